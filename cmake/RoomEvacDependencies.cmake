@@ -1,0 +1,68 @@
+# Every library comes from a Debian package installed by scripts/setup.
+# A missing one stops the configure step with the package to install.
+find_package(PkgConfig REQUIRED)
+
+macro(roomevac_require found package)
+  if(NOT ${found})
+    message(FATAL_ERROR "Missing dependency: install the Debian package '${package}' (run scripts/setup)")
+  endif()
+endmacro()
+
+find_package(glm CONFIG QUIET)
+roomevac_require(glm_FOUND libglm-dev)
+
+find_package(nlohmann_json 3 CONFIG QUIET)
+roomevac_require(nlohmann_json_FOUND nlohmann-json3-dev)
+
+find_package(CLI11 CONFIG QUIET)
+roomevac_require(CLI11_FOUND libcli11-dev)
+
+pkg_check_modules(BULLET QUIET IMPORTED_TARGET bullet)
+roomevac_require(BULLET_FOUND libbullet-dev)
+
+pkg_check_modules(UUID QUIET IMPORTED_TARGET uuid)
+roomevac_require(UUID_FOUND uuid-dev)
+
+pkg_check_modules(GLFW QUIET IMPORTED_TARGET glfw3)
+roomevac_require(GLFW_FOUND libglfw3-dev)
+
+pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
+roomevac_require(EPOXY_FOUND libepoxy-dev)
+
+pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
+roomevac_require(EGL_FOUND libegl-dev)
+
+pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
+roomevac_require(IMGUI_FOUND libimgui-dev)
+
+find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
+roomevac_require(STB_INCLUDE_DIR libstb-dev)
+if(NOT TARGET roomevac_stb)
+  add_library(roomevac_stb INTERFACE)
+  target_include_directories(roomevac_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+  add_library(RoomEvac::stb ALIAS roomevac_stb)
+endif()
+
+# Recast/Detour ship neither CMake nor pkg-config files in Debian.
+find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation)
+foreach(lib Recast Detour DetourCrowd DetourTileCache)
+  find_library(RECAST_${lib}_LIBRARY ${lib})
+  roomevac_require(RECAST_${lib}_LIBRARY librecast-dev)
+endforeach()
+roomevac_require(RECAST_INCLUDE_DIR librecast-dev)
+if(NOT TARGET roomevac_recast)
+  add_library(roomevac_recast INTERFACE)
+  target_include_directories(roomevac_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+  target_link_libraries(roomevac_recast INTERFACE ${RECAST_DetourTileCache_LIBRARY} ${RECAST_DetourCrowd_LIBRARY}
+                                                  ${RECAST_Detour_LIBRARY} ${RECAST_Recast_LIBRARY})
+  add_library(RoomEvac::recast ALIAS roomevac_recast)
+endif()
+
+if(ROOMEVAC_BUILD_TESTS)
+  find_package(GTest CONFIG QUIET)
+  roomevac_require(GTest_FOUND "libgtest-dev libgmock-dev")
+endif()
+if(ROOMEVAC_BUILD_BENCH)
+  find_package(benchmark CONFIG QUIET)
+  roomevac_require(benchmark_FOUND libbenchmark-dev)
+endif()

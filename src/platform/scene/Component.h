@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/scene/Handle.h"
+
+namespace platform {
+
+class Node;
+class Scene;
+
+/// Behaviour attached to a scene node. The scene calls the steps; subclasses override what they need.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    [[nodiscard]] Node& GetNode() const { return *node; }
+    [[nodiscard]] Scene& GetScene() const;
+
+    [[nodiscard]] bool IsEnabled() const { return enabled; }
+    /// Disabled components get no frame or fixed steps; OnEnable/OnDisable fire on a change.
+    void SetEnabled(bool value);
+    /// Enabled and on a node that is active in the hierarchy.
+    [[nodiscard]] bool IsActiveAndEnabled() const;
+    [[nodiscard]] bool IsDestroyed() const { return destroyed; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    /// Calls `operation` after `delay` seconds of game time, known by `name` until it runs.
+    void Invoke(const std::string& name, float delay, std::function<void()> operation);
+    void CancelInvoke(const std::string& name);
+    [[nodiscard]] bool IsInvoking(const std::string& name) const;
+
+protected:
+    /// Creation step: when the component is added (or when its template copy is complete).
+    virtual void Awake() {}
+    /// Before the component's first frame step.
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Node;
+    friend class Scene;
+
+    Node* node = nullptr;
+    bool enabled = true;
+    bool awakened = false;
+    bool started = false;
+    bool destroyed = false;
+    bool activeAndEnabledSeen = false;
+
+    void RunAwake();
+    void RunStart();
+    void RunDestroy();
+    void RefreshActiveState();
+};
+
+}  // namespace platform
+
+#include "platform/scene/Node.h"
+
+template <class T>
+T* platform::Component::GetComponent() const {
+    return node->GetComponent<T>();
+}

@@ -1,0 +1,273 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+// A frame far longer than a fixed step would otherwise stall in catch-up; the rest is dropped.
+constexpr int MAX_FIXED_STEPS_PER_FRAME = 1000;
+// Float frame times do not sum exactly; a microsecond of slack keeps due times stable.
+constexpr double TIME_EPSILON = 1e-6;
+
+}  // namespace
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    // Destroy steps still run, so components can release what they hold in systems.
+    for (auto& root : std::vector<std::shared_ptr<Node>>(roots)) {
+        DestroyNodeNow(*root);
+    }
+}
+
+Node& Scene::CreateNode(std::string name, Node* parent) {
+    auto node = std::make_shared<Node>(*this, std::move(name));
+    node->parent = parent;
+    SiblingsOf(parent).push_back(node);
+    ++transformEpoch;
+    return *node;
+}
+
+Node& Scene::Instantiate(const Template& asset, Node* parent) {
+    Node* root = nullptr;
+    Build([&] {
+        root = &CreateNode(asset.name, parent);
+        if (asset.build) {
+            asset.build(*root);
+        }
+    });
+    return *root;
+}
+
+Node& Scene::Instantiate(const Template& asset, const Vec3& position, const Quat& rotation, Node* parent) {
+    Node* root = nullptr;
+    Build([&] {
+        root = &CreateNode(asset.name, parent);
+        if (asset.build) {
+            asset.build(*root);
+        }
+        root->SetPositionAndRotation(position, rotation);
+    });
+    return *root;
+}
+
+void Scene::Build(const std::function<void()>& build) {
+    ++buildDepth;
+    build();
+    if (--buildDepth == 0) {
+        FlushAwakeQueue();
+    }
+}
+
+void Scene::Destroy(Node& node, float delay) {
+    nodeDestroys.push_back({time + std::max(0.0F, delay), node.weak_from_this()});
+}
+
+void Scene::Destroy(Component& component, float delay) {
+    componentDestroys.push_back({time + std::max(0.0F, delay), component.weak_from_this()});
+}
+
+void Scene::DestroyImmediate(Node& node) { DestroyNodeNow(node); }
+
+Node* Scene::FindNode(std::string_view name) const {
+    Node* found = nullptr;
+    for (const auto& root : roots) {
+        root->VisitHierarchy(
+            [&](Node& node) {
+                if (found == nullptr && node.GetName() == name) {
+                    found = &node;
+                }
+            },
+            false);
+        if (found != nullptr) {
+            break;
+        }
+    }
+    return found;
+}
+
+std::vector<Node*> Scene::GetRoots() const {
+    std::vector<Node*> result;
+    result.reserve(roots.size());
+    for (const auto& root : roots) {
+        result.push_back(root.get());
+    }
+    return result;
+}
+
+void Scene::VisitNodes(const std::function<void(Node&)>& visit, bool includeInactive) const {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        roots[i]->VisitHierarchy(visit, includeInactive);
+    }
+}
+
+void Scene::Tick(float unscaledSeconds) {
+    const float step = std::max(0.0F, unscaledSeconds);
+    ++frameCount;
+    unscaledTime += step;
+    frameTime = step * timeScale;
+    time += frameTime;
+
+    RunStarts();
+    RunUpdates();
+    for (auto& [type, system] : systems) {
+        system->FrameStep(*this);
+    }
+    RunFixedSteps();
+    RunDelayedCalls();
+    RunDestruction();
+}
+
+void Scene::SetTimeScale(float scale) { timeScale = std::max(0.0F, scale); }
+
+void Scene::SetFixedDeltaTime(float seconds) { fixedDeltaTime = std::max(1e-4F, seconds); }
+
+void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
+    components.push_back(component);
+    if (buildDepth > 0) {
+        awakeQueue.push_back(component);
+    } else {
+        component->RunAwake();
+    }
+}
+
+void Scene::FlushAwakeQueue() {
+    const auto queue = std::move(awakeQueue);
+    awakeQueue.clear();
+    for (const auto& component : queue) {
+        component->RunAwake();
+    }
+}
+
+void Scene::RunStarts() {
+    // Index loop: a Start may add components, which then start in this same pass.
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const auto component = components[i].lock();
+        if (component && !component->started && component->awakened && component->IsActiveAndEnabled()) {
+            component->RunStart();
+        }
+    }
+}
+
+void Scene::RunUpdates() {
+    const std::size_t count = components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto component = components[i].lock();
+        if (component && component->started && component->IsActiveAndEnabled()) {
+            component->Update();
+        }
+    }
+}
+
+void Scene::RunFixedSteps() {
+    for (int steps = 0; fixedTime + fixedDeltaTime <= time + TIME_EPSILON; ++steps) {
+        if (steps == MAX_FIXED_STEPS_PER_FRAME) {
+            fixedTime = time;
+            break;
+        }
+        fixedTime += fixedDeltaTime;
+        const std::size_t count = components.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto component = components[i].lock();
+            if (component && component->started && component->IsActiveAndEnabled()) {
+                component->FixedUpdate();
+            }
+        }
+        for (auto& [type, system] : systems) {
+            system->FixedStep(*this);
+        }
+    }
+}
+
+void Scene::RunDelayedCalls() {
+    std::vector<DelayedCall> due;
+    std::erase_if(delayedCalls, [&](DelayedCall& call) {
+        if (call.due <= time + TIME_EPSILON) {
+            due.push_back(std::move(call));
+            return true;
+        }
+        return false;
+    });
+    std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& call : due) {
+        const auto owner = call.owner.lock();
+        if (owner && !owner->destroyed) {
+            call.operation();
+        }
+    }
+}
+
+void Scene::RunDestruction() {
+    // OnDestroy may mark more for destruction this frame; keep going until nothing due is left.
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<std::weak_ptr<Node>> nodes;
+        std::erase_if(nodeDestroys, [&](const PendingNodeDestroy& pending) {
+            if (pending.due <= time + TIME_EPSILON) {
+                nodes.push_back(pending.node);
+                return true;
+            }
+            return false;
+        });
+        std::vector<std::weak_ptr<Component>> parts;
+        std::erase_if(componentDestroys, [&](const PendingComponentDestroy& pending) {
+            if (pending.due <= time + TIME_EPSILON) {
+                parts.push_back(pending.component);
+                return true;
+            }
+            return false;
+        });
+        for (const auto& weak : parts) {
+            if (const auto component = weak.lock()) {
+                DestroyComponentNow(*component);
+                more = true;
+            }
+        }
+        for (const auto& weak : nodes) {
+            if (const auto node = weak.lock()) {
+                DestroyNodeNow(*node);
+                more = true;
+            }
+        }
+    }
+    std::erase_if(components, [](const std::weak_ptr<Component>& c) {
+        const auto locked = c.lock();
+        return !locked || locked->destroyed;
+    });
+}
+
+void Scene::DestroyNodeNow(Node& node) {
+    const auto keepAlive = node.shared_from_this();
+    if (node.markedForDestroy) {
+        return;
+    }
+    node.markedForDestroy = true;
+    node.VisitHierarchy([](Node& each) {
+        for (std::size_t i = 0; i < each.components.size(); ++i) {
+            each.components[i]->RunDestroy();
+        }
+    });
+    DetachNode(node);
+    node.parent = nullptr;
+    ++transformEpoch;
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+    const auto keepAlive = component.shared_from_this();
+    component.RunDestroy();
+    if (component.node != nullptr) {
+        component.node->DetachComponent(component);
+    }
+}
+
+void Scene::DetachNode(Node& node) {
+    auto& siblings = SiblingsOf(node.parent);
+    std::erase_if(siblings, [&](const std::shared_ptr<Node>& n) { return n.get() == &node; });
+}
+
+std::vector<std::shared_ptr<Node>>& Scene::SiblingsOf(Node* parent) { return parent != nullptr ? parent->children : roots; }
+
+}  // namespace platform
