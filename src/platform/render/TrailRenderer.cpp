@@ -1,0 +1,62 @@
+#include "platform/render/TrailRenderer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+namespace {
+
+// Frame times do not sum exactly; a point whose age matches `time` to this slack is still alive.
+constexpr double AGE_EPSILON = 1e-6;
+
+}  // namespace
+
+void TrailRenderer::AddPosition(const Vec3& position) {
+    points.push_back({position, GetScene().GetTimePrecise()});
+}
+
+std::size_t TrailRenderer::FirstLiveIndex() const {
+    const double oldestBirth =
+        GetScene().GetTimePrecise() - std::max(0.0, static_cast<double>(time)) - AGE_EPSILON;
+    // Birth times never decrease along the list, so the live points are a suffix.
+    const auto first = std::find_if(points.begin(), points.end(), [oldestBirth](const Point& point) {
+        return point.birthTime >= oldestBirth;
+    });
+    return static_cast<std::size_t>(std::distance(points.begin(), first));
+}
+
+std::vector<Vec3> TrailRenderer::GetPositions() const {
+    std::vector<Vec3> positions;
+    const std::size_t first = FirstLiveIndex();
+    positions.reserve(points.size() - first);
+    for (std::size_t i = first; i < points.size(); ++i) {
+        positions.push_back(points[i].position);
+    }
+    return positions;
+}
+
+std::size_t TrailRenderer::GetPositionCount() const {
+    return points.size() - FirstLiveIndex();
+}
+
+std::vector<TrailRenderer::Point> TrailRenderer::GetPoints() const {
+    return {points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()), points.end()};
+}
+
+void TrailRenderer::Update() {
+    // 1. Drop the points that have outlived `time`.
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()));
+    // 2. Extend the trail to the node once it has moved far enough from the last point.
+    if (!emitting) {
+        return;
+    }
+    const Vec3 position = GetNode().GetPosition();
+    if (points.empty() || Vec3::Distance(position, points.back().position) >= minVertexDistance) {
+        AddPosition(position);
+    }
+}
+
+}  // namespace platform

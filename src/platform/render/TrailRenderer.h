@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/math/Vec3.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+/// Leaves a line of timed points behind its moving node. While `emitting`, each frame step adds the
+/// node's world position as a new point once it lies at least `minVertexDistance` from the last
+/// point (the first point is added at once). A point lives `time` seconds of game time: points older
+/// than that are dropped, whether or not the trail emits.
+class TrailRenderer : public Renderer {
+public:
+    /// One stored point: where it was left and when (game clock).
+    struct Point {
+        Vec3 position;     ///< World position, metres.
+        double birthTime;  ///< Game time at which the point was added, seconds.
+    };
+
+    float time = 5.0F;                  ///< Life of a point, seconds of game time. [Limit: >= 0]
+    float minVertexDistance = 0.1F;     ///< Least spacing of new points, metres. [Limit: >= 0]
+    float width = 0.1F;                 ///< Width of the drawn line, metres. [Limit: >= 0]
+    bool emitting = true;               ///< Whether new points are added while the node moves.
+    bool generateLightingData = false;  ///< Whether the drawn strip gets normals for lit materials.
+
+    /// Removes every point; an emitting trail starts again from the node's next position.
+    void Clear() { points.clear(); }
+    /// Appends a point at `position`, stamped with the present game time.
+    void AddPosition(const Vec3& position);
+    /// World positions of the live points, oldest first.
+    [[nodiscard]] std::vector<Vec3> GetPositions() const;
+    [[nodiscard]] std::size_t GetPositionCount() const;
+    /// The live points with their birth times, oldest first.
+    [[nodiscard]] std::vector<Point> GetPoints() const;
+
+protected:
+    void Update() override;
+
+private:
+    std::vector<Point> points;  // oldest first; may still hold points that expired since the last step
+
+    [[nodiscard]] std::size_t FirstLiveIndex() const;
+};
+
+}  // namespace platform
