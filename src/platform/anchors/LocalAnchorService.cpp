@@ -1,0 +1,359 @@
+#include "platform/anchors/LocalAnchorService.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/scene/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/FileStore.h"
+#include "platform/storage/Json.h"
+
+namespace platform {
+namespace {
+
+Json ToJson(const Vec3& v) {
+    Json json = Json::object();
+    json["x"] = v.x;
+    json["y"] = v.y;
+    json["z"] = v.z;
+    return json;
+}
+
+Json ToJson(const Quat& q) {
+    Json json = Json::object();
+    json["x"] = q.x;
+    json["y"] = q.y;
+    json["z"] = q.z;
+    json["w"] = q.w;
+    return json;
+}
+
+const Json& Member(const Json& object, const char* name, const std::string& where) {
+    if (!object.is_object() || !object.contains(name)) {
+        throw JsonError(where + ": missing \"" + name + "\"");
+    }
+    return object[name];
+}
+
+float Number(const Json& object, const char* name, const std::string& where) {
+    const Json& value = Member(object, name, where);
+    if (!value.is_number()) {
+        throw JsonError(where + ": \"" + name + "\" is not a number");
+    }
+    return value.get<float>();
+}
+
+/// The handle, or nullptr once it is destroyed or released (its removal may still be pending).
+SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle) {
+    SpatialAnchor* anchor = handle.Get();
+    return anchor != nullptr && anchor->GetState() != SpatialAnchor::State::released ? anchor : nullptr;
+}
+
+std::string UuidText(const Uuid& uuid) {
+    return uuid.IsNil() ? std::string("(none)") : uuid.ToString();
+}
+
+/// Clears a flag when the scope ends, also by an exception from a completion.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag;
+};
+
+}  // namespace
+
+LocalAnchorService::LocalAnchorService(const Scene& scene, std::filesystem::path dataDirectory,
+                                       TrackingOrigin origin)
+    : scene(scene), dataDirectory(std::move(dataDirectory)), origin(origin) {}
+
+SpatialAnchor& LocalAnchorService::CreateAnchor(Node& node) {
+    SpatialAnchor& anchor = AttachHandle(node);
+    records[&anchor] = {Handle<SpatialAnchor>(anchor),
+                        origin.WorldToRoom({node.GetPosition(), node.GetRotation()})};
+    Enqueue([this, handle = Handle<SpatialAnchor>(anchor)] {
+        SpatialAnchor* made = handle.Get();
+        // Bound or released in the meantime: no new anchor.
+        if (made != nullptr && Owns(*made) && made->GetState() == SpatialAnchor::State::pending) {
+            MarkCreated(*made, Uuid::Generate(), SpatialAnchor::State::created, true);
+        }
+    });
+    return anchor;
+}
+
+void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion) {
+    const bool fail = TakeFailure(AnchorFailure::save);
+    Enqueue([this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+             completion = std::move(completion)] {
+        SpatialAnchor* target = LiveHandle(handle);
+        const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        bool success = false;
+        if (!fail) {
+            const auto record = target != nullptr ? records.find(target) : records.end();
+            if (record == records.end() || !Owns(*target) || !target->IsCreated()) {
+                Log::Error("Cannot save spatial anchor " + UuidText(uuid) +
+                           ": its handle stands for no anchor");
+            } else {
+                const AnchorPose pose = record->second.roomPose;
+                success = ChangeStore("save", uuid, [&](std::vector<StoredAnchor>& stored) {
+                    const auto same =
+                        std::find_if(stored.begin(), stored.end(),
+                                     [&](const StoredAnchor& each) { return each.uuid == uuid; });
+                    if (same != stored.end()) {
+                        same->roomPose = pose;
+                    } else {
+                        stored.push_back({uuid, pose});
+                    }
+                    return true;
+                });
+            }
+        }
+        if (completion) {
+            completion(target, uuid, success);
+        }
+    });
+}
+
+void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completion) {
+    const bool fail = TakeFailure(AnchorFailure::erase);
+    Enqueue([this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+             completion = std::move(completion)] {
+        SpatialAnchor* target = LiveHandle(handle);
+        const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        bool success = false;
+        if (!fail) {
+            if (target == nullptr || !Owns(*target) || !target->IsCreated()) {
+                Log::Error("Cannot erase spatial anchor " + UuidText(uuid) +
+                           ": its handle stands for no anchor");
+            } else {
+                success = ChangeStore("erase", uuid, [&](std::vector<StoredAnchor>& stored) {
+                    return std::erase_if(stored,
+                                         [&](const StoredAnchor& each) { return each.uuid == uuid; }) > 0;
+                });
+            }
+        }
+        if (completion) {
+            completion(target, uuid, success);
+        }
+    });
+}
+
+bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t maxCount,
+                                     float /*timeoutSeconds*/, LoadUnboundCompletion completion) {
+    // The local store answers in the next frame, well within any time-out.
+    if (TakeFailure(AnchorFailure::requestRefused)) {
+        return false;
+    }
+    if (uuids.empty() || maxCount == 0) {
+        Log::Error("Refused spatial anchor request: it asks for no anchors");
+        return false;
+    }
+    const bool notFound = TakeFailure(AnchorFailure::notFound);
+    Enqueue([this, notFound, uuids, maxCount, completion = std::move(completion)] {
+        std::vector<UnboundAnchor> result;
+        std::vector<StoredAnchor> stored;
+        if (!notFound) {
+            try {
+                stored = ReadStore();
+            } catch (const std::exception& error) {
+                Log::Error(std::string("Cannot load spatial anchors: ") + error.what());
+            }
+        }
+        for (const Uuid& uuid : uuids) {
+            if (result.size() >= maxCount) {
+                break;
+            }
+            const bool listed = std::any_of(result.begin(), result.end(), [&](const UnboundAnchor& each) {
+                return each.GetUuid() == uuid;
+            });
+            const auto match = std::find_if(stored.begin(), stored.end(),
+                                            [&](const StoredAnchor& each) { return each.uuid == uuid; });
+            if (listed || match == stored.end() || IsBoundHere(uuid)) {
+                continue;
+            }
+            const std::uint64_t id = ++lastFoundId;
+            found[id] = {uuid, match->roomPose};
+            result.emplace_back(id, uuid);
+        }
+        if (completion) {
+            completion(result);
+        }
+    });
+    return true;
+}
+
+void LocalAnchorService::Localize(const UnboundAnchor& anchor, float /*timeoutSeconds*/,
+                                  LocalizeCompletion completion) {
+    const bool fail = TakeFailure(AnchorFailure::localization);
+    Enqueue([this, fail, anchor, completion = std::move(completion)] {
+        const auto entry = found.find(anchor.GetId());
+        const bool known = entry != found.end() && entry->second.uuid == anchor.GetUuid();
+        if (!known) {
+            Log::Error("Cannot localise spatial anchor " + UuidText(anchor.GetUuid()) +
+                       ": it was not loaded");
+        }
+        const bool success = !fail && known;
+        if (success) {
+            entry->second.localized = true;
+        }
+        if (completion) {
+            completion(anchor, success);
+        }
+    });
+}
+
+std::optional<AnchorPose> LocalAnchorService::GetPose(const UnboundAnchor& anchor) const {
+    const auto entry = found.find(anchor.GetId());
+    if (entry == found.end() || entry->second.uuid != anchor.GetUuid() || !entry->second.localized) {
+        return std::nullopt;
+    }
+    return origin.RoomToWorld(entry->second.roomPose);
+}
+
+bool LocalAnchorService::Bind(const UnboundAnchor& anchor, SpatialAnchor& handle) {
+    const std::string uuidText = UuidText(anchor.GetUuid());
+    if (!Owns(handle) || handle.GetState() != SpatialAnchor::State::pending) {
+        Log::Error("Cannot bind spatial anchor " + uuidText +
+                   ": the handle is not a new one of this service");
+        return false;
+    }
+    const auto entry = found.find(anchor.GetId());
+    if (entry == found.end() || entry->second.uuid != anchor.GetUuid()) {
+        Log::Error("Cannot bind spatial anchor " + uuidText + ": it was not loaded");
+        return false;
+    }
+    if (entry->second.bound || IsBoundHere(anchor.GetUuid())) {
+        Log::Error("Cannot bind spatial anchor " + uuidText + ": it is bound already");
+        return false;
+    }
+    entry->second.bound = true;
+    records[&handle] = {Handle<SpatialAnchor>(handle), entry->second.roomPose};
+    MarkCreated(handle, anchor.GetUuid(), SpatialAnchor::State::bound, entry->second.localized);
+    return true;
+}
+
+void LocalAnchorService::DeliverCompletions() {
+    if (delivering) {
+        return;
+    }
+    const FlagScope scope(delivering);
+    // Requests made in this frame, also by the completions below, wait for the next one.
+    const std::int64_t frame = scene.GetFrameCount();
+    std::vector<Request> due;
+    std::vector<Request> later;
+    for (auto& request : requests) {
+        (request.frame < frame ? due : later).push_back(std::move(request));
+    }
+    requests = std::move(later);
+    for (auto& request : due) {
+        request.run();
+    }
+}
+
+void LocalAnchorService::FailNext(AnchorFailure failure) {
+    ++failuresDue.at(static_cast<std::size_t>(failure));
+}
+
+std::optional<AnchorPose> LocalAnchorService::GetStoredRoomPose(const Uuid& uuid) const {
+    try {
+        for (const auto& each : ReadStore()) {
+            if (each.uuid == uuid) {
+                return each.roomPose;
+            }
+        }
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Cannot read spatial anchors: ") + error.what());
+    }
+    return std::nullopt;
+}
+
+void LocalAnchorService::OnHandleReleased(SpatialAnchor& anchor) {
+    records.erase(&anchor);
+}
+
+void LocalAnchorService::Enqueue(std::function<void()> run) {
+    requests.push_back({scene.GetFrameCount(), std::move(run)});
+}
+
+bool LocalAnchorService::TakeFailure(AnchorFailure failure) {
+    int& due = failuresDue.at(static_cast<std::size_t>(failure));
+    if (due == 0) {
+        return false;
+    }
+    --due;
+    return true;
+}
+
+bool LocalAnchorService::IsBoundHere(const Uuid& uuid) const {
+    return std::any_of(records.begin(), records.end(), [&](const auto& entry) {
+        const SpatialAnchor* anchor = entry.second.handle.Get();
+        return anchor != nullptr && anchor->IsCreated() && anchor->GetUuid() == uuid;
+    });
+}
+
+std::vector<LocalAnchorService::StoredAnchor> LocalAnchorService::ReadStore() const {
+    if (!FileStore::Exists(dataDirectory, STORE_FILE_NAME)) {
+        return {};
+    }
+    const std::string where = (dataDirectory / STORE_FILE_NAME).string();
+    const Json root = ParseJson(FileStore::ReadAll(dataDirectory, STORE_FILE_NAME), where);
+    const Json& list = Member(root, "anchors", where);
+    if (!list.is_array()) {
+        throw JsonError(where + ": \"anchors\" is not an array");
+    }
+    std::vector<StoredAnchor> anchors;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string entry = where + ": anchor " + std::to_string(i);
+        const Json& uuidText = Member(list[i], "uuid", entry);
+        const auto uuid = uuidText.is_string() ? Uuid::Parse(uuidText.get<std::string>()) : std::nullopt;
+        if (!uuid.has_value()) {
+            throw JsonError(entry + ": \"uuid\" is not a UUID");
+        }
+        const Json& position = Member(list[i], "position", entry);
+        const Json& rotation = Member(list[i], "rotation", entry);
+        anchors.push_back(
+            {*uuid,
+             {{Number(position, "x", entry), Number(position, "y", entry), Number(position, "z", entry)},
+              {Number(rotation, "x", entry), Number(rotation, "y", entry), Number(rotation, "z", entry),
+               Number(rotation, "w", entry)}}});
+    }
+    return anchors;
+}
+
+void LocalAnchorService::WriteStore(const std::vector<StoredAnchor>& anchors) const {
+    Json list = Json::array();
+    for (const auto& each : anchors) {
+        Json entry = Json::object();
+        entry["uuid"] = each.uuid.ToString();
+        entry["position"] = ToJson(each.roomPose.position);
+        entry["rotation"] = ToJson(each.roomPose.rotation);
+        list.push_back(std::move(entry));
+    }
+    Json root = Json::object();
+    root["anchors"] = std::move(list);
+    FileStore::WriteAtomic(dataDirectory, STORE_FILE_NAME, DumpCompact(root));
+}
+
+bool LocalAnchorService::ChangeStore(const char* what, const Uuid& uuid,
+                                     const std::function<bool(std::vector<StoredAnchor>&)>& change) {
+    try {
+        std::vector<StoredAnchor> anchors = ReadStore();
+        if (change(anchors)) {
+            WriteStore(anchors);
+        }
+        return true;
+    } catch (const std::exception& error) {
+        // An unreadable store is left as it is rather than replaced, so no other anchor is lost.
+        Log::Error(std::string("Cannot ") + what + " spatial anchor " + UuidText(uuid) + ": " + error.what());
+        return false;
+    }
+}
+
+}  // namespace platform

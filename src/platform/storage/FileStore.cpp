@@ -1,0 +1,185 @@
+#include "platform/storage/FileStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "platform/storage/StorageError.h"
+
+namespace platform {
+namespace {
+
+constexpr int TEMP_NAME_ATTEMPTS = 16;
+
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+std::string RandomSuffix() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+    return text;
+}
+
+/// Closes the descriptor and removes the temporary file unless the write was committed.
+class TempFile {
+public:
+    TempFile(int descriptor, std::filesystem::path path) : descriptor(descriptor), path(std::move(path)) {}
+    ~TempFile() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        if (!committed) {
+            ::unlink(path.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    [[nodiscard]] int Descriptor() const { return descriptor; }
+    [[nodiscard]] const std::filesystem::path& Path() const { return path; }
+    /// Closes now, so that a failing close (delayed write error) is seen.
+    [[nodiscard]] int Close() {
+        const int result = ::close(descriptor);
+        descriptor = -1;
+        return result;
+    }
+    void Commit() { committed = true; }
+
+private:
+    int descriptor;
+    std::filesystem::path path;
+    bool committed = false;
+};
+
+void WriteFully(int descriptor, std::string_view content, const std::filesystem::path& target) {
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw StorageError("Cannot write " + target.string() + ": " + ErrnoText(errno));
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// The rename is durable only once the directory entry is on the disk; the new content is already in
+// place if this fails, so the failure is not reported.
+void SyncDirectory(const std::filesystem::path& directory) {
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+bool FileStore::IsPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::filesystem::path FileStore::PathOf(const std::filesystem::path& directory, std::string_view name) {
+    if (!IsPlainFileName(name)) {
+        throw StorageError("Refused file name '" + std::string(name) + "' in " + directory.string() +
+                           ": only plain file names are allowed");
+    }
+    return directory / std::string(name);
+}
+
+std::vector<std::string> FileStore::ListFiles(const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error) {
+        throw StorageError("Cannot list " + directory.string() + ": " + error.message());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : entries) {
+        std::error_code typeError;
+        if (entry.is_regular_file(typeError)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileStore::Exists(const std::filesystem::path& directory, std::string_view name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathOf(directory, name), error);
+}
+
+std::string FileStore::ReadAll(const std::filesystem::path& directory, std::string_view name) {
+    const std::filesystem::path path = PathOf(directory, name);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw StorageError("Cannot read " + path.string() + ": it is a directory");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw StorageError("Cannot open " + path.string() + ": " + ErrnoText(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        throw StorageError("Cannot read " + path.string());
+    }
+    return std::move(text).str();
+}
+
+void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
+                            std::string_view content) {
+    const std::filesystem::path target = PathOf(directory, name);
+
+    // 1. A fresh hidden temporary file beside the target, so the rename stays on one file system and the
+    //    leftover of a crash is not listed with the target's kind of files.
+    int descriptor = -1;
+    std::filesystem::path tempPath;
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && descriptor < 0; ++attempt) {
+        tempPath = directory / ("." + std::string(name) + ".tmp-" + RandomSuffix());
+        descriptor = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        throw StorageError("Cannot write " + target.string() +
+                           ": cannot create a temporary file: " + ErrnoText(errno));
+    }
+    TempFile temp(descriptor, tempPath);
+
+    // 2. The whole content, flushed to the disk.
+    WriteFully(temp.Descriptor(), content, target);
+    if (::fsync(temp.Descriptor()) != 0) {
+        throw StorageError("Cannot write " + target.string() + ": flushing failed: " + ErrnoText(errno));
+    }
+    if (temp.Close() != 0) {
+        throw StorageError("Cannot write " + target.string() + ": closing failed: " + ErrnoText(errno));
+    }
+
+    // 3. One rename replaces the old file: readers see either the old or the new content.
+    if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+        throw StorageError("Cannot write " + target.string() +
+                           ": replacing the file failed: " + ErrnoText(errno));
+    }
+    temp.Commit();
+    SyncDirectory(directory);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+/// JSON value with members kept in insertion order and 32-bit float numbers.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+/// JSON text that does not parse; the message names the origin, line and column.
+class JsonError : public std::runtime_error {
+public:
+    explicit JsonError(const std::string& message) : std::runtime_error(message) {}
+};
+
+/// One line of ASCII text without spaces or indentation. Each float is written in the shortest form
+/// that reads back to the same 32-bit value; NaN and infinities are written as null.
+/// Throws JsonError for a string that is not valid UTF-8.
+[[nodiscard]] std::string DumpCompact(const Json& value);
+
+/// Parses one JSON value; `origin` (a file name, say) starts every error message.
+/// Numbers with a fraction or exponent become the nearest 32-bit float.
+[[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text");
+
+}  // namespace platform
