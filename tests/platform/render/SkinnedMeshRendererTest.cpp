@@ -19,7 +19,7 @@ void ExpectNear(const Vec3& actual, const Vec3& expected) {
 }
 
 /// Two bones in a chain under a turned, scaled figure root; the renderer sits on its own child node.
-struct SkinFixture : ::testing::Test {
+struct SkinnedMeshBake : ::testing::Test {
     Scene scene;
     Node& root = scene.CreateNode("root");
     Node& upper = scene.CreateNode("upper", &root);
@@ -74,7 +74,7 @@ struct SkinFixture : ::testing::Test {
     }
 };
 
-TEST_F(SkinFixture, BakeAtTheBindPoseGivesTheRestShape) {
+TEST_F(SkinnedMeshBake, BakeAtTheBindPoseGivesTheRestShape) {
     Mesh baked;
     skin.BakeMesh(baked);
     ASSERT_EQ(baked.vertices.size(), rest.vertices.size());
@@ -92,7 +92,7 @@ TEST_F(SkinFixture, BakeAtTheBindPoseGivesTheRestShape) {
     }
 }
 
-TEST_F(SkinFixture, BakeEqualsLinearBlendSkinningOfTheBones) {
+TEST_F(SkinnedMeshBake, BakeEqualsLinearBlendSkinningOfTheBones) {
     // Each rest vertex as seen from each bone at bind time.
     std::vector<Vec3> restInBones;
     for (const Vec3& vertex : rest.vertices) {
@@ -118,7 +118,7 @@ TEST_F(SkinFixture, BakeEqualsLinearBlendSkinningOfTheBones) {
     }
 }
 
-TEST_F(SkinFixture, VerticesOfADestroyedBoneStayInRestShape) {
+TEST_F(SkinnedMeshBake, VerticesOfADestroyedBoneStayInRestShape) {
     Pose();
     scene.DestroyImmediate(lower);
     Mesh baked;

@@ -1,0 +1,110 @@
+#include "platform/animation/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+template <class T>
+void InsertKey(std::vector<AnimationClip::Key<T>>& keys, float time, const T& value) {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), time,
+                                     [](const AnimationClip::Key<T>& key, float t) { return key.time < t; });
+    if (at != keys.end() && at->time == time) {
+        at->value = value;
+    } else {
+        keys.insert(at, {time, value});
+    }
+}
+
+}  // namespace
+
+AnimationClip::AnimationClip(std::string clipName, float clipLength, bool looping)
+    : name(std::move(clipName)), length(clipLength), loop(looping) {
+    if (!(length > 0.0F) || !std::isfinite(length)) {
+        throw std::invalid_argument("animation clip \"" + name +
+                                    "\": length must be a positive number of seconds");
+    }
+}
+
+int AnimationClip::FindTrack(std::string_view bone) const {
+    const auto found =
+        std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.bone == bone; });
+    return found != tracks.end() ? static_cast<int>(found - tracks.begin()) : -1;
+}
+
+void AnimationClip::AddPositionKey(std::string_view bone, float time, const Vec3& position) {
+    CheckTime(time);
+    InsertKey(TrackFor(bone).positions, time, position);
+}
+
+void AnimationClip::AddRotationKey(std::string_view bone, float time, const Quat& rotation) {
+    CheckTime(time);
+    InsertKey(TrackFor(bone).rotations, time, rotation.Normalized());
+}
+
+float AnimationClip::ClipTime(double normalizedTime) const {
+    if (!std::isfinite(normalizedTime)) {
+        return 0.0F;
+    }
+    const double fraction =
+        loop ? normalizedTime - std::floor(normalizedTime) : std::clamp(normalizedTime, 0.0, 1.0);
+    return static_cast<float>(fraction * static_cast<double>(length));
+}
+
+void AnimationClip::SampleTrack(std::size_t track, float time, BonePose& pose) const {
+    if (track >= tracks.size()) {
+        return;
+    }
+    const Track& t = tracks[track];
+    if (!t.positions.empty()) {
+        pose.position = Sample(t.positions, time,
+                               [](const Vec3& a, const Vec3& b, float s) { return Vec3::Lerp(a, b, s); });
+    }
+    if (!t.rotations.empty()) {
+        pose.rotation = Sample(t.rotations, time,
+                               [](const Quat& a, const Quat& b, float s) { return Quat::Slerp(a, b, s); });
+    }
+}
+
+AnimationClip::Track& AnimationClip::TrackFor(std::string_view bone) {
+    const int index = FindTrack(bone);
+    if (index >= 0) {
+        return tracks[static_cast<std::size_t>(index)];
+    }
+    tracks.push_back({std::string(bone), {}, {}});
+    return tracks.back();
+}
+
+void AnimationClip::CheckTime(float time) const {
+    if (!(time >= 0.0F && time <= length)) {
+        throw std::invalid_argument("animation clip \"" + name + "\": key time " + std::to_string(time) +
+                                    " is outside 0.." + std::to_string(length));
+    }
+}
+
+template <class T, class Mix>
+T AnimationClip::Sample(const std::vector<Key<T>>& keys, float time, Mix mix) const {
+    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                       [](float t, const Key<T>& key) { return t < key.time; });
+    if (next == keys.begin() || next == keys.end()) {
+        // Before the first or after the last key: a looping clip blends across its end, others hold.
+        const Key<T>& first = keys.front();
+        const Key<T>& last = keys.back();
+        if (!loop || keys.size() == 1) {
+            return next == keys.begin() ? first.value : last.value;
+        }
+        const float gap = first.time + length - last.time;
+        if (gap <= 0.0F) {
+            return next == keys.begin() ? first.value : last.value;
+        }
+        const float since = next == keys.end() ? time - last.time : time + length - last.time;
+        return mix(last.value, first.value, since / gap);
+    }
+    const Key<T>& before = *(next - 1);
+    const float span = next->time - before.time;
+    return mix(before.value, next->value, span > 0.0F ? (time - before.time) / span : 1.0F);
+}
+
+}  // namespace platform

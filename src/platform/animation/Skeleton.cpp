@@ -1,0 +1,61 @@
+#include "platform/animation/Skeleton.h"
+
+#include <algorithm>
+
+#include "platform/scene/Node.h"
+
+namespace platform {
+
+Skeleton Skeleton::Find(const Node& root, const std::vector<std::string>& names) {
+    Skeleton skeleton;
+    skeleton.names = names;
+    skeleton.bones.reserve(names.size());
+    for (const std::string& name : names) {
+        skeleton.bones.emplace_back(root.FindChild(name));
+    }
+    return skeleton;
+}
+
+Skeleton Skeleton::Collect(Node& root) {
+    Skeleton skeleton;
+    root.VisitHierarchy([&](Node& node) {
+        if (&node != &root) {
+            skeleton.names.push_back(node.GetName());
+            skeleton.bones.emplace_back(node);
+        }
+    });
+    return skeleton;
+}
+
+int Skeleton::IndexOf(std::string_view name) const {
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found != names.end() ? static_cast<int>(found - names.begin()) : -1;
+}
+
+std::vector<BonePose> Skeleton::CapturePose() const {
+    std::vector<BonePose> pose(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (const Node* node = bones[i].Get(); node != nullptr) {
+            pose[i] = {node->GetLocalPosition(), node->GetLocalRotation()};
+        }
+    }
+    return pose;
+}
+
+void Skeleton::ApplyPose(const std::vector<BonePose>& pose) const {
+    const std::size_t count = std::min(pose.size(), bones.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Node* node = bones[i].Get();
+        if (node == nullptr) {
+            continue;
+        }
+        if (node->GetLocalPosition() != pose[i].position) {
+            node->SetLocalPosition(pose[i].position);
+        }
+        if (node->GetLocalRotation() != pose[i].rotation) {
+            node->SetLocalRotation(pose[i].rotation);
+        }
+    }
+}
+
+}  // namespace platform
