@@ -1,0 +1,72 @@
+#include "platform/navigation/NavMeshAgent.h"
+
+#include "platform/navigation/NavigationWorld.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+NavigationWorld& NavMeshAgent::World() const {
+    return GetScene().GetOrAddSystem<NavigationWorld>();
+}
+
+bool NavMeshAgent::SetDestination(const Vec3& target) {
+    if (!IsActiveAndEnabled()) {
+        return false;
+    }
+    return World().SetAgentDestination(*this, target);
+}
+
+Vec3 NavMeshAgent::GetDestination() const {
+    return World().AgentDestination(*this);
+}
+
+void NavMeshAgent::ResetPath() {
+    if (IsActiveAndEnabled()) {
+        World().ResetAgentPath(*this);
+    }
+}
+
+void NavMeshAgent::SetStopped(bool value) {
+    if (IsActiveAndEnabled()) {
+        World().SetAgentStopped(*this, value);
+    } else {
+        state.stopped = value;
+    }
+}
+
+bool NavMeshAgent::IsOnNavMesh() const {
+    return IsActiveAndEnabled() && World().AgentOnMesh(*this);
+}
+
+bool NavMeshAgent::PathPending() const {
+    return IsActiveAndEnabled() && World().AgentPathPending(*this);
+}
+
+bool NavMeshAgent::HasPath() const {
+    return IsActiveAndEnabled() && World().AgentHasPath(*this);
+}
+
+float NavMeshAgent::RemainingDistance() const {
+    return IsActiveAndEnabled() ? World().AgentRemainingDistance(*this) : 0.0F;
+}
+
+Vec3 NavMeshAgent::GetVelocity() const {
+    return IsActiveAndEnabled() ? World().AgentVelocity(*this) : Vec3::Zero();
+}
+
+bool NavMeshAgent::Warp(const Vec3& position) {
+    if (!IsActiveAndEnabled()) {
+        return false;
+    }
+    return World().WarpAgent(*this, position);
+}
+
+void NavMeshAgent::OnEnable() {
+    World().AttachAgent(*this);
+}
+
+void NavMeshAgent::OnDisable() {
+    World().DetachAgent(*this);
+}
+
+}  // namespace platform

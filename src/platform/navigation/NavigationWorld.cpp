@@ -1,0 +1,917 @@
+#include "platform/navigation/NavigationWorld.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/math/Quat.h"
+#include "platform/navigation/FloorTiles.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/scene/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned short WALK_FLAG = 0x01;
+constexpr int LAYERS_PER_TILE = 1;  // the floor is one flat surface
+constexpr int QUERY_NODES = 4096;
+constexpr int MAX_PATH_POLYS = 256;
+constexpr int MAX_STRAIGHT_PATH = 128;
+constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
+constexpr float ARRIVE_EPSILON = 0.01F;    // this close to the end the agent is put onto it
+constexpr float TURN_MIN_SPEED = 0.05F;    // slower than this the node keeps its facing
+// Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
+constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
+constexpr int REBUILD_GUARD = 10000;
+
+using Float3 = std::array<float, 3>;
+
+Float3 ToFloat3(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 ToVec3(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+/// A field that is not a finite number counts as `fallback`.
+float FiniteOr(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+
+/// The obstacle's corners; a pose that is not finite gives eight no-hit points, which carve nothing.
+std::array<Vec3, 8> CornersOf(const NavMeshObstacle& obstacle) {
+    std::array<Vec3, 8> corners = obstacle.GetWorldCorners();
+    if (!std::all_of(corners.begin(), corners.end(), IsFinite)) {
+        corners.fill(Vec3::NoHit());
+    }
+    return corners;
+}
+
+/// Tile layers are small and live in memory: stored as they are.
+class PassThroughCompressor final : public dtTileCacheCompressor {
+public:
+    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override {
+        if (bufferSize > maxCompressedSize) {
+            return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        }
+        std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
+        *compressedSize = bufferSize;
+        return DT_SUCCESS;
+    }
+
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                        const int maxBufferSize, int* bufferSize) override {
+        if (compressedSize > maxBufferSize) {
+            return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        }
+        std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
+        *bufferSize = compressedSize;
+        return DT_SUCCESS;
+    }
+};
+
+/// Every walkable polygon gets the walk flag, which the default query filter asks for.
+class WalkableFlags final : public dtTileCacheMeshProcess {
+public:
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                 unsigned short* polyFlags) override {
+        for (int i = 0; i < params->polyCount; ++i) {
+            if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) {
+                polyAreas[i] = 0;
+                polyFlags[i] = WALK_FLAG;
+            }
+        }
+    }
+};
+
+struct NavMeshFree {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct TileCacheFree {
+    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+};
+struct QueryFree {
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct CrowdFree {
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+
+int NextPowerOfTwo(int value) {
+    int result = 1;
+    while (result < value) {
+        result <<= 1;
+    }
+    return result;
+}
+
+int Log2(int powerOfTwo) {
+    int bits = 0;
+    while ((1 << bits) < powerOfTwo) {
+        ++bits;
+    }
+    return bits;
+}
+
+std::string Describe(const Vec2& v) {
+    std::ostringstream out;
+    out << v.x << ", " << v.y;
+    return out.str();
+}
+
+void Require(bool ok, const std::string& what) {
+    if (!ok) {
+        throw std::invalid_argument("NavigationWorld settings: " + what);
+    }
+}
+
+bool IsPending(unsigned char targetState) {
+    return targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+/// The Detour objects of one build, destroyed in reverse order (crowd and query before the mesh).
+struct NavigationWorld::Detour {
+    PassThroughCompressor compressor;
+    WalkableFlags meshProcess;
+    dtTileCacheAlloc allocator;
+    std::unique_ptr<dtNavMesh, NavMeshFree> navMesh;
+    std::unique_ptr<dtTileCache, TileCacheFree> tileCache;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    std::unique_ptr<dtCrowd, CrowdFree> crowd;
+    dtQueryFilter filter;
+    FloorTiles::Grid grid;
+
+    /// Nearest polygon within `halfExtents` of `point`: its reference (0 when none) and the nearest point.
+    dtPolyRef Nearest(const Vec3& point, const Vec3& halfExtents, Vec3& nearest) const {
+        if (!IsFinite(point) || !IsFinite(halfExtents)) {
+            return 0;
+        }
+        const Float3 center = ToFloat3(point);
+        const Float3 extents = ToFloat3(halfExtents);
+        Float3 found{};
+        dtPolyRef ref = 0;
+        if (dtStatusFailed(
+                query->findNearestPoly(center.data(), extents.data(), &filter, &ref, found.data()))) {
+            return 0;
+        }
+        nearest = ToVec3(found.data());
+        return ref;
+    }
+
+    /// When `targetRef` cannot be reached from `fromRef`, moves the target to the nearest point that can.
+    void ConstrainToReachable(dtPolyRef fromRef, const Vec3& from, float searchRadius, dtPolyRef& targetRef,
+                              Vec3& target) const {
+        std::vector<dtPolyRef> reachable(QUERY_NODES);
+        int count = 0;
+        const Float3 center = ToFloat3(from);
+        const dtStatus status =
+            query->findPolysAroundCircle(fromRef, center.data(), searchRadius, &filter, reachable.data(),
+                                         nullptr, nullptr, &count, QUERY_NODES);
+        // A search cut short proves nothing: leave the target to the crowd's own planning.
+        if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) ||
+            dtStatusDetail(status, DT_OUT_OF_NODES) || count <= 0) {
+            return;
+        }
+        reachable.resize(static_cast<std::size_t>(count));
+        if (std::find(reachable.begin(), reachable.end(), targetRef) != reachable.end()) {
+            return;
+        }
+        const Float3 wanted = ToFloat3(target);
+        float best = std::numeric_limits<float>::max();
+        for (const dtPolyRef ref : reachable) {
+            Float3 closest{};
+            if (dtStatusFailed(query->closestPointOnPoly(ref, wanted.data(), closest.data(), nullptr))) {
+                continue;
+            }
+            const float distance = (ToVec3(closest.data()) - target).SqrLength();
+            if (distance < best) {
+                best = distance;
+                targetRef = ref;
+                target = ToVec3(closest.data());
+            }
+        }
+    }
+};
+
+NavigationWorld::NavigationWorld() = default;
+
+NavigationWorld::NavigationWorld(const Settings& value) : settings(value) {
+    Validate(value);
+}
+
+NavigationWorld::~NavigationWorld() = default;
+
+void NavigationWorld::Validate(const Settings& s) {
+    Require(s.areaSize.x > 0.0F && s.areaSize.y > 0.0F && std::isfinite(s.areaSize.x) &&
+                std::isfinite(s.areaSize.y),
+            "areaSize must be positive (got " + Describe(s.areaSize) + ")");
+    Require(std::isfinite(s.areaCenter.x) && std::isfinite(s.areaCenter.y), "areaCenter must be finite");
+    Require(std::isfinite(s.floorHeight), "floorHeight must be finite");
+    Require(s.agentRadius > 0.0F && s.agentRadius < 10.0F, "agentRadius must be in (0, 10) metres");
+    Require(s.agentHeight > 0.0F && s.agentHeight < 100.0F, "agentHeight must be in (0, 100) metres");
+    Require(s.agentClimb >= 0.0F && s.agentClimb < s.agentHeight, "agentClimb must be in [0, agentHeight)");
+    Require(s.cellSize >= 0.01F && s.cellSize <= 0.5F, "cellSize must be in [0.01, 0.5] metres");
+    Require(s.cellHeight >= 0.01F && s.cellHeight <= 0.5F, "cellHeight must be in [0.01, 0.5] metres");
+    Require(s.tileSize >= 16 && s.tileSize <= 200, "tileSize must be in [16, 200] cells");
+    Require(s.maxTileRebuildsPerFrame >= 1, "maxTileRebuildsPerFrame must be at least 1");
+    Require(s.maxObstaclePieces >= 1 && s.maxObstaclePieces <= 65535,
+            "maxObstaclePieces must be in [1, 65535]");
+    Require(s.maxAgents >= 1, "maxAgents must be at least 1");
+    Require(s.maxAgentRadius > 0.0F, "maxAgentRadius must be positive");
+    Require(s.maxCrowdStep > 0.0F, "maxCrowdStep must be positive");
+    Require(s.attachSearchDistance > 0.0F, "attachSearchDistance must be positive");
+    const FloorTiles::Grid g = FloorTiles::Grid::Of(s);
+    Require(g.tileCells <= FloorTiles::MAX_TILE_CELLS && g.tileCells + 2 * g.border <= 255,
+            "areaSize " + Describe(s.areaSize) + " is too large for cellSize " + std::to_string(s.cellSize) +
+                " (at most " + std::to_string(FloorTiles::MAX_TILES_PER_SIDE * FloorTiles::MAX_TILE_CELLS) +
+                " cells per side)");
+}
+
+void NavigationWorld::SetSettings(const Settings& value) {
+    Validate(value);
+    settings = value;
+    buildFailed = false;
+    if (IsBuilt()) {
+        Rebuild();
+    }
+}
+
+void NavigationWorld::BuildAt(float floorHeight) {
+    if (!std::isfinite(floorHeight) || (IsBuilt() && floorHeight == settings.floorHeight)) {
+        return;
+    }
+    settings.floorHeight = floorHeight;
+    Rebuild();
+}
+
+void NavigationWorld::EnsureBuilt() {
+    if (!IsBuilt() && !buildFailed) {
+        Rebuild();
+    }
+}
+
+void NavigationWorld::Rebuild() {
+    try {
+        BuildMesh();
+        buildFailed = false;
+    } catch (const std::exception& error) {
+        // Frames go on without a mesh (agents stay off it) until the settings or the floor height change.
+        detour.reset();
+        buildFailed = true;
+        Log::Error(std::string("Navigation: ") + error.what());
+        return;
+    }
+    PlaceObstaclesAndAgents();
+}
+
+void NavigationWorld::BuildMesh() {
+    // The crowd goes with the old mesh; agents are placed again below, with their destinations.
+    for (NavMeshAgent* agent : agents) {
+        agent->state.crowdIndex = -1;
+        agent->state.arrived = false;
+    }
+    detour.reset();
+    cacheIdle = true;
+
+    auto next = std::make_unique<Detour>();
+    Detour& d = *next;
+    d.grid = FloorTiles::Grid::Of(settings);
+    const FloorTiles::Grid& g = d.grid;
+    const int tileCount = g.tilesX * g.tilesZ * LAYERS_PER_TILE;
+
+    dtTileCacheParams cacheParams{};
+    std::copy(g.origin.begin(), g.origin.end(), cacheParams.orig);
+    cacheParams.cs = settings.cellSize;
+    cacheParams.ch = settings.cellHeight;
+    cacheParams.width = g.tileCells;
+    cacheParams.height = g.tileCells;
+    cacheParams.walkableHeight = settings.agentHeight;
+    cacheParams.walkableRadius = settings.agentRadius;
+    cacheParams.walkableClimb = settings.agentClimb;
+    cacheParams.maxSimplificationError = 1.3F;
+    cacheParams.maxTiles = tileCount;
+    cacheParams.maxObstacles = settings.maxObstaclePieces;
+
+    const int tileBits = std::min(Log2(NextPowerOfTwo(tileCount)), 14);
+    dtNavMeshParams meshParams{};
+    std::copy(g.origin.begin(), g.origin.end(), meshParams.orig);
+    meshParams.tileWidth = g.tileWorld;
+    meshParams.tileHeight = g.tileWorld;
+    meshParams.maxTiles = 1 << tileBits;
+    meshParams.maxPolys = 1 << (22 - tileBits);
+
+    d.navMesh.reset(dtAllocNavMesh());
+    d.tileCache.reset(dtAllocTileCache());
+    d.query.reset(dtAllocNavMeshQuery());
+    d.crowd.reset(dtAllocCrowd());
+    if (!d.navMesh || !d.tileCache || !d.query || !d.crowd || dtStatusFailed(d.navMesh->init(&meshParams)) ||
+        dtStatusFailed(d.tileCache->init(&cacheParams, &d.allocator, &d.compressor, &d.meshProcess)) ||
+        dtStatusFailed(d.query->init(d.navMesh.get(), QUERY_NODES)) ||
+        !d.crowd->init(settings.maxAgents, settings.maxAgentRadius, d.navMesh.get())) {
+        throw std::runtime_error("out of memory creating the navigation mesh");
+    }
+    FloorTiles::AddTo(settings, g, d.compressor, *d.tileCache, *d.navMesh);
+    dtObstacleAvoidanceParams avoidance = *d.crowd->getObstacleAvoidanceParams(0);
+    avoidance.velBias = 0.5F;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 3;
+    d.crowd->setObstacleAvoidanceParams(0, &avoidance);
+    detour = std::move(next);
+}
+
+void NavigationWorld::PlaceObstaclesAndAgents() {
+    // Obstacles go in at once, so that the new mesh starts complete.
+    orphanRefs.clear();
+    for (ObstacleRecord& record : obstacles) {
+        record.refs.clear();
+        record.applied = false;
+    }
+    for (int guard = 0; guard < REBUILD_GUARD && !IsUpToDate(); ++guard) {
+        SyncObstacles();
+        UpdateTiles(std::numeric_limits<int>::max());
+    }
+
+    for (NavMeshAgent* agent : agents) {
+        Vec3 position = agent->GetNode().GetPosition();
+        position.y = settings.floorHeight;
+        if (PlaceAgent(*agent, position) && agent->state.hasDestination) {
+            RequestDestination(*agent, agent->state.requested);
+        }
+    }
+}
+
+bool NavigationWorld::IsUpToDate() const {
+    if (!detour || !cacheIdle || !orphanRefs.empty()) {
+        return false;
+    }
+    return std::all_of(obstacles.begin(), obstacles.end(), [](const ObstacleRecord& record) {
+        return record.applied && record.appliedCorners == CornersOf(*record.owner);
+    });
+}
+
+Vec3 NavigationWorld::FindNearestPoint(const Vec3& point, const Vec3& halfExtents) const {
+    if (!detour) {
+        return Vec3::NoHit();
+    }
+    Vec3 nearest;
+    return detour->Nearest(point, halfExtents, nearest) != 0 ? nearest : Vec3::NoHit();
+}
+
+bool NavigationWorld::IsWalkable(const Vec3& point, float tolerance) const {
+    const Vec3 nearest = FindNearestPoint(point, {tolerance, settings.agentHeight, tolerance});
+    if (nearest.IsNoHit()) {
+        return false;
+    }
+    const float dx = nearest.x - point.x;
+    const float dz = nearest.z - point.z;
+    return dx * dx + dz * dz <= tolerance * tolerance;
+}
+
+float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
+    constexpr float NONE = std::numeric_limits<float>::infinity();
+    if (!detour) {
+        return NONE;
+    }
+    const Vec3 extents{settings.attachSearchDistance, settings.agentHeight, settings.attachSearchDistance};
+    Vec3 start;
+    Vec3 end;
+    const dtPolyRef startRef = detour->Nearest(from, extents, start);
+    const dtPolyRef endRef = detour->Nearest(to, extents, end);
+    if (startRef == 0 || endRef == 0) {
+        return NONE;
+    }
+    const Float3 a = ToFloat3(start);
+    const Float3 b = ToFloat3(end);
+    std::array<dtPolyRef, MAX_PATH_POLYS> path{};
+    int count = 0;
+    if (dtStatusFailed(detour->query->findPath(startRef, endRef, a.data(), b.data(), &detour->filter,
+                                               path.data(), &count, MAX_PATH_POLYS)) ||
+        count == 0 || path[static_cast<std::size_t>(count - 1)] != endRef) {
+        return NONE;
+    }
+    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    int cornerCount = 0;
+    if (dtStatusFailed(detour->query->findStraightPath(a.data(), b.data(), path.data(), count, corners.data(),
+                                                       nullptr, nullptr, &cornerCount, MAX_STRAIGHT_PATH))) {
+        return NONE;
+    }
+    float length = 0.0F;
+    Vec3 previous = start;
+    for (int i = 0; i < cornerCount; ++i) {
+        const Vec3 corner = ToVec3(&corners[static_cast<std::size_t>(i) * 3]);
+        length += Vec3::Distance(previous, corner);
+        previous = corner;
+    }
+    return length + Vec3::Distance(previous, end);
+}
+
+float NavigationWorld::GetTileWorldSize() const {
+    return detour ? detour->grid.tileWorld : FloorTiles::Grid::Of(settings).tileWorld;
+}
+
+dtNavMesh* NavigationWorld::GetDetourNavMesh() const {
+    return detour ? detour->navMesh.get() : nullptr;
+}
+
+void NavigationWorld::FrameStep(Scene& scene) {
+    EnsureBuilt();
+    // 1. Obstacles: changed footprints go to the tile cache once it has finished the last batch.
+    SyncObstacles();
+    // 2. Tiles: a bounded number of rebuilds, so that no frame stalls.
+    UpdateTiles(settings.maxTileRebuildsPerFrame);
+    // 3. Agents: follow nodes moved from outside; pass on changed speeds and sizes.
+    for (NavMeshAgent* agent : agents) {
+        FollowNode(*agent);
+        ApplyAgentParameters(*agent, false);
+    }
+    const float seconds = scene.GetFrameTime();
+    if (seconds <= 0.0F) {
+        return;
+    }
+    // 4. Crowd: steering, avoidance and movement.
+    StepCrowd(seconds);
+    // 5. Nodes follow their agents.
+    for (NavMeshAgent* agent : agents) {
+        WriteBack(*agent, seconds);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Obstacles
+
+void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
+    const bool known = std::any_of(obstacles.begin(), obstacles.end(),
+                                   [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
+    if (!known) {
+        obstacles.push_back({&obstacle, {}, false, false, {}});
+    }
+}
+
+void NavigationWorld::RemoveObstacle(NavMeshObstacle& obstacle) {
+    const auto it = std::find_if(obstacles.begin(), obstacles.end(),
+                                 [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
+    if (it == obstacles.end()) {
+        return;
+    }
+    orphanRefs.insert(orphanRefs.end(), it->refs.begin(), it->refs.end());
+    obstacles.erase(it);
+}
+
+std::vector<BoxFootprint> NavigationWorld::CarvePieces(const std::array<Vec3, 8>& corners) const {
+    if (corners[0].IsNoHit()) {
+        return {};
+    }
+    const BoxFootprint footprint = BoxFootprint::FromCorners(corners);
+    const float floor = settings.floorHeight;
+    // Agents walk under a box that leaves them room, and over one that lies below the floor.
+    if (footprint.maxY <= floor + FOLLOW_TOLERANCE || footprint.minY >= floor + settings.agentHeight) {
+        return {};
+    }
+    // The tile cache carves boxes as they are: grow them by the clearance the rim of the mesh keeps too.
+    return footprint.Inflated(settings.agentRadius).Split(GetTileWorldSize() * SPLIT_FRACTION);
+}
+
+void NavigationWorld::SyncObstacles() {
+    if (!detour || !cacheIdle) {
+        return;
+    }
+    dtTileCache& cache = *detour->tileCache;
+    const auto bufferFull = [](dtStatus status) {
+        return dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL);
+    };
+    // A full request queue ends the pass; the rest goes with a later batch.
+    while (!orphanRefs.empty()) {
+        if (bufferFull(cache.removeObstacle(orphanRefs.back()))) {
+            return;
+        }
+        orphanRefs.pop_back();
+    }
+    const float slab = 2.0F * settings.cellHeight;  // a thin slab about the floor: all the layer check needs
+    for (ObstacleRecord& record : obstacles) {
+        const std::array<Vec3, 8> corners = CornersOf(*record.owner);
+        if (record.applied && corners == record.appliedCorners) {
+            continue;
+        }
+        record.applied = false;
+        while (!record.refs.empty()) {
+            if (bufferFull(cache.removeObstacle(record.refs.back()))) {
+                return;
+            }
+            record.refs.pop_back();
+        }
+        for (const BoxFootprint& piece : CarvePieces(corners)) {
+            const Float3 center{piece.center.x, settings.floorHeight, piece.center.y};
+            const Float3 half{piece.halfExtents.x, slab, piece.halfExtents.y};
+            dtObstacleRef ref = 0;
+            const dtStatus status = cache.addBoxObstacle(center.data(), half.data(), piece.yaw, &ref);
+            if (bufferFull(status)) {
+                return;
+            }
+            if (dtStatusFailed(status)) {
+                if (!record.reportedFull) {
+                    Log::Error("Navigation: no room for more obstacles (maxObstaclePieces " +
+                               std::to_string(settings.maxObstaclePieces) + "); a box is not carved");
+                    record.reportedFull = true;
+                }
+                break;
+            }
+            record.refs.push_back(ref);
+        }
+        record.applied = true;
+        record.appliedCorners = corners;
+    }
+}
+
+void NavigationWorld::UpdateTiles(int budget) {
+    if (!detour) {
+        return;
+    }
+    // Each update rebuilds at most one tile.
+    for (int i = 0; i < budget; ++i) {
+        bool upToDate = false;
+        detour->tileCache->update(0.0F, detour->navMesh.get(), &upToDate);
+        if (upToDate) {
+            cacheIdle = true;
+            return;
+        }
+    }
+    cacheIdle = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Agents
+
+namespace {
+
+dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRadius) {
+    dtCrowdAgentParams params{};
+    params.radius = std::clamp(FiniteOr(agent.radius, 0.01F), 0.01F, maxRadius);
+    params.height = std::max(FiniteOr(agent.height, 0.01F), 0.01F);
+    params.maxAcceleration = std::max(FiniteOr(agent.acceleration, 0.0F), 0.0F);
+    params.maxSpeed = held ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
+    params.collisionQueryRange = params.radius * 12.0F;
+    params.pathOptimizationRange = params.radius * 30.0F;
+    params.separationWeight = 2.0F;
+    params.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!held) {
+        params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // a held agent plans no velocity
+    }
+    params.obstacleAvoidanceType = 0;
+    params.queryFilterType = 0;
+    params.userData = nullptr;
+    return params;
+}
+
+bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
+}
+
+void ZeroVelocity(dtCrowdAgent& agent) {
+    std::fill(agent.vel, agent.vel + 3, 0.0F);
+    std::fill(agent.nvel, agent.nvel + 3, 0.0F);
+    std::fill(agent.dvel, agent.dvel + 3, 0.0F);
+}
+
+}  // namespace
+
+void NavigationWorld::AttachAgent(NavMeshAgent& agent) {
+    if (std::find(agents.begin(), agents.end(), &agent) == agents.end()) {
+        agents.push_back(&agent);
+    }
+    agent.state = {};
+    EnsureBuilt();
+    PlaceAgent(agent, agent.GetNode().GetPosition());
+}
+
+void NavigationWorld::DetachAgent(NavMeshAgent& agent) {
+    RemoveFromCrowd(agent);
+    std::erase(agents, &agent);
+    agent.state = {};
+}
+
+void NavigationWorld::RemoveFromCrowd(NavMeshAgent& agent) {
+    if (detour && agent.state.crowdIndex >= 0) {
+        detour->crowd->removeAgent(agent.state.crowdIndex);
+    }
+    agent.state.crowdIndex = -1;
+    agent.state.arrived = false;
+    agent.state.remainingStep = std::numeric_limits<std::uint64_t>::max();
+}
+
+bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
+    if (!IsFinite(position)) {
+        return AgentOnMesh(agent);
+    }
+    RemoveFromCrowd(agent);
+    Node& node = agent.GetNode();
+    agent.state.lastWritten = node.GetPosition();
+    if (!detour) {
+        return false;
+    }
+    const float reach = settings.attachSearchDistance;
+    Vec3 nearest;
+    if (detour->Nearest(position, {reach, settings.agentHeight, reach}, nearest) == 0) {
+        return false;
+    }
+    const Float3 at = ToFloat3(nearest);
+    const dtCrowdAgentParams params = MakeParams(agent, agent.state.stopped, settings.maxAgentRadius);
+    const int index = detour->crowd->addAgent(at.data(), &params);
+    if (index < 0) {
+        if (!reportedCrowdFull) {
+            Log::Error("Navigation: the crowd is full (maxAgents " + std::to_string(settings.maxAgents) +
+                       "); an agent stays off the mesh");
+            reportedCrowdFull = true;
+        }
+        return false;
+    }
+    agent.state.crowdIndex = index;
+    const dtCrowdAgent* placed = detour->crowd->getAgent(index);
+    node.SetPosition(ToVec3(placed->npos));
+    agent.state.lastWritten = node.GetPosition();
+    return placed->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+void NavigationWorld::FollowNode(NavMeshAgent& agent) {
+    const Vec3 position = agent.GetNode().GetPosition();
+    // A pose that is not finite is ignored: the agent stays, and its node is put back with it.
+    if (!IsFinite(position) ||
+        (position - agent.state.lastWritten).SqrLength() <= FOLLOW_TOLERANCE * FOLLOW_TOLERANCE) {
+        return;
+    }
+    if (PlaceAgent(agent, position) && agent.state.hasDestination) {
+        RequestDestination(agent, agent.state.requested);
+    }
+}
+
+bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target) {
+    NavMeshAgent::State& st = agent.state;
+    if (!detour || st.crowdIndex < 0) {
+        return false;
+    }
+    // Reach the whole area from wherever the target is: a target off the mesh goes to its nearest point.
+    const Vec3 extents{std::abs(target.x - settings.areaCenter.x) + settings.areaSize.x,
+                       std::abs(target.y - settings.floorHeight) + settings.agentHeight,
+                       std::abs(target.z - settings.areaCenter.y) + settings.areaSize.y};
+    Vec3 nearest;
+    dtPolyRef ref = detour->Nearest(target, extents, nearest);
+    if (ref == 0) {
+        return false;
+    }
+    // Settled once here: the crowd's own replanning of a cut-off target may pick a different end each time.
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    if (const dtPolyRef from = crowdAgent.corridor.getFirstPoly(); from != 0) {
+        const float searchRadius = 2.0F * (settings.areaSize.x + settings.areaSize.y);
+        detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
+    }
+    const Float3 at = ToFloat3(nearest);
+    if (!detour->crowd->requestMoveTarget(st.crowdIndex, ref, at.data())) {
+        return false;
+    }
+    st.hasDestination = true;
+    st.requested = target;
+    st.destination = nearest;
+    st.arrived = false;
+    st.remainingStep = std::numeric_limits<std::uint64_t>::max();
+    ApplyAgentParameters(agent, false);
+    return true;
+}
+
+bool NavigationWorld::SetAgentDestination(NavMeshAgent& agent, const Vec3& target) {
+    FollowNode(agent);
+    if (!AgentOnMesh(agent)) {
+        return false;
+    }
+    return RequestDestination(agent, target);
+}
+
+void NavigationWorld::ResetAgentPath(NavMeshAgent& agent) {
+    if (detour && agent.state.crowdIndex >= 0) {
+        detour->crowd->resetMoveTarget(agent.state.crowdIndex);
+    }
+    agent.state.hasDestination = false;
+    agent.state.arrived = false;
+    ApplyAgentParameters(agent, false);
+}
+
+bool NavigationWorld::WarpAgent(NavMeshAgent& agent, const Vec3& position) {
+    if (!IsFinite(position)) {
+        return false;
+    }
+    agent.state.hasDestination = false;
+    return PlaceAgent(agent, position);
+}
+
+void NavigationWorld::SetAgentStopped(NavMeshAgent& agent, bool stopped) {
+    agent.state.stopped = stopped;
+    ApplyAgentParameters(agent, false);
+    if (stopped && detour && agent.state.crowdIndex >= 0) {
+        ZeroVelocity(*detour->crowd->getEditableAgent(agent.state.crowdIndex));
+    }
+}
+
+void NavigationWorld::ApplyAgentParameters(NavMeshAgent& agent, bool force) {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return;
+    }
+    const bool held = agent.state.stopped || agent.state.arrived;
+    const dtCrowdAgentParams params = MakeParams(agent, held, settings.maxAgentRadius);
+    if (force || !SameParams(params, detour->crowd->getAgent(agent.state.crowdIndex)->params)) {
+        detour->crowd->updateAgentParameters(agent.state.crowdIndex, &params);
+    }
+}
+
+void NavigationWorld::StepCrowd(float seconds) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(seconds / settings.maxCrowdStep - 1e-4F)));
+    const float step = seconds / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i) {
+        detour->crowd->update(step, nullptr);
+        ++crowdSteps;
+        for (NavMeshAgent* agent : agents) {
+            AfterCrowdStep(*agent);
+        }
+    }
+}
+
+void NavigationWorld::AfterCrowdStep(NavMeshAgent& agent) {
+    NavMeshAgent::State& st = agent.state;
+    if (st.crowdIndex < 0) {
+        return;
+    }
+    dtCrowdAgent& crowdAgent = *detour->crowd->getEditableAgent(st.crowdIndex);
+    if (crowdAgent.state == DT_CROWDAGENT_STATE_INVALID) {
+        return;
+    }
+    // The crowd drops a target whose polygon was carved away: aim again for the nearest point.
+    if (st.hasDestination && crowdAgent.targetState == DT_CROWDAGENT_TARGET_NONE) {
+        RequestDestination(agent, st.requested);
+        return;
+    }
+    if (st.stopped) {
+        ZeroVelocity(crowdAgent);
+    }
+    if (!st.hasDestination || crowdAgent.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        return;
+    }
+    const float stopAt = std::max(FiniteOr(agent.stoppingDistance, 0.0F), ARRIVE_EPSILON);
+    const Vec3 position = ToVec3(crowdAgent.npos);
+    const Vec3 target = ToVec3(crowdAgent.corridor.getTarget());
+    // The path is never shorter than the straight line: most agents are decided without planning corners.
+    if (!st.arrived && Vec3::Distance(position, target) > stopAt) {
+        return;
+    }
+    const float remaining = PathDistanceToTarget(agent);
+    const bool wasArrived = st.arrived;
+    if (!st.arrived && remaining <= stopAt) {
+        st.arrived = true;
+    } else if (st.arrived && remaining > stopAt + 2.0F * crowdAgent.params.radius) {
+        st.arrived = false;  // pushed well away: walk back
+    }
+    if (st.arrived && remaining <= ARRIVE_EPSILON && remaining > 0.0F) {
+        const Float3 end = ToFloat3(target);
+        crowdAgent.corridor.movePosition(end.data(), detour->query.get(), &detour->filter);
+        std::copy(crowdAgent.corridor.getPos(), crowdAgent.corridor.getPos() + 3, crowdAgent.npos);
+        ZeroVelocity(crowdAgent);
+        st.remainingStep = std::numeric_limits<std::uint64_t>::max();
+    }
+    if (st.arrived != wasArrived) {
+        ApplyAgentParameters(agent, false);
+    }
+}
+
+void NavigationWorld::WriteBack(NavMeshAgent& agent, float seconds) {
+    if (agent.state.crowdIndex < 0) {
+        return;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+    if (crowdAgent.state == DT_CROWDAGENT_STATE_INVALID) {
+        return;
+    }
+    Node& node = agent.GetNode();
+    node.SetPosition(ToVec3(crowdAgent.npos));
+    agent.state.lastWritten = node.GetPosition();
+
+    const Vec3 flat{crowdAgent.vel[0], 0.0F, crowdAgent.vel[2]};
+    if (!agent.updateRotation || !(agent.angularSpeed > 0.0F) || flat.Length() < TURN_MIN_SPEED) {
+        return;
+    }
+    const Quat current = node.GetRotation();
+    const Quat wanted = Quat::LookRotation(flat);
+    const float angle = Quat::Angle(current, wanted);
+    if (angle > 1e-3F) {
+        const float t = std::min(1.0F, agent.angularSpeed * seconds / angle);
+        node.SetRotation(Quat::Slerp(current, wanted, t).Normalized());
+    }
+}
+
+bool NavigationWorld::AgentOnMesh(const NavMeshAgent& agent) const {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return false;
+    }
+    return detour->crowd->getAgent(agent.state.crowdIndex)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+bool NavigationWorld::AgentPathPending(const NavMeshAgent& agent) const {
+    if (!detour || agent.state.crowdIndex < 0 || !agent.state.hasDestination) {
+        return false;
+    }
+    return IsPending(detour->crowd->getAgent(agent.state.crowdIndex)->targetState);
+}
+
+bool NavigationWorld::AgentHasPath(const NavMeshAgent& agent) const {
+    if (!detour || agent.state.crowdIndex < 0 || !agent.state.hasDestination) {
+        return false;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+    return crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID ||
+           (IsPending(crowdAgent.targetState) && crowdAgent.targetReplan);
+}
+
+float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const {
+    if (!agent.state.hasDestination) {
+        return 0.0F;
+    }
+    if (!detour || agent.state.crowdIndex < 0 ||
+        detour->crowd->getAgent(agent.state.crowdIndex)->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        return std::numeric_limits<float>::infinity();
+    }
+    return PathDistanceToTarget(agent);
+}
+
+Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return Vec3::Zero();
+    }
+    return ToVec3(detour->crowd->getAgent(agent.state.crowdIndex)->vel);
+}
+
+Vec3 NavigationWorld::AgentDestination(const NavMeshAgent& agent) const {
+    if (!agent.state.hasDestination) {
+        return agent.GetNode().GetPosition();
+    }
+    if (detour && agent.state.crowdIndex >= 0) {
+        const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+        if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID) {
+            return ToVec3(crowdAgent.corridor.getTarget());
+        }
+    }
+    return agent.state.destination;
+}
+
+float NavigationWorld::PathDistanceToTarget(const NavMeshAgent& agent) const {
+    const NavMeshAgent::State& st = agent.state;
+    if (st.remainingStep == crowdSteps) {
+        return st.remaining;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    const dtPathCorridor& corridor = crowdAgent.corridor;
+    const Vec3 start = ToVec3(crowdAgent.npos);
+    const Vec3 end = ToVec3(corridor.getTarget());
+    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    int count = 0;
+    const dtStatus status = detour->query->findStraightPath(
+        crowdAgent.npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), corners.data(),
+        nullptr, nullptr, &count, MAX_STRAIGHT_PATH);
+    float length = 0.0F;
+    if (dtStatusFailed(status) || count == 0) {
+        length = Vec3::Distance(start, end);
+    } else {
+        Vec3 previous = start;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 corner = ToVec3(&corners[static_cast<std::size_t>(i) * 3]);
+            length += Vec3::Distance(previous, corner);
+            previous = corner;
+        }
+        length += Vec3::Distance(previous, end);  // zero unless the corner list was cut short
+    }
+    st.remaining = length;
+    st.remainingStep = crowdSteps;
+    return length;
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+#include "platform/navigation/BoxFootprint.h"
+#include "platform/scene/SceneSystem.h"
+
+class dtNavMesh;
+
+namespace platform {
+
+class NavMeshAgent;
+class NavMeshObstacle;
+
+/// The navigation mesh of a scene's walkable floor and the crowd of agents that walk on it.
+///
+/// The mesh covers a rectangle of the floor plane at the floor height, minus a margin of the agent radius
+/// along its rim and around every `NavMeshObstacle`. It is tiled: an obstacle that appears, moves, turns,
+/// changes size or goes away has only the tiles under its old and new footprint rebuilt, a bounded number
+/// per frame. A change of floor height or of the settings rebuilds the whole mesh at once.
+///
+/// One frame (`FrameStep`, after the components' frame steps):
+///  1. obstacles: changed footprints are sent to the tile cache once it has finished the previous batch;
+///  2. tiles: at most `maxTileRebuildsPerFrame` touched tiles are rebuilt;
+///  3. agents: an agent whose node was moved from outside is placed again there; changed speeds and sizes
+///     reach the crowd;
+///  4. crowd: steering, avoidance and movement over the frame time, in steps of at most `maxCrowdStep`;
+///     agents stop within their stopping distance;
+///  5. nodes: each agent's node moves to its agent and turns towards where it goes.
+class NavigationWorld : public SceneSystem {
+public:
+    struct Settings {
+        /// Centre of the walkable rectangle: world x in `x`, world z in `y`. Metres.
+        Vec2 areaCenter;
+        /// Size of the walkable rectangle along world x and z, metres. [Limit: > 0]
+        Vec2 areaSize{20.0F, 20.0F};
+        /// World y of the floor, metres.
+        float floorHeight = 0.0F;
+        /// Clearance kept from the rim and from obstacles, metres. [Limit: > 0]
+        float agentRadius = 0.25F;
+        /// Obstacles that leave less room than this above the floor block the way, metres. [Limit: > 0]
+        float agentHeight = 1.75F;
+        /// Step height an agent walks over, metres. [Limit: >= 0, < agentHeight]
+        float agentClimb = 0.2F;
+        /// Horizontal resolution of the mesh, metres. [Limit: 0.01 .. 0.5]
+        float cellSize = 0.05F;
+        /// Vertical resolution of the mesh, metres. [Limit: 0.01 .. 0.5]
+        float cellHeight = 0.05F;
+        /// Tile edge in cells; grown when needed so that 8 x 8 tiles cover the area. [Limit: 16 .. 200]
+        int tileSize = 64;
+        /// Bounds the work one frame spends on obstacle changes, in tiles. [Limit: >= 1]
+        int maxTileRebuildsPerFrame = 8;
+        /// Capacity of the tile cache; a long box takes several pieces. [Limit: 1 .. 65535]
+        int maxObstaclePieces = 2048;
+        /// Agents the crowd can hold at once. [Limit: >= 1]
+        int maxAgents = 256;
+        /// Largest agent radius the crowd handles, metres. [Limit: > 0]
+        float maxAgentRadius = 0.6F;
+        /// Longer frames are split into crowd steps of this length, seconds. [Limit: > 0]
+        float maxCrowdStep = 1.0F / 30.0F;
+        /// How far from its node an agent looks for the mesh when placed, metres. [Limit: > 0]
+        float attachSearchDistance = 2.0F;
+    };
+
+    NavigationWorld();
+    explicit NavigationWorld(const Settings& settings);
+    ~NavigationWorld() override;
+    NavigationWorld(const NavigationWorld&) = delete;
+    NavigationWorld& operator=(const NavigationWorld&) = delete;
+
+    [[nodiscard]] const Settings& GetSettings() const { return settings; }
+    /// Takes new settings and rebuilds the mesh with them. Throws std::invalid_argument naming a bad value.
+    void SetSettings(const Settings& value);
+    /// Builds the mesh with the floor at `floorHeight`; rebuilds it when the height changed or nothing is
+    /// built. A height that is not finite is ignored. A build that fails is logged and leaves no mesh.
+    void BuildAt(float floorHeight);
+    [[nodiscard]] bool IsBuilt() const { return detour != nullptr; }
+    [[nodiscard]] float GetFloorHeight() const { return settings.floorHeight; }
+    /// True when every obstacle, as its node now stands, is carved into the mesh.
+    [[nodiscard]] bool IsUpToDate() const;
+
+    // Queries on the mesh as it is now.
+    /// Nearest point of the mesh within `halfExtents` (metres each way) of `point`, or the no-hit point.
+    [[nodiscard]] Vec3 FindNearestPoint(const Vec3& point, const Vec3& halfExtents) const;
+    /// Whether the mesh reaches within `tolerance` metres (horizontally) of the floor point below `point`.
+    [[nodiscard]] bool IsWalkable(const Vec3& point, float tolerance = 0.02F) const;
+    /// Length of the shortest walk on the mesh between the points nearest to `from` and `to`; +infinity when
+    /// the mesh does not connect them.
+    [[nodiscard]] float PathLength(const Vec3& from, const Vec3& to) const;
+    /// Edge of one mesh tile, metres: obstacle changes rebuild the tiles under them.
+    [[nodiscard]] float GetTileWorldSize() const;
+    /// The Detour mesh itself (tools, benchmarks); nullptr before the first build. Changes with every build.
+    [[nodiscard]] dtNavMesh* GetDetourNavMesh() const;
+
+    void FrameStep(Scene& scene) override;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshObstacle;
+
+    struct Detour;
+    struct ObstacleRecord {
+        NavMeshObstacle* owner = nullptr;
+        std::array<Vec3, 8> appliedCorners{};
+        bool applied = false;  // the tile cache holds `refs` for `appliedCorners`
+        bool reportedFull = false;
+        std::vector<std::uint32_t> refs;
+    };
+
+    Settings settings;
+    std::unique_ptr<Detour> detour;
+    std::vector<NavMeshAgent*> agents;  // registration order keeps crowd updates repeatable
+    std::vector<ObstacleRecord> obstacles;
+    std::vector<std::uint32_t> orphanRefs;  // pieces of removed obstacles still in the tile cache
+    bool cacheIdle = true;
+    std::uint64_t crowdSteps = 0;
+    bool reportedCrowdFull = false;
+    bool buildFailed = false;  // no retry each frame until something changes
+
+    static void Validate(const Settings& value);
+    void EnsureBuilt();
+    void Rebuild();
+    void BuildMesh();
+    void PlaceObstaclesAndAgents();
+
+    // Obstacles.
+    void AddObstacle(NavMeshObstacle& obstacle);
+    void RemoveObstacle(NavMeshObstacle& obstacle);
+    [[nodiscard]] std::vector<BoxFootprint> CarvePieces(const std::array<Vec3, 8>& corners) const;
+    void SyncObstacles();
+    void UpdateTiles(int budget);
+
+    // Agents (used by NavMeshAgent).
+    void AttachAgent(NavMeshAgent& agent);
+    void DetachAgent(NavMeshAgent& agent);
+    bool PlaceAgent(NavMeshAgent& agent, const Vec3& position);
+    void RemoveFromCrowd(NavMeshAgent& agent);
+    void FollowNode(NavMeshAgent& agent);
+    bool RequestDestination(NavMeshAgent& agent, const Vec3& target);
+    bool SetAgentDestination(NavMeshAgent& agent, const Vec3& target);
+    void ResetAgentPath(NavMeshAgent& agent);
+    bool WarpAgent(NavMeshAgent& agent, const Vec3& position);
+    void SetAgentStopped(NavMeshAgent& agent, bool stopped);
+    void ApplyAgentParameters(NavMeshAgent& agent, bool force);
+    void StepCrowd(float seconds);
+    void AfterCrowdStep(NavMeshAgent& agent);
+    void WriteBack(NavMeshAgent& agent, float seconds);
+    [[nodiscard]] bool AgentOnMesh(const NavMeshAgent& agent) const;
+    [[nodiscard]] bool AgentPathPending(const NavMeshAgent& agent) const;
+    [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
+    [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
+    [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
+    [[nodiscard]] Vec3 AgentDestination(const NavMeshAgent& agent) const;
+    [[nodiscard]] float PathDistanceToTarget(const NavMeshAgent& agent) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+#include "platform/navigation/NavMeshAgent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/navigation/NavigationTestScene.h"
+
+namespace platform {
+namespace {
+
+using navtest::FRAME;
+using navtest::NavigationScene;
+
+constexpr int TEN_SECONDS = 720;
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+bool Arrived(const NavMeshAgent& agent) {
+    return !agent.PathPending() && agent.RemainingDistance() <= agent.stoppingDistance;
+}
+
+TEST(NavMeshAgent, WalksAroundABoxPlacedAfterTheBuildAndArrives) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F}, 0.3F);
+    s.AddBox({0.0F, 0.0F, 0.0F}, {1.0F, 1.0F, 3.0F});  // across the straight line, from z -1.5 to 1.5
+    ASSERT_TRUE(s.Settle());
+
+    const Vec3 goal{3.0F, 0.0F, 0.0F};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_TRUE(agent.PathPending());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_TRUE(std::isinf(agent.RemainingDistance()));
+
+    s.scene.Tick(FRAME);
+    EXPECT_FALSE(agent.PathPending());
+    EXPECT_TRUE(agent.HasPath());
+    const float first = agent.RemainingDistance();
+    EXPECT_GT(first, 7.0F);  // around the box, not through it
+
+    Node& node = agent.GetNode();
+    float widest = 0.0F;
+    float last = first;
+    bool shrinking = true;
+    bool faced = false;
+    const bool arrived = s.TickUntil(
+        [&] {
+            const Vec3 p = node.GetPosition();
+            widest = std::max(widest, std::abs(p.z));
+            EXPECT_FALSE(std::abs(p.x) < 0.5F && std::abs(p.z) < 1.5F) << "inside the box at " << p;
+            shrinking = shrinking && agent.RemainingDistance() <= last + 1e-3F;
+            last = agent.RemainingDistance();
+            const Vec3 v = agent.GetVelocity();
+            if (v.Length() > 1.0F) {
+                faced = faced || Vec3::Dot(node.Forward(), v.Normalized()) > 0.95F;
+            }
+            return Arrived(agent);
+        },
+        TEN_SECONDS);
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(shrinking);
+    EXPECT_TRUE(faced);
+    EXPECT_GT(widest, 1.5F);
+    EXPECT_LE(agent.RemainingDistance(), 0.3F);
+    EXPECT_LE(HorizontalDistance(node.GetPosition(), goal), 0.3F + 0.01F);
+    EXPECT_TRUE(agent.HasPath());
+
+    // Arrived agents stand still.
+    const Vec3 stood = node.GetPosition();
+    for (int i = 0; i < 30; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    EXPECT_LT(HorizontalDistance(node.GetPosition(), stood), 0.05F);
+}
+
+TEST(NavMeshAgent, ReachesItsDestinationExactlyWithNoStoppingDistance) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({0.0F, 0.0F, 0.0F}, 0.0F);
+    ASSERT_TRUE(agent.SetDestination({1.5F, 0.0F, 1.0F}));
+    ASSERT_TRUE(s.TickUntil([&] { return Arrived(agent); }, TEN_SECONDS));
+    EXPECT_EQ(agent.RemainingDistance(), 0.0F);
+    EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {1.5F, 0.0F, 1.0F}), 1e-3F);
+}
+
+TEST(NavMeshAgent, DisabledAgentLeavesTheCrowdAndReattachesAtTheNearestMeshPoint) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    s.AddBox({2.0F, 0.0F, 2.0F}, {2.0F, 1.0F, 2.0F});
+    ASSERT_TRUE(s.Settle());
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, -3.0F}));
+    for (int i = 0; i < 36; ++i) {
+        s.scene.Tick(FRAME);
+    }
+
+    agent.SetEnabled(false);
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.SetDestination({0.0F, 0.0F, 0.0F}));
+    // Posed freely, even inside the box: the world leaves the node alone.
+    Node& node = agent.GetNode();
+    node.SetPosition({2.2F, 0.0F, 2.0F});
+    for (int i = 0; i < 20; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    EXPECT_EQ(node.GetPosition(), Vec3(2.2F, 0.0F, 2.0F));
+
+    agent.SetEnabled(true);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    // Nearest mesh point: out through the box's +x face (x 3), plus the 0.25 m clearance.
+    const Vec3 placed = node.GetPosition();
+    EXPECT_NEAR(placed.x, 3.25F, 0.08F);
+    EXPECT_NEAR(placed.z, 2.0F, 0.08F);
+    EXPECT_TRUE(s.world.IsWalkable(placed));
+
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, -3.0F}));
+    EXPECT_TRUE(s.TickUntil([&] { return Arrived(agent); }, TEN_SECONDS));
+}
+
+TEST(NavMeshAgent, TwoAgentsPassEachOtherWithoutOverlapping) {
+    NavigationScene s;
+    NavMeshAgent& a = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    NavMeshAgent& b = s.AddAgent({3.0F, 0.0F, 0.05F});
+    ASSERT_TRUE(a.SetDestination({3.0F, 0.0F, 0.0F}));
+    ASSERT_TRUE(b.SetDestination({-3.0F, 0.0F, 0.0F}));
+    float closest = 100.0F;
+    const bool both = s.TickUntil(
+        [&] {
+            closest =
+                std::min(closest, HorizontalDistance(a.GetNode().GetPosition(), b.GetNode().GetPosition()));
+            return Arrived(a) && Arrived(b);
+        },
+        TEN_SECONDS);
+    EXPECT_TRUE(both);
+    EXPECT_GE(closest, a.radius + b.radius - 0.02F);
+}
+
+TEST(NavMeshAgent, DestinationOffTheMeshLeadsToTheNearestReachablePoint) {
+    NavigationScene s;
+    // A closed pen of four walls around (3, 3): its inside is cut off from the rest of the floor.
+    s.AddBox({3.0F, 0.0F, 2.0F}, {2.2F, 1.0F, 0.2F});
+    s.AddBox({3.0F, 0.0F, 4.0F}, {2.2F, 1.0F, 0.2F});
+    s.AddBox({2.0F, 0.0F, 3.0F}, {0.2F, 1.0F, 2.2F});
+    s.AddBox({4.0F, 0.0F, 3.0F}, {0.2F, 1.0F, 2.2F});
+    NavMeshAgent& outside = s.AddAgent({-2.0F, 0.0F, -2.0F});
+    NavMeshAgent& penned = s.AddAgent({0.0F, 0.0F, 3.0F});
+    ASSERT_TRUE(s.Settle());
+
+    ASSERT_TRUE(outside.SetDestination({-8.0F, 0.0F, -2.0F}));  // 3 m beyond the rim
+    ASSERT_TRUE(penned.SetDestination({3.0F, 0.0F, 3.0F}));     // inside the pen
+    ASSERT_TRUE(s.TickUntil([&] { return Arrived(outside) && Arrived(penned); }, TEN_SECONDS));
+    // The rim less the clearance, straight in from the target.
+    EXPECT_NEAR(outside.GetDestination().x, -4.7F, 0.05F);
+    EXPECT_NEAR(outside.GetDestination().z, -2.0F, 0.05F);
+    EXPECT_LE(HorizontalDistance(outside.GetNode().GetPosition(), outside.GetDestination()), 0.2F + 0.01F);
+    // Outside the pen's west wall (x 1.9 less the clearance), not on the island within it.
+    EXPECT_NEAR(penned.GetDestination().x, 1.65F, 0.05F);
+    EXPECT_NEAR(penned.GetDestination().z, 3.0F, 0.05F);
+    EXPECT_LE(HorizontalDistance(penned.GetNode().GetPosition(), penned.GetDestination()), 0.2F + 0.01F);
+}
+
+TEST(NavMeshAgent, StoppedAgentKeepsItsPathButDoesNotMove) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 0.0F}));
+    for (int i = 0; i < 72; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    agent.SetStopped(true);
+    EXPECT_TRUE(agent.IsStopped());
+    const Vec3 halted = agent.GetNode().GetPosition();
+    for (int i = 0; i < 72; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), halted), 1e-4F);
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_GT(agent.RemainingDistance(), 3.0F);
+
+    agent.SetStopped(false);
+    EXPECT_TRUE(s.TickUntil([&] { return Arrived(agent); }, TEN_SECONDS));
+}
+
+TEST(NavMeshAgent, NodeMovedFromOutsideCarriesTheAgentThereAndOnToItsDestination) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 0.0F}));
+    for (int i = 0; i < 36; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    agent.GetNode().SetPosition({0.0F, 0.0F, -3.0F});
+    s.scene.Tick(FRAME);
+    EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {0.0F, 0.0F, -3.0F}), 0.1F);
+    EXPECT_NEAR(agent.RemainingDistance(), std::hypot(3.0F, 3.0F), 0.1F);
+    EXPECT_TRUE(s.TickUntil([&] { return Arrived(agent); }, TEN_SECONDS));
+}
+
+TEST(NavMeshAgent, AgentFarFromTheMeshIsOffItUntilMovedOnto) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({20.0F, 0.0F, 0.0F});
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.SetDestination({0.0F, 0.0F, 0.0F}));
+    EXPECT_EQ(agent.RemainingDistance(), 0.0F);
+    s.scene.Tick(FRAME);
+    EXPECT_EQ(agent.GetNode().GetPosition(), Vec3(20.0F, 0.0F, 0.0F));
+
+    agent.GetNode().SetPosition({1.0F, 0.0F, 1.0F});
+    EXPECT_TRUE(agent.SetDestination({0.0F, 0.0F, 0.0F}));
+    EXPECT_TRUE(agent.IsOnNavMesh());
+}
+
+TEST(NavMeshAgent, PosesAndTargetsThatAreNotFiniteAreIgnored) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({1.0F, 0.0F, 1.0F});
+    const float nan = std::nanf("");
+    s.AddBox({nan, 0.0F, 0.0F}, {1.0F, 1.0F, 1.0F});
+    EXPECT_FALSE(agent.SetDestination({nan, 0.0F, 0.0F}));
+    EXPECT_FALSE(agent.Warp({0.0F, nan, 0.0F}));
+    agent.GetNode().SetPosition({nan, 0.0F, 0.0F});
+    s.scene.Tick(FRAME);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {1.0F, 0.0F, 1.0F}), 1e-3F);
+    EXPECT_TRUE(s.world.IsUpToDate());
+    EXPECT_TRUE(s.world.IsWalkable({0.0F, 0.0F, 0.0F}));
+}
+
+}  // namespace
+}  // namespace platform
