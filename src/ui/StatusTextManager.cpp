@@ -1,0 +1,144 @@
+#include "ui/StatusTextManager.h"
+
+#include <cstdio>
+
+#include "core/ManagerCollection.h"
+#include "platform/scene/Scene.h"
+
+namespace roomevac {
+namespace {
+
+void SetNodeActive(const platform::NodeHandle& handle, bool active) {
+    if (platform::Node* node = handle.Get()) {
+        node->SetActive(active);
+    }
+}
+
+/// Counts the panel's timer down, and hides the panel once the timer has run out.
+void TickMessage(float& timer, const platform::NodeHandle& panel, float frameTime) {
+    if (timer > 0.0F) {
+        timer -= frameTime;
+        return;
+    }
+    if (platform::Node* node = panel.Get(); node != nullptr && node->IsActiveInHierarchy()) {
+        node->SetActive(false);
+    }
+}
+
+void ShowMessage(const platform::Handle<platform::TextLabel>& label, const platform::NodeHandle& panel,
+                 const std::string& message) {
+    if (platform::TextLabel* shown = label.Get()) {
+        shown->text = message;
+    }
+    SetNodeActive(panel, true);
+}
+
+}  // namespace
+
+void StatusTextManager::Awake() {
+    ManagerCollection::statusTextManager = this;
+}
+
+void StatusTextManager::OnDestroy() {
+    ManagerCollection::Release(ManagerCollection::statusTextManager, this);
+}
+
+void StatusTextManager::Update() {
+    UpdateMessageTimers();
+}
+
+void StatusTextManager::UpdateMessageTimers() {
+    const float frameTime = GetScene().GetFrameTime();
+    TickMessage(errorMessageTimer, errorParent, frameTime);
+    TickMessage(successMessageTimer, successParent, frameTime);
+}
+
+void StatusTextManager::SetText(const std::string& value) {
+    if (platform::TextLabel* label = text.Get()) {
+        label->text = value;
+    }
+}
+
+void StatusTextManager::ShowAlignFloor() {
+    SetText("Align floor");
+}
+
+void StatusTextManager::ShowObjectAlignPosition(int pos) {
+    SetText("Object align position " + std::to_string(pos + 1) + "/3");
+}
+
+void StatusTextManager::ShowObjectAlignConfirm() {
+    SetText("Execute object alignment");
+}
+
+void StatusTextManager::ShowObstaclePlacementPosition(int pos) {
+    // Callers pass 0..3 only; anything else leaves the text as it is.
+    if (pos >= 0 && static_cast<std::size_t>(pos) < obstacleTexts.size()) {
+        SetText(obstacleTexts[static_cast<std::size_t>(pos)]);
+    }
+}
+
+void StatusTextManager::ShowObstaclePlacementHeight() {
+    SetText(obstacleTexts[3]);
+}
+
+void StatusTextManager::ShowObstacleEditMode() {
+    SetText("Obstacle edit mode.\nLeft stick for movement, right stick for rotation.");
+}
+
+void StatusTextManager::ShowCharacterCreationMode() {
+    SetText("Character creation mode");
+}
+
+void StatusTextManager::ShowCharacterEditMode() {
+    SetText("Character edit mode.\nLeft stick for movement, right stick for rotation.");
+}
+
+void StatusTextManager::ShowTargetSelection() {
+    SetText("A/X: new goal, B/Y: reset\nOption: start/stop rewind");
+}
+
+void StatusTextManager::ShowAnchorAlignmentPosition() {
+    SetText("Set room anchor position");
+}
+
+void StatusTextManager::ShowAnchorAlignmentDone() {
+    SetText("Room anchor\nDone, use menu to continue");
+}
+
+void StatusTextManager::SetVisibility(bool visible) {
+    SetNodeActive(canvas, visible);
+}
+
+void StatusTextManager::SetRewindIndicatorVisibility(bool visible) {
+    SetNodeActive(rewindIndicator, visible);
+}
+
+void StatusTextManager::ShowTimer(float time) {
+    SetNodeActive(canvas, false);
+    if (platform::Node* panel = timerParent.Get()) {
+        // The panel is usually hidden when the time arrives, so its label is looked up among inactive nodes.
+        if (auto* label = panel->GetComponentInChildren<platform::TextLabel>(true)) {
+            std::array<char, 64> seconds{};
+            std::snprintf(seconds.data(), seconds.size(), "%.2f", static_cast<double>(time));
+            label->text = std::string("Elapsed time:\n") + seconds.data() + "s";
+        }
+        panel->SetActive(true);
+    }
+}
+
+void StatusTextManager::HideTimer() {
+    SetNodeActive(timerParent, false);
+}
+
+void StatusTextManager::ShowErrorMessage(const std::string& message) {
+    ShowMessage(errorText, errorParent, message);
+    errorMessageTimer = messageDuration;
+}
+
+void StatusTextManager::ShowSuccessMessage(const std::string& message) {
+    ShowMessage(successText, successParent, message);
+    successMessageTimer = messageDuration;
+}
+
+}  // namespace roomevac

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/TextLabel.h"
+
+namespace roomevac {
+
+/// Everything the system tells the user in words outside the menu: the status text, the elapsed-time
+/// panel, the error and success messages that time out, and the rewind indicator.
+class StatusTextManager : public platform::Component {
+public:
+    // Scene settings.
+    platform::NodeHandle canvas;                      ///< Panel of the status text, shown as a whole.
+    platform::Handle<platform::TextLabel> text;       ///< The status text.
+    platform::NodeHandle rewindIndicator;             ///< The rewind indicator.
+    platform::NodeHandle timerParent;                 ///< Elapsed-time panel; its first label shows the time.
+    platform::NodeHandle errorParent;                 ///< Error message panel.
+    platform::Handle<platform::TextLabel> errorText;  ///< The error message.
+    platform::NodeHandle successParent;               ///< Success message panel.
+    platform::Handle<platform::TextLabel> successText;  ///< The success message.
+    float messageDuration = 5.0F;                       ///< Seconds a message stays up. [>= 0]
+
+    // Run-time state.
+    float errorMessageTimer = 0.0F;    ///< Seconds left for the error message.
+    float successMessageTimer = 0.0F;  ///< Seconds left for the success message.
+    /// Obstacle placement prompts by corner index; 3 is the height step.
+    std::array<std::string, 4> obstacleTexts{
+        "Obstacle placement\nfront left corner",
+        "Obstacle placement\nfront right corner",
+        "Obstacle placement\nback right corner",
+        "Obstacle placement\nheight",
+    };
+
+    // Status text: each replaces the whole text and leaves the panel's visibility alone.
+    void ShowAlignFloor();
+    /// "Object align position N/3" with N = pos + 1.
+    void ShowObjectAlignPosition(int pos);
+    void ShowObjectAlignConfirm();
+    /// The obstacle prompt for corner `pos`. [0..3]
+    void ShowObstaclePlacementPosition(int pos);
+    void ShowObstaclePlacementHeight();
+    void ShowObstacleEditMode();
+    void ShowCharacterCreationMode();
+    void ShowCharacterEditMode();
+    void ShowTargetSelection();
+    void ShowAnchorAlignmentPosition();
+    void ShowAnchorAlignmentDone();
+
+    // Panels.
+    void SetVisibility(bool visible);
+    void SetRewindIndicatorVisibility(bool visible);
+    /// Hides the status panel and shows "Elapsed time:\n" and `time` seconds with two decimals.
+    void ShowTimer(float time);
+    void HideTimer();
+    /// Shows `message` for `messageDuration` seconds, replacing any earlier error message.
+    void ShowErrorMessage(const std::string& message);
+    /// Shows `message` for `messageDuration` seconds, replacing any earlier success message.
+    void ShowSuccessMessage(const std::string& message);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void UpdateMessageTimers();
+    void SetText(const std::string& value);
+};
+
+}  // namespace roomevac
