@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Node.h"
+#include "platform/storage/Json.h"
+
+namespace roomevac {
+
+/// One obstacle of a save file: its root node's pose relative to `obstacleParent`.
+struct ObstacleData {
+    platform::Vec3 localPos;  ///< Local position, metres.
+    platform::Quat localRot;  ///< Local rotation.
+    platform::Vec3 localScale =
+        platform::Vec3::One();  ///< Local scale: front edge, height, side edge, metres.
+
+    ObstacleData() = default;
+    /// Copies the local position, rotation and scale of `node`.
+    explicit ObstacleData(const platform::Node& node);
+
+    /// {"localPos", "localRot", "localScale"} in this order.
+    [[nodiscard]] platform::Json ToJson() const;
+    /// Throws platform::JsonError, starting with `where`, for a missing or malformed member.
+    [[nodiscard]] static ObstacleData FromJson(const platform::Json& json, const std::string& where);
+
+    bool operator==(const ObstacleData&) const = default;
+};
+
+}  // namespace roomevac

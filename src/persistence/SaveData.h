@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "persistence/CharacterData.h"
+#include "persistence/ObstacleData.h"
+#include "persistence/ParentData.h"
+#include "platform/anchors/Uuid.h"
+#include "platform/math/Vec3.h"
+#include "platform/storage/Json.h"
+
+namespace roomevac {
+
+/// The root record of a save file: the environment relative to the anchored node, and the UUID of the
+/// spatial anchor that puts the anchored node back at its place in the room.
+struct SaveData {
+    std::vector<ObstacleData> obstacleData;    ///< One entry per obstacle, in the obstacle manager's order.
+    std::vector<CharacterData> characterData;  ///< One entry per character, in the character manager's order.
+    ParentData obstacleParentData;             ///< Pose of the obstacles' parent.
+    ParentData characterParentData;            ///< Pose of the characters' parent.
+    std::vector<platform::Vec3> destinations;  ///< Destinations in the anchored node's local space, in order.
+    std::string anchorUUID;                    ///< 36 characters: lower-case hex digits in groups 8-4-4-4-12.
+
+    SaveData() = default;
+    /// The six values in field order; the UUID is stored in its text form.
+    SaveData(std::vector<ObstacleData> obstacleData, std::vector<CharacterData> characterData,
+             ParentData obstacleParentData, ParentData characterParentData,
+             std::vector<platform::Vec3> destinations, const platform::Uuid& anchorUUID);
+
+    /// The file's object: "obstacleData", "characterData", "obstacleParentData", "characterParentData",
+    /// "destinations", "anchorUUID", in this order.
+    [[nodiscard]] platform::Json ToJson() const;
+    /// Reads the file's object; `where` (the file) starts every error message. Throws
+    /// platform::JsonError for a missing or malformed member, also for an `anchorUUID` that is not a UUID.
+    [[nodiscard]] static SaveData FromJson(const platform::Json& json, const std::string& where);
+
+    bool operator==(const SaveData&) const = default;
+};
+
+}  // namespace roomevac
