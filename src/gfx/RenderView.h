@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+
+namespace platform {
+class Camera;
+}
+
+namespace gfx {
+
+/// Where a picture is taken from: an eye pose looking along its forward (+z) axis and a perspective.
+struct RenderView {
+    platform::Vec3 position{0.0F, 1.6F, 0.0F};  ///< Eye position, world metres.
+    platform::Quat rotation;                    ///< Eye rotation; the view looks along its +z, +y up.
+    float fieldOfView = 60.0F;                  ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
+    float nearClip = 0.05F;                     ///< Nearest distance drawn, metres. [Limit: > 0]
+    float farClip = 100.0F;                     ///< Farthest distance drawn, metres. [Limit: > nearClip]
+
+    /// The view of a camera component from its node's world pose.
+    [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);
+};
+
+}  // namespace gfx

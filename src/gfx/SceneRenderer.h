@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "gfx/RenderView.h"
+#include "platform/math/Rgba.h"
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+
+namespace platform {
+class Scene;
+}
+
+namespace gfx {
+
+class RenderTarget;
+
+/// Draws a scene into a render target, reading it only. One frame:
+///  1. clear to the background colour;
+///  2. opaque meshes (mesh filters and baked skinned meshes), lit by one directional light and an
+///     ambient term unless their material is unlit, then opaque lines and trails;
+///  3. UI widgets as quads in their nodes' planes, in hierarchy order, later ones on top;
+///  4. transparent meshes, lines and trails, farthest first, blended;
+///  5. particle effects as additive camera-facing discs.
+/// Only components that are enabled on active nodes whose layer is in `layerMask` are drawn; a
+/// renderer without a material is drawn plain white. Lines and trails are unlit camera-facing ribbons.
+class SceneRenderer {
+public:
+    platform::Rgba clearColor{0.55F, 0.63F, 0.72F, 1.0F};  ///< Background colour.
+    platform::Vec3 lightDirection{0.35F, -1.0F, 0.45F};  ///< Direction the light travels, world; any length.
+    platform::Rgba lightColor{0.72F, 0.71F, 0.68F, 1.0F};    ///< Light on a face turned straight at it.
+    platform::Rgba ambientColor{0.38F, 0.40F, 0.44F, 1.0F};  ///< Light on every face.
+    std::uint32_t layerMask = 0xFFFFFFFFU;                   ///< Layers drawn.
+    float minLinePixels =
+        1.5F;  ///< Lines and trails are never drawn thinner than this, pixels. [Limit: >= 0]
+
+    /// Makes the GPU resources in `target`'s context; draws only into that target, which must outlive
+    /// the renderer. Throws std::runtime_error when the shaders cannot be built.
+    explicit SceneRenderer(RenderTarget& target);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Draws the scene from its main camera; without one, from the default RenderView (logged once).
+    void Render(const platform::Scene& scene);
+    /// Draws the scene from `view`.
+    void Render(const platform::Scene& scene, const RenderView& view);
+    /// Runs one ImGui frame in which `build` makes ImGui calls and draws it over the picture;
+    /// `seconds` is the time since the last overlay frame.
+    void DrawOverlay(const std::function<void()>& build, float seconds = 1.0F / 60.0F);
+
+    /// The view of the last Render.
+    [[nodiscard]] const RenderView& GetLastView() const { return lastView; }
+    /// Where a world point appears in the last picture, pixels from the top left; nothing behind the eye.
+    [[nodiscard]] std::optional<platform::Vec2> WorldToPixel(const platform::Vec3& world) const;
+    [[nodiscard]] RenderTarget& GetTarget() const { return target; }
+
+private:
+    struct Resources;
+
+    RenderTarget& target;
+    std::unique_ptr<Resources> resources;
+    RenderView lastView;
+    glm::mat4 lastViewProjection{1.0F};
+    bool missingCameraLogged = false;
+};
+
+}  // namespace gfx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+#include <epoxy/gl.h>
+
+namespace gfx {
+
+/// A linked GLSL program of one vertex and one fragment shader. The sources start after the version
+/// line, which is chosen for the context (GLSL 3.30 core or GLSL ES 3.00).
+class ShaderProgram {
+public:
+    /// Compiles and links in the current context; throws std::runtime_error with the compiler's log
+    /// and `name` on failure.
+    ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
+                  bool gles);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    void Use() const { glUseProgram(program); }
+    /// Location of a uniform, -1 when the program has none of that name.
+    [[nodiscard]] GLint Uniform(const char* uniformName) const {
+        return glGetUniformLocation(program, uniformName);
+    }
+
+private:
+    GLuint program = 0;
+};
+
+}  // namespace gfx

@@ -1,0 +1,314 @@
+#include "gfx/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gfx/GfxUnavailableError.h"
+#include "gfx/OffscreenTarget.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/PrimitiveMeshes.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/scene/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/Toggle.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace gfx {
+namespace {
+
+using platform::Material;
+using platform::Node;
+using platform::Quat;
+using platform::Rgba;
+using platform::Scene;
+using platform::Vec3;
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+constexpr float TOLERANCE = 0.04F;  // colour channels, 0..1
+const Rgba BACKGROUND{0.1F, 0.2F, 0.9F, 1.0F};
+
+std::shared_ptr<Material> MakeMaterial(Rgba color, Material::Kind kind = Material::Kind::opaque,
+                                       bool lit = false) {
+    return std::make_shared<Material>(Material{"test", color, kind, lit});
+}
+
+::testing::AssertionResult ColorNear(const Rgba& actual, const Rgba& expected, float tolerance = TOLERANCE) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+/// Draws with one offscreen target for the whole suite; skips when the machine has no EGL display.
+class SceneRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        try {
+            target = std::make_unique<OffscreenTarget>(WIDTH, HEIGHT);
+        } catch (const GfxUnavailableError& error) {
+            skipReason = error.what();
+        }
+    }
+    static void TearDownTestSuite() { target.reset(); }
+
+    void SetUp() override {
+        if (target == nullptr) {
+            GTEST_SKIP() << "no offscreen drawing on this machine: " << skipReason;
+        }
+        renderer = std::make_unique<SceneRenderer>(*target);
+        renderer->clearColor = BACKGROUND;
+        renderer->lightDirection = {0.0F, 0.0F, 1.0F};  // along the view: faces turned to the eye get it all
+        renderer->ambientColor = {0.2F, 0.2F, 0.2F, 1.0F};
+        renderer->lightColor = {0.8F, 0.8F, 0.8F, 1.0F};
+        Node& head = scene.CreateNode("Head");
+        head.SetPosition({0.0F, 1.6F, 0.0F});
+        head.AddComponent<platform::Camera>();
+    }
+
+    Node& AddMesh(const std::string& name, platform::Mesh mesh, const Vec3& position,
+                  std::shared_ptr<Material> material, Node* parent = nullptr) {
+        Node& node = scene.CreateNode(name, parent);
+        node.SetPosition(position);
+        node.AddComponent<platform::MeshFilter>().SetMesh(std::move(mesh));
+        node.AddComponent<platform::MeshRenderer>().SetSharedMaterial(std::move(material));
+        return node;
+    }
+
+    RgbaImage Draw() {
+        renderer->Render(scene);
+        return target->ReadPixels();
+    }
+
+    Rgba PixelAt(const RgbaImage& image, const Vec3& world) const {
+        const std::optional<platform::Vec2> pixel = renderer->WorldToPixel(world);
+        EXPECT_TRUE(pixel.has_value());
+        return pixel ? image.At(static_cast<int>(pixel->x), static_cast<int>(pixel->y)) : Rgba{};
+    }
+
+    static inline std::unique_ptr<OffscreenTarget> target;
+    static inline std::string skipReason;
+    Scene scene;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+TEST_F(SceneRendererTest, DrawsTheLitBoxAheadTheLineOnTheRightTheTrailOnTheLeftAndBackgroundElsewhere) {
+    Node& floor = AddMesh("Floor", platform::MakeQuadMesh(10.0F, 10.0F), {0.0F, 0.0F, 4.0F},
+                          MakeMaterial({0.5F, 0.5F, 0.5F}, Material::Kind::opaque, true));
+    floor.SetRotation(Quat::Euler(90.0F, 0.0F, 0.0F));  // its front turned up
+    AddMesh("Box", platform::MakeBoxMesh(), {0.0F, 1.6F, 3.0F},
+            MakeMaterial({0.8F, 0.1F, 0.1F}, Material::Kind::opaque, true));
+    Node& lineNode = scene.CreateNode("Line");
+    auto& line = lineNode.AddComponent<platform::LineRenderer>();
+    line.width = 0.06F;
+    line.SetPositions({{1.2F, 1.0F, 3.0F}, {1.2F, 2.2F, 3.0F}});
+    line.SetSharedMaterial(MakeMaterial({0.1F, 0.9F, 0.1F}));
+    Node& trailNode = scene.CreateNode("Trail");
+    auto& trail = trailNode.AddComponent<platform::TrailRenderer>();
+    trail.emitting = false;
+    trail.width = 0.06F;
+    trail.AddPosition({-1.2F, 1.0F, 3.0F});
+    trail.AddPosition({-1.2F, 2.2F, 3.0F});
+    trail.SetSharedMaterial(MakeMaterial({0.9F, 0.1F, 0.9F}));
+
+    const RgbaImage image = Draw();
+
+    // The box straight ahead fills the centre; its near face is turned to the light.
+    EXPECT_TRUE(ColorNear(image.At(WIDTH / 2, HEIGHT / 2), {0.8F, 0.1F, 0.1F}));
+    // Above the horizon: background; below: the floor, edge-on to the light, so only ambient.
+    EXPECT_TRUE(ColorNear(image.At(3, 3), BACKGROUND, 0.005F));
+    EXPECT_TRUE(ColorNear(image.At(WIDTH / 2, HEIGHT - 3), {0.1F, 0.1F, 0.1F}));
+    // The line at +x is in the right half and the trail at -x in the left half of the middle row.
+    int lineColumn = -1;
+    int trailColumn = -1;
+    for (int x = 0; x < WIDTH; ++x) {
+        const Rgba c = image.At(x, HEIGHT / 2);
+        lineColumn = ColorNear(c, {0.1F, 0.9F, 0.1F}) ? x : lineColumn;
+        trailColumn = ColorNear(c, {0.9F, 0.1F, 0.9F}) ? x : trailColumn;
+    }
+    EXPECT_GT(lineColumn, WIDTH / 2);
+    EXPECT_GE(trailColumn, 0);
+    EXPECT_LT(trailColumn, WIDTH / 2);
+
+    // The saved file holds the same picture.
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "scene_renderer_box.png";
+    target->SavePng(file);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* png = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(width, WIDTH);
+    ASSERT_EQ(height, HEIGHT);
+    EXPECT_TRUE(std::equal(png, png + image.pixels.size(), image.pixels.begin()));
+    stbi_image_free(png);
+}
+
+TEST_F(SceneRendererTest, BlendsTransparentThingsFarthestFirstOverOpaqueOnes) {
+    // Hierarchy order near to far, the opposite of the drawing order needed.
+    AddMesh("Near", platform::MakeQuadMesh(), {0.0F, 1.6F, 2.0F},
+            MakeMaterial({0.0F, 0.0F, 1.0F, 0.5F}, Material::Kind::transparent));
+    AddMesh("Far", platform::MakeQuadMesh(), {0.0F, 1.6F, 2.5F},
+            MakeMaterial({1.0F, 0.0F, 0.0F, 0.5F}, Material::Kind::transparent));
+    AddMesh("Wall", platform::MakeBoxMesh(), {0.0F, 1.6F, 4.0F}, MakeMaterial({0.0F, 1.0F, 0.0F}));
+    renderer->clearColor = {0.0F, 0.0F, 0.0F, 1.0F};
+
+    const RgbaImage image = Draw();
+
+    // The wall, then half of the far red over it, then half of the near blue over that.
+    EXPECT_TRUE(ColorNear(image.At(WIDTH / 2, HEIGHT / 2), {0.25F, 0.25F, 0.5F}));
+}
+
+TEST_F(SceneRendererTest, DrawsWidgetsInTheirNodesPlaneWithTextOnTop) {
+    Node& panel = scene.CreateNode("Panel");
+    panel.SetPosition({0.0F, 1.6F, 2.0F});
+    panel.SetLocalScale({0.001F, 0.001F, 0.001F});  // a layout unit is a millimetre
+    auto& background = panel.AddComponent<platform::Image>();
+    background.size = {800.0F, 400.0F};
+    background.color = {1.0F, 0.9F, 0.1F, 1.0F};
+    Node& textNode = scene.CreateNode("Text", &panel);
+    auto& label = textNode.AddComponent<platform::TextLabel>();
+    label.size = {800.0F, 400.0F};
+    label.fontSize = 250.0F;
+    label.text = "EXIT";
+    label.color = {0.0F, 0.0F, 0.0F, 1.0F};
+    // An opaque box in front hides the panel's right end.
+    AddMesh("Box", platform::MakeBoxMesh({0.1F, 0.1F, 0.1F}), {0.33F, 1.6F, 1.5F},
+            MakeMaterial({0.0F, 0.0F, 0.0F}));
+
+    // A toggle below the panel, drawn on and off: the parts of one widget all show.
+    Node& toggleNode = scene.CreateNode("Toggle");
+    toggleNode.SetPosition({0.0F, 1.2F, 2.0F});
+    toggleNode.SetLocalScale({0.001F, 0.001F, 0.001F});
+    auto& toggle = toggleNode.AddComponent<platform::Toggle>();
+    toggle.size = {200.0F, 200.0F};
+    toggle.anchoredPosition = {
+        20.0F, 0.0F};  // its check box (0.8 of the height, at the left end) is centred on the node
+    toggle.SetIsOnWithoutNotify(true);
+
+    const RgbaImage image = Draw();
+    const Rgba toggleOn = PixelAt(image, {0.0F, 1.2F, 2.0F});
+    toggle.SetIsOnWithoutNotify(false);
+    const Rgba toggleOff = PixelAt(Draw(), {0.0F, 1.2F, 2.0F});
+    EXPECT_FALSE(ColorNear(toggleOn, toggleOff, 0.2F));
+    EXPECT_FALSE(ColorNear(toggleOff, BACKGROUND, 0.2F));
+
+    const Rgba yellow{1.0F, 0.9F, 0.1F};
+    EXPECT_TRUE(ColorNear(PixelAt(image, {-0.37F, 1.45F, 2.0F}), yellow));    // inside, clear of the text
+    EXPECT_TRUE(ColorNear(PixelAt(image, {-0.5F, 1.6F, 2.0F}), BACKGROUND));  // beside the panel
+    EXPECT_TRUE(ColorNear(PixelAt(image, {0.33F, 1.6F, 1.5F}), {0.0F, 0.0F, 0.0F}));
+    // The text draws dark glyphs over the panel's middle, not over its margins.
+    const auto darkPixels = [&](const Vec3& from, const Vec3& to) {
+        const platform::Vec2 a = *renderer->WorldToPixel(from);
+        const platform::Vec2 b = *renderer->WorldToPixel(to);
+        int count = 0;
+        for (int y = static_cast<int>(b.y); y <= static_cast<int>(a.y); ++y) {
+            for (int x = static_cast<int>(a.x); x <= static_cast<int>(b.x); ++x) {
+                count += image.At(x, y).r < 0.5F ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(darkPixels({-0.15F, 1.55F, 2.0F}, {0.15F, 1.65F, 2.0F}), 10);
+    EXPECT_EQ(darkPixels({-0.38F, 1.42F, 2.0F}, {-0.3F, 1.48F, 2.0F}), 0);
+}
+
+TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
+    Node& figure = scene.CreateNode("Figure");
+    figure.SetPosition({0.0F, 1.6F, 3.0F});
+    Node& bone = scene.CreateNode("Bone", &figure);
+    auto mesh = std::make_shared<platform::Mesh>(platform::MakeBoxMesh({0.5F, 0.5F, 0.5F}));
+    auto weights = std::make_shared<std::vector<platform::BoneWeight>>(mesh->vertices.size(),
+                                                                       platform::BoneWeight::Single(0));
+    auto& skin = figure.AddComponent<platform::SkinnedMeshRenderer>();
+    skin.SetSharedMesh(mesh);
+    skin.SetBoneWeights(weights);
+    skin.SetBones({platform::NodeHandle(bone)});
+    skin.RecordBindPoses();
+    skin.SetSharedMaterial(MakeMaterial({0.9F, 0.6F, 0.1F}));
+
+    EXPECT_TRUE(ColorNear(Draw().At(WIDTH / 2, HEIGHT / 2), {0.9F, 0.6F, 0.1F}));
+
+    bone.SetLocalPosition({0.8F, 0.0F, 0.0F});
+    const RgbaImage moved = Draw();
+    EXPECT_TRUE(ColorNear(moved.At(WIDTH / 2, HEIGHT / 2), BACKGROUND));
+    EXPECT_TRUE(ColorNear(PixelAt(moved, {0.8F, 1.6F, 2.75F}), {0.9F, 0.6F, 0.1F}));
+}
+
+TEST_F(SceneRendererTest, ChangedOwnMeshIsUploadedAgain) {
+    Node& box = AddMesh("Box", platform::MakeBoxMesh({0.5F, 0.5F, 0.5F}), {0.0F, 1.6F, 3.0F},
+                        MakeMaterial({0.2F, 0.8F, 0.8F}));
+    EXPECT_TRUE(ColorNear(Draw().At(WIDTH / 2, HEIGHT / 2), {0.2F, 0.8F, 0.8F}));
+
+    for (Vec3& vertex : box.GetComponent<platform::MeshFilter>()->GetMesh().vertices) {
+        vertex.x += 0.8F;
+    }
+    const RgbaImage moved = Draw();
+    EXPECT_TRUE(ColorNear(moved.At(WIDTH / 2, HEIGHT / 2), BACKGROUND));
+    EXPECT_TRUE(ColorNear(PixelAt(moved, {0.8F, 1.6F, 2.75F}), {0.2F, 0.8F, 0.8F}));
+}
+
+TEST_F(SceneRendererTest, ParticlesAddLightAndHiddenThingsAreNotDrawn) {
+    renderer->clearColor = {0.0F, 0.0F, 0.0F, 1.0F};
+    Node& fire = scene.CreateNode("Fire");
+    fire.SetPosition({0.0F, 1.2F, 2.0F});
+    auto& flames = fire.AddComponent<platform::ParticleEffect>();
+    flames.Play();
+    flames.Simulate(0.5F);
+    // A box on an inactive node, one with a disabled renderer and one on a layer left out: none shows.
+    AddMesh("Inactive", platform::MakeBoxMesh(), {0.0F, 1.6F, 3.0F}, MakeMaterial({1.0F, 1.0F, 1.0F}))
+        .SetActive(false);
+    AddMesh("Disabled", platform::MakeBoxMesh(), {0.0F, 1.6F, 3.2F}, MakeMaterial({1.0F, 1.0F, 1.0F}))
+        .GetComponent<platform::MeshRenderer>()
+        ->SetEnabled(false);
+    AddMesh("OtherLayer", platform::MakeBoxMesh(), {0.0F, 1.6F, 3.4F}, MakeMaterial({1.0F, 1.0F, 1.0F}))
+        .SetLayer(5);
+    renderer->layerMask = ~(1U << 5);
+
+    const RgbaImage image = Draw();
+
+    EXPECT_TRUE(ColorNear(image.At(WIDTH / 2, HEIGHT / 2 - 10), {0.0F, 0.0F, 0.0F}));
+    float brightest = 0.0F;
+    const platform::Vec2 base = *renderer->WorldToPixel({0.0F, 1.2F, 2.0F});
+    const platform::Vec2 top = *renderer->WorldToPixel({0.0F, 1.7F, 2.0F});
+    for (int y = static_cast<int>(top.y); y <= static_cast<int>(base.y); ++y) {
+        for (int x = static_cast<int>(base.x) - 10; x <= static_cast<int>(base.x) + 10; ++x) {
+            brightest = std::max(brightest, image.At(x, y).r);
+        }
+    }
+    EXPECT_GT(brightest, 0.3F);
+}
+
+TEST_F(SceneRendererTest, DrawsFromTheDefaultViewWithoutAMainCamera) {
+    scene.FindNode("Head")->GetComponent<platform::Camera>()->SetEnabled(false);
+    AddMesh("Box", platform::MakeBoxMesh(), {0.0F, 1.6F, 3.0F}, MakeMaterial({0.8F, 0.1F, 0.1F}));
+    auto sink = std::make_shared<platform::CaptureLogSink>();
+    const platform::ScopedLogSink attached(sink);
+
+    EXPECT_TRUE(ColorNear(Draw().At(WIDTH / 2, HEIGHT / 2), {0.8F, 0.1F, 0.1F}));
+    EXPECT_TRUE(sink->Contains(platform::Log::Level::warning,
+                               "SceneRenderer: the scene has no main camera; drawing from the default view"));
+}
+
+}  // namespace
+}  // namespace gfx
