@@ -408,6 +408,38 @@ TEST_F(GameManagerTest, SecondaryButtonInDemoModeRemovesArcades) {
     EXPECT_TRUE(room.obstacles->arcades.empty());
 }
 
+TEST_F(GameManagerTest, PrimaryInTargetSelectionAddsThenDeletesADestination) {
+    StartAtTargetSelection();
+    hmd.primaryButton = true;
+    QueriesOfFirstFrameAfterCooldown();
+    ASSERT_EQ(room.characters->currentDestinations.size(), 1U);
+    // Held on the same spot, the next accepted press deletes it again.
+    QueriesOfFirstFrameAfterCooldown();
+    EXPECT_TRUE(room.characters->currentDestinations.empty());
+}
+
+TEST_F(GameManagerTest, PrimaryInDemoModeStartsTheRunAndSecondaryResets) {
+    StartInDemoMode();
+    room.status->ShowTimer(1.0F);
+    hmd.primaryButton = true;
+    QueriesOfFirstFrameAfterCooldown();
+    hmd.primaryButton = false;
+    EXPECT_EQ(room.characters->simulationStartTime, room.scene.GetTime());
+
+    hmd.secondaryButton = true;
+    QueriesOfFirstFrameAfterCooldown();
+    EXPECT_FALSE(room.timerParent->IsActiveSelf());
+}
+
+TEST_F(GameManagerTest, PrimaryInCharacterCreationPlacesACharacter) {
+    StartAtObstaclePlacement();
+    room.characters->EnterCharacterCreationMode();
+    hmd.primaryButton = true;
+    QueriesOfFirstFrameAfterCooldown();
+    EXPECT_TRUE(room.characters->newCharacter.IsSet());
+    EXPECT_EQ(room.obstacles->obstaclePositionsCollected, 0);
+}
+
 TEST_F(GameManagerTest, QuitEndsTheApplication) {
     room.Tick();
     game.Quit();

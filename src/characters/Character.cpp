@@ -1,0 +1,351 @@
+#include "characters/Character.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "characters/CharacterManager.h"
+#include "environment/HeadFacing.h"
+#include "platform/scene/Log.h"
+
+namespace roomevac {
+
+namespace {
+
+// Horizontal vectors at most this long count as the zero direction.
+constexpr float MIN_DIRECTION_LENGTH = 0.00001F;
+
+/// The horizontal unit direction from `from` to `to`, or zero when they stand (almost) on top of each other.
+platform::Vec3 HorizontalDirection(const platform::Vec3& from, const platform::Vec3& to) {
+    const platform::Vec3 flat{to.x - from.x, 0.0F, to.z - from.z};
+    const float length = flat.Length();
+    return length <= MIN_DIRECTION_LENGTH ? platform::Vec3::Zero() : flat / length;
+}
+
+}  // namespace
+
+void Character::SetCharacterManager(CharacterManager* manager) {
+    characterManager = manager;
+}
+
+void Character::SetAutoRotate(bool val) {
+    autoRotate = val;
+    if (!val) {
+        SetStartingPosAndRot(GetNode().GetPosition());
+    }
+}
+
+void Character::SetStartingPosAndRot(const platform::Vec3& pos) {
+    startingPos = pos;
+    startingRot = GetNode().GetRotation();
+}
+
+void Character::AddDestination(const platform::Vec3& dest, bool startWalking) {
+    destinations.push_back(dest);
+    if (startWalking) {
+        StartWalkingTowards(dest, false);
+    }
+}
+
+void Character::RemoveDestination(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= destinations.size()) {
+        return;
+    }
+    destinations.erase(destinations.begin() + i);
+}
+
+void Character::ClearDestinations() {
+    destinations.clear();
+}
+
+void Character::StartWalkingTowards(const platform::Vec3& dest, bool run) {
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->SetDestination(dest);
+    }
+    SetAnimatorBool(run ? IS_RUNNING : IS_WALKING, true);
+}
+
+void Character::StartFleeing(const std::vector<platform::Vec3>& firePositions) {
+    if (fleeing) {
+        return;
+    }
+    fleeing = true;
+    RecorderSetRecording(true);
+
+    const platform::Vec3 position = GetNode().GetPosition();
+    std::vector<platform::Vec3> fireDirections;
+    fireDirections.reserve(firePositions.size());
+    for (const platform::Vec3& fire : firePositions) {
+        fireDirections.push_back(HorizontalDirection(position, fire));
+    }
+
+    // Each fire adds the dot product of the two directions; pointing towards a fire weighs double.
+    std::vector<std::pair<std::size_t, float>> scores;
+    scores.reserve(destinations.size());
+    for (std::size_t k = 0; k < destinations.size(); ++k) {
+        const platform::Vec3 direction = HorizontalDirection(position, destinations[k]);
+        float score = 0.0F;
+        for (const platform::Vec3& fireDirection : fireDirections) {
+            const float s = platform::Vec3::Dot(direction, fireDirection);
+            score += s > 0.0F ? 2.0F * s : s;
+        }
+        scores.emplace_back(k, score);
+    }
+    if (scores.empty()) {
+        // No flight target: the character stands where it is. Its agent may still hold the path of an
+        // earlier walk (a reset sends it to its own starting place); without a path it never counts as
+        // close, so the run's count is not fed by a character that goes nowhere.
+        if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+            agent->ResetPath();
+        }
+        return;
+    }
+    // Lowest score first; equal scores keep their index order.
+    std::stable_sort(scores.begin(), scores.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    StartWalkingTowards(destinations[scores.front().first], true);
+}
+
+void Character::ResetToStartingPos() {
+    fleeing = false;
+    closeToDestination = false;
+    GetNode().SetPositionAndRotation(startingPos, startingRot);
+    SetAnimatorBool(IS_WALKING, false);
+    SetAnimatorBool(IS_RUNNING, false);
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        // A rewind may have disabled the agent; standing still means heading for where it stands.
+        agent->SetEnabled(true);
+        agent->SetDestination(startingPos);
+    }
+    ResetTraces();
+    RecorderResetTrail();
+}
+
+void Character::ResetTraces() {
+    GhostTraceDestroyAllGhosts(ghostTraceHumanoid);
+    GhostTraceDestroyAllGhosts(ghostTraceSphere);
+    if (platform::TrailRenderer* trail = trailRenderer.Get()) {
+        trail->Clear();
+    }
+}
+
+void Character::StopNavMeshAgent() {
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->SetStopped(true);
+    }
+}
+
+void Character::StartNavMeshAgent(bool tryToRecover) {
+    platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr) {
+        return;
+    }
+    while (true) {
+        if (agent->IsOnNavMesh()) {
+            agent->SetStopped(false);
+            return;
+        }
+        if (!tryToRecover) {
+            platform::Log::Error("NavMeshAgent is not on a NavMesh!");
+            return;
+        }
+        platform::Log::Warning(
+            "NavMeshAgent is not on a NavMesh! Trying to recover by disabling and enabling the agent...");
+        agent->SetEnabled(false);
+        agent->SetEnabled(true);
+        tryToRecover = false;
+    }
+}
+
+void Character::ApplyRewindStateToTraces(int index) {
+    GhostTraceApplyRewindStateIndex(ghostTraceHumanoid, index);
+    GhostTraceApplyRewindStateIndex(ghostTraceSphere, index);
+}
+
+void Character::Update() {
+    // 1. Facing the user, about the vertical only.
+    if (autoRotate) {
+        FaceHeadHorizontally(GetNode());
+    }
+
+    // 2. Arrival: the gait ends and the recording stops, unless a resume goes on to the next state.
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent != nullptr && agent->IsEnabled() &&
+        (GetAnimatorBool(IS_WALKING) || GetAnimatorBool(IS_RUNNING)) && CheckIfArrived()) {
+        if (!(RecorderGetResuming() && RecorderResumingChooseNextTarget(true))) {
+            SetAnimatorBool(IS_WALKING, false);
+            SetAnimatorBool(IS_RUNNING, false);
+            RecorderSetRecording(false);
+        }
+    }
+
+    // 3. Closeness, once per flight; tested on its own in the same frame.
+    if (fleeing && !closeToDestination && CheckIfCloseToDestination()) {
+        closeToDestination = true;
+        if (CharacterManager* manager = characterManager.Get()) {
+            manager->OnCharacterCloseToDestination();
+        }
+    }
+}
+
+bool Character::CheckIfArrived() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr || agent->PathPending()) {
+        return false;
+    }
+    return agent->RemainingDistance() <= agent->stoppingDistance;
+}
+
+bool Character::CheckIfCloseToDestination() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr || !agent->HasPath()) {
+        return false;
+    }
+    return agent->RemainingDistance() <= agent->stoppingDistance * closeThresholdMultiplier;
+}
+
+// Look and traces.
+
+void Character::SetVisualizationMode(VisualizationMode mode) {
+    const bool humanoid = mode == VisualizationMode::humanoid;
+    for (const platform::NodeHandle& part : humanoidParts) {
+        if (platform::Node* node = part.Get()) {
+            node->SetActive(humanoid);
+        }
+    }
+    if (platform::Node* sphere = spherePart.Get()) {
+        sphere->SetActive(!humanoid);
+    }
+    // The sphere is not animated.
+    if (platform::Animator* figure = animator.Get()) {
+        figure->SetEnabled(humanoid);
+    }
+}
+
+void Character::SetTraceMode(TraceMode mode) {
+    if (platform::TrailRenderer* trail = trailRenderer.Get()) {
+        trail->SetEnabled(mode == TraceMode::trail);
+    }
+    GhostTraceSetActive(ghostTraceHumanoid, mode == TraceMode::ghostHumanoid);
+    GhostTraceSetActive(ghostTraceSphere, mode == TraceMode::ghostSphere);
+}
+
+void Character::SetTraceLength(TraceMode mode, float length) {
+    switch (mode) {
+        case TraceMode::trail:
+            if (platform::TrailRenderer* trail = trailRenderer.Get()) {
+                trail->time = length;
+            }
+            break;
+        case TraceMode::ghostHumanoid:
+            GhostTraceSetLength(ghostTraceHumanoid, length);
+            break;
+        case TraceMode::ghostSphere:
+            GhostTraceSetLength(ghostTraceSphere, length);
+            break;
+        case TraceMode::none:
+            break;
+    }
+}
+
+void Character::SetTraceTransparency(TraceMode mode, float transparency) {
+    switch (mode) {
+        case TraceMode::trail:
+            ApplyTrailTransparency(transparency);
+            break;
+        case TraceMode::ghostHumanoid:
+            GhostTraceSetTransparency(ghostTraceHumanoid, transparency);
+            break;
+        case TraceMode::ghostSphere:
+            GhostTraceSetTransparency(ghostTraceSphere, transparency);
+            break;
+        case TraceMode::none:
+            break;
+    }
+}
+
+void Character::ApplyTrailTransparency(float transparency) {
+    if (platform::TrailRenderer* trail = trailRenderer.Get()) {
+        platform::Material& material = trail->GetMaterial();
+        material.color = material.color.WithAlpha(1.0F - transparency);
+    }
+}
+
+void Character::SetTraceColor(const std::optional<platform::Rgba>& colorNullable) {
+    if (!colorNullable) {
+        return;
+    }
+    platform::TrailRenderer* trail = trailRenderer.Get();
+    // The given alpha is not used: the trace keeps the trail material's opacity.
+    const float alpha = trail != nullptr ? trail->GetMaterial().color.a : colorNullable->a;
+    const platform::Rgba traceColor = colorNullable->WithAlpha(alpha);
+    if (trail != nullptr) {
+        trail->GetMaterial().color = traceColor;
+    }
+    GhostTraceSetColor(ghostTraceHumanoid, traceColor);
+    GhostTraceSetColor(ghostTraceSphere, traceColor);
+    RecorderSetTrailColor(traceColor);
+}
+
+bool Character::GetAnimatorBool(const char* name) const {
+    const platform::Animator* figure = animator.Get();
+    return figure != nullptr && figure->GetBool(name);
+}
+
+void Character::SetAnimatorBool(const char* name, bool value) {
+    if (platform::Animator* figure = animator.Get()) {
+        figure->SetBool(name, value);
+    }
+}
+
+// Recorder and ghost spawners of a later issue.
+
+void Character::RecorderSetRecording(bool /*recording*/) {
+    // No recorder in the scene yet: a run is not recorded.
+}
+
+void Character::RecorderResetTrail() {
+    // No recorder in the scene yet: there is no recording to empty.
+}
+
+bool Character::RecorderGetResuming() {
+    // No recorder in the scene yet: no character ever resumes along recorded states.
+    return false;
+}
+
+bool Character::RecorderResumingChooseNextTarget(bool /*run*/) {
+    // Unreachable while no character resumes: there is no recorded state to go on to.
+    return false;
+}
+
+void Character::RecorderSetTrailColor(const platform::Rgba& /*color*/) {
+    // No recorder in the scene yet: there is no rewind trail to colour.
+}
+
+void Character::GhostTraceDestroyAllGhosts(const platform::Handle<GhostTrace>& /*trace*/) {
+    // No ghost spawners in the scene yet: there are no ghosts to remove.
+}
+
+void Character::GhostTraceApplyRewindStateIndex(const platform::Handle<GhostTrace>& /*trace*/,
+                                                int /*index*/) {
+    // No ghost spawners in the scene yet: there are no ghosts to show or hide.
+}
+
+void Character::GhostTraceSetActive(const platform::Handle<GhostTrace>& /*trace*/, bool /*active*/) {
+    // No ghost spawners in the scene yet: the ghost trace modes leave nothing behind.
+}
+
+void Character::GhostTraceSetLength(const platform::Handle<GhostTrace>& /*trace*/, float /*length*/) {
+    // No ghost spawners in the scene yet: there is no ghost life to set.
+}
+
+void Character::GhostTraceSetTransparency(const platform::Handle<GhostTrace>& /*trace*/,
+                                          float /*transparency*/) {
+    // No ghost spawners in the scene yet: there is no ghost opacity to set.
+}
+
+void Character::GhostTraceSetColor(const platform::Handle<GhostTrace>& /*trace*/,
+                                   const platform::Rgba& /*color*/) {
+    // No ghost spawners in the scene yet: there is no ghost colour to keep.
+}
+
+}  // namespace roomevac

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/animation/Animator.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Rgba.h"
+#include "platform/math/Vec3.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Node.h"
+
+namespace roomevac {
+
+class CharacterManager;
+class GhostTrace;
+class Rewindable;
+
+/// One simulated person: steers its navigation agent to a destination, drives the walking and running
+/// animation, detects arrival, picks a flight target away from the fires when a run starts, reports once
+/// per flight when it has come close to that target, and returns to its starting pose on a reset.
+class Character : public platform::Component {
+public:
+    /// How characters are shown.
+    enum class VisualizationMode : std::int32_t {
+        humanoid = 0,  ///< Skinned human figure with its joints, animated.
+        sphere = 1,    ///< A single sphere.
+    };
+    /// What a moving character leaves behind.
+    enum class TraceMode : std::int32_t {
+        none = 0,           ///< Nothing.
+        trail = 1,          ///< The trail renderer's line; points vanish after the trace length.
+        ghostHumanoid = 2,  ///< Static copies of the human figure, older ones more transparent.
+        ghostSphere = 3,    ///< Static copies of the sphere, older ones more transparent.
+    };
+
+    /// Animation bool of the walking gait.
+    static constexpr const char* IS_WALKING = "isWalking";
+    /// Animation bool of the running gait.
+    static constexpr const char* IS_RUNNING = "isRunning";
+
+    // Template settings.
+    platform::Handle<platform::NavMeshAgent> navMeshAgent;  ///< Moves the root node over the navigation mesh.
+    platform::Handle<platform::Animator>
+        animator;                             ///< The figure's controller, with IS_WALKING and IS_RUNNING.
+    platform::Handle<Rewindable> rewindable;  ///< The character's recorder.
+    std::vector<platform::NodeHandle>
+        humanoidParts;                ///< Nodes of the human figure; shown only in the humanoid look.
+    platform::NodeHandle spherePart;  ///< Node of the sphere look.
+    float closeThresholdMultiplier =
+        2.0F;  ///< Factor on the stopping distance that counts as close. [Limit: >= 1]
+    platform::Handle<platform::TrailRenderer> trailRenderer;  ///< The line drawn in trace mode trail.
+    platform::Handle<GhostTrace> ghostTraceHumanoid;          ///< Ghost spawner of trace mode ghostHumanoid.
+    platform::Handle<GhostTrace> ghostTraceSphere;            ///< Ghost spawner of trace mode ghostSphere.
+
+    // Run-time state.
+    platform::Handle<CharacterManager> characterManager;  ///< Back reference, set when (re)created.
+    bool autoRotate = false;     ///< While true the character turns to face the user each frame.
+    platform::Vec3 startingPos;  ///< World position a reset returns to, metres.
+    platform::Quat startingRot;  ///< World rotation a reset returns to.
+    std::vector<platform::Vec3>
+        destinations;                 ///< World destinations in the order added; same as the manager's.
+    bool fleeing = false;             ///< From the start of a run until the next reset.
+    bool closeToDestination = false;  ///< Closeness reported in this flight; cleared by a reset.
+
+    void SetCharacterManager(CharacterManager* manager);
+    /// Sets `autoRotate`; switching it off records the current pose as the starting pose.
+    void SetAutoRotate(bool val);
+    /// `startingPos` = `pos`; `startingRot` = the node's current world rotation.
+    void SetStartingPosAndRot(const platform::Vec3& pos);
+    /// Appends `dest`; with `startWalking` also walks towards it.
+    void AddDestination(const platform::Vec3& dest, bool startWalking);
+    /// Removes entry `i`; an index outside the list is ignored.
+    void RemoveDestination(int i);
+    void ClearDestinations();
+    /// Sends the agent to `dest` and sets IS_RUNNING (`run`) or IS_WALKING to true; the other bool stays.
+    void StartWalkingTowards(const platform::Vec3& dest, bool run);
+    /// Starts this character's part of a run: picks the destination that points most away from the
+    /// fires (ties to the lowest index) and runs there. Ignored while already fleeing.
+    void StartFleeing(const std::vector<platform::Vec3>& firePositions);
+    /// Back to the starting pose, idle, with no traces and an empty recording.
+    void ResetToStartingPos();
+    /// Removes the ghosts of both ghost spawners and every trail point.
+    void ResetTraces();
+    /// The agent keeps its path but does not move.
+    void StopNavMeshAgent();
+    /// Lets the agent move again; off the mesh, `tryToRecover` allows one disable-enable attempt.
+    void StartNavMeshAgent(bool tryToRecover);
+    /// Shows the ghosts of recorded state `index`.
+    void ApplyRewindStateToTraces(int index);
+
+    // Look and traces.
+    /// Humanoid parts and animation exactly in the humanoid look, the sphere otherwise.
+    void SetVisualizationMode(VisualizationMode mode);
+    /// The trail renderer is enabled exactly for trail; each ghost spawner is active exactly for its mode.
+    void SetTraceMode(TraceMode mode);
+    /// The life of a trace point or ghost of `mode`, seconds.
+    void SetTraceLength(TraceMode mode, float length);
+    /// The transparency of the trace of `mode`, 0 (opaque) to 1 (invisible).
+    void SetTraceTransparency(TraceMode mode, float transparency);
+    /// Gives every trace the colour's red, green and blue with the trail material's alpha; none: no change.
+    void SetTraceColor(const std::optional<platform::Rgba>& colorNullable);
+
+protected:
+    void Update() override;
+
+private:
+    /// Not waiting for a path, and within the stopping distance along it.
+    [[nodiscard]] bool CheckIfArrived() const;
+    /// Has a path, and within `closeThresholdMultiplier` times the stopping distance along it.
+    [[nodiscard]] bool CheckIfCloseToDestination() const;
+    /// The trail material keeps its colour and takes 1 - `transparency` as its alpha.
+    void ApplyTrailTransparency(float transparency);
+    [[nodiscard]] bool GetAnimatorBool(const char* name) const;
+    void SetAnimatorBool(const char* name, bool value);
+
+    // The recorder and the ghost spawners are not in the scene yet. Each helper is the one call site of
+    // its real operation and says what the missing piece means for now.
+    static void RecorderSetRecording(bool recording);
+    static void RecorderResetTrail();
+    [[nodiscard]] static bool RecorderGetResuming();
+    [[nodiscard]] static bool RecorderResumingChooseNextTarget(bool run);
+    static void RecorderSetTrailColor(const platform::Rgba& color);
+    static void GhostTraceDestroyAllGhosts(const platform::Handle<GhostTrace>& trace);
+    static void GhostTraceApplyRewindStateIndex(const platform::Handle<GhostTrace>& trace, int index);
+    static void GhostTraceSetActive(const platform::Handle<GhostTrace>& trace, bool active);
+    static void GhostTraceSetLength(const platform::Handle<GhostTrace>& trace, float length);
+    static void GhostTraceSetTransparency(const platform::Handle<GhostTrace>& trace, float transparency);
+    static void GhostTraceSetColor(const platform::Handle<GhostTrace>& trace, const platform::Rgba& color);
+};
+
+}  // namespace roomevac
