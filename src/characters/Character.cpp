@@ -6,6 +6,8 @@
 #include "characters/CharacterManager.h"
 #include "environment/HeadFacing.h"
 #include "platform/scene/Log.h"
+#include "rewind/GhostTrace.h"
+#include "rewind/Rewindable.h"
 
 namespace roomevac {
 
@@ -297,55 +299,70 @@ void Character::SetAnimatorBool(const char* name, bool value) {
     }
 }
 
-// Recorder and ghost spawners of a later issue.
+// The recorder and the ghost spawners are template settings; a template without them records nothing.
 
-void Character::RecorderSetRecording(bool /*recording*/) {
-    // No recorder in the scene yet: a run is not recorded.
+void Character::RecorderSetRecording(bool recording) {
+    if (Rewindable* recorder = rewindable.Get()) {
+        recorder->SetRecording(recording);
+    }
 }
 
 void Character::RecorderResetTrail() {
-    // No recorder in the scene yet: there is no recording to empty.
+    if (Rewindable* recorder = rewindable.Get()) {
+        recorder->ResetTrail();
+    }
 }
 
-bool Character::RecorderGetResuming() {
-    // No recorder in the scene yet: no character ever resumes along recorded states.
-    return false;
+bool Character::RecorderGetResuming() const {
+    const Rewindable* recorder = rewindable.Get();
+    return recorder != nullptr && recorder->GetResuming();
 }
 
-bool Character::RecorderResumingChooseNextTarget(bool /*run*/) {
-    // Unreachable while no character resumes: there is no recorded state to go on to.
-    return false;
+bool Character::RecorderResumingChooseNextTarget(bool run) {
+    Rewindable* recorder = rewindable.Get();
+    return recorder != nullptr && recorder->ResumingChooseNextTarget(run);
 }
 
-void Character::RecorderSetTrailColor(const platform::Rgba& /*color*/) {
-    // No recorder in the scene yet: there is no rewind trail to colour.
+void Character::RecorderSetTrailColor(const platform::Rgba& color) {
+    if (Rewindable* recorder = rewindable.Get()) {
+        recorder->SetTrailColor(color);
+    }
 }
 
-void Character::GhostTraceDestroyAllGhosts(const platform::Handle<GhostTrace>& /*trace*/) {
-    // No ghost spawners in the scene yet: there are no ghosts to remove.
+void Character::GhostTraceDestroyAllGhosts(const platform::Handle<GhostTrace>& trace) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->DestroyAllGhosts();
+    }
 }
 
-void Character::GhostTraceApplyRewindStateIndex(const platform::Handle<GhostTrace>& /*trace*/,
-                                                int /*index*/) {
-    // No ghost spawners in the scene yet: there are no ghosts to show or hide.
+void Character::GhostTraceApplyRewindStateIndex(const platform::Handle<GhostTrace>& trace, int index) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->ApplyRewindStateIndex(index);
+    }
 }
 
-void Character::GhostTraceSetActive(const platform::Handle<GhostTrace>& /*trace*/, bool /*active*/) {
-    // No ghost spawners in the scene yet: the ghost trace modes leave nothing behind.
+void Character::GhostTraceSetActive(const platform::Handle<GhostTrace>& trace, bool active) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->SetActive(active);
+    }
 }
 
-void Character::GhostTraceSetLength(const platform::Handle<GhostTrace>& /*trace*/, float /*length*/) {
-    // No ghost spawners in the scene yet: there is no ghost life to set.
+void Character::GhostTraceSetLength(const platform::Handle<GhostTrace>& trace, float length) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->SetLength(length);
+    }
 }
 
-void Character::GhostTraceSetTransparency(const platform::Handle<GhostTrace>& /*trace*/,
-                                          float /*transparency*/) {
-    // No ghost spawners in the scene yet: there is no ghost opacity to set.
+void Character::GhostTraceSetTransparency(const platform::Handle<GhostTrace>& trace, float transparency) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->SetTransparency(transparency);
+    }
 }
 
-void Character::GhostTraceSetColor(const platform::Handle<GhostTrace>& /*trace*/,
-                                   const platform::Rgba& /*color*/) {
-    // No ghost spawners in the scene yet: there is no ghost colour to keep.
+void Character::GhostTraceSetColor(const platform::Handle<GhostTrace>& trace, const platform::Rgba& color) {
+    if (GhostTrace* ghosts = trace.Get()) {
+        ghosts->SetColor(color);
+    }
 }
 
 }  // namespace roomevac

@@ -118,13 +118,12 @@ private:
     [[nodiscard]] bool GetAnimatorBool(const char* name) const;
     void SetAnimatorBool(const char* name, bool value);
 
-    // The recorder and the ghost spawners are not in the scene yet. Each helper is the one call site of
-    // its real operation and says what the missing piece means for now.
-    static void RecorderSetRecording(bool recording);
-    static void RecorderResetTrail();
-    [[nodiscard]] static bool RecorderGetResuming();
-    [[nodiscard]] static bool RecorderResumingChooseNextTarget(bool run);
-    static void RecorderSetTrailColor(const platform::Rgba& color);
+    // Null-safe calls into the recorder and the ghost spawners.
+    void RecorderSetRecording(bool recording);
+    void RecorderResetTrail();
+    [[nodiscard]] bool RecorderGetResuming() const;
+    [[nodiscard]] bool RecorderResumingChooseNextTarget(bool run);
+    void RecorderSetTrailColor(const platform::Rgba& color);
     static void GhostTraceDestroyAllGhosts(const platform::Handle<GhostTrace>& trace);
     static void GhostTraceApplyRewindStateIndex(const platform::Handle<GhostTrace>& trace, int index);
     static void GhostTraceSetActive(const platform::Handle<GhostTrace>& trace, bool active);

@@ -8,9 +8,13 @@
 #include "device/HMD.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "persistence/SaveLoadManager.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
+#include "rewind/Rewindable.h"
+#include "rewind/TrailMesh.h"
 #include "ui/StatusTextManager.h"
+#include "ui/UIManager.h"
 
 namespace roomevac {
 namespace {
@@ -84,7 +88,7 @@ void GameManager::Update() {
 
 void GameManager::UpdateSaveLoadInProgress() {
     if (CooldownPassed(interactionCooldown) && hmd->GetPrimaryButtonReleased()) {
-        SaveLoadHandleAlignmentInput(primaryController);
+        ManagerCollection::saveLoadManager->HandleAlignmentInput(primaryController);
     }
 }
 
@@ -241,7 +245,7 @@ bool GameManager::GetLeftJoystickAllowed() const {
 void GameManager::HandlePrimaryButton() {
     if (demoMode) {
         if (Rewindable* rewindable = currentRewindable.Get()) {
-            RewindableHandleResumeOrHalt(*rewindable, true);
+            rewindable->HandleResumeOrHalt(true);
         } else {
             Characters().StartFleeing();
         }
@@ -265,7 +269,7 @@ void GameManager::HandlePrimaryButton() {
 void GameManager::HandleSecondaryButton() {
     if (demoMode) {
         if (Rewindable* rewindable = currentRewindable.Get()) {
-            RewindableRestoreOriginalTrailMaterial(*rewindable);
+            rewindable->RestoreOriginalTrailMaterial();
             currentRewindable.Reset();
         }
         Characters().ResetCharacters();
@@ -337,18 +341,18 @@ void GameManager::HandleGrabButton() {
     if (hit) {
         // Also when the same trail is hit again.
         if (Rewindable* previous = currentRewindable.Get()) {
-            RewindableRestoreOriginalTrailMaterial(*previous);
+            previous->RestoreOriginalTrailMaterial();
         }
-        currentRewindable = RewindableOfTrailMesh(*hit);
+        currentRewindable = RecorderOfTrailMesh(*hit);
         if (Rewindable* selected = currentRewindable.Get()) {
-            RewindableHighlightTrail(*selected, activeRewindableMaterial);
-            RewindableHandleRewindTrailSelected(*selected, hit->point);
+            selected->HighlightTrail(activeRewindableMaterial);
+            selected->HandleRewindTrailSelected(hit->point);
         }
         return;
     }
     // Pointing the grip at nothing deselects.
     if (Rewindable* previous = currentRewindable.Get()) {
-        RewindableRestoreOriginalTrailMaterial(*previous);
+        previous->RestoreOriginalTrailMaterial();
         currentRewindable.Reset();
     }
 }
@@ -359,46 +363,28 @@ void GameManager::HandleLeftJoystickInput() {
         return;
     }
     if (hmd->GetLeftJoystickInput().x > 0.0F) {
-        RewindableGoToNextState(*rewindable);
+        rewindable->GoToNextState();
     } else if (hmd->GetLeftJoystickInput().x < 0.0F) {
-        RewindableGoToPreviousState(*rewindable);
+        rewindable->GoToPreviousState();
     }
 }
 
-// Managers of later issues. Each helper stands where the real call goes and says what the missing
-// piece means for now; none of them reports an action as done.
+// Scenes without a save/load flow or a menu (test fixtures) leave those slots empty.
 
 bool GameManager::SaveLoadInProgress() {
-    // No save/load flow in the scene yet: it is never in progress.
-    return false;
+    const SaveLoadManager* saveLoad = ManagerCollection::saveLoadManager;
+    return saveLoad != nullptr && saveLoad->GetInProgress();
 }
 
-void GameManager::SaveLoadHandleAlignmentInput(bool /*controller*/) {
-    // Unreachable while no save/load flow exists (SaveLoadInProgress is false).
+void GameManager::SetMenuVisibility(bool visible) {
+    if (UIManager* menu = ManagerCollection::uiManager) {
+        menu->SetVisibility(visible);
+    }
 }
 
-void GameManager::SetMenuVisibility(bool /*visible*/) {
-    // No settings menu in the scene yet: there is nothing to show or hide.
+platform::Handle<Rewindable> GameManager::RecorderOfTrailMesh(const platform::RaycastHit& hit) {
+    const TrailMesh* trail = hit.node != nullptr ? hit.node->GetComponent<TrailMesh>() : nullptr;
+    return trail != nullptr ? trail->rewindable : nullptr;
 }
-
-platform::Handle<Rewindable> GameManager::RewindableOfTrailMesh(const platform::RaycastHit& /*hit*/) {
-    // No trail meshes yet: a hit carries no recorder, so none is ever selected and the calls on the
-    // selected recorder below are never reached.
-    return nullptr;
-}
-
-void GameManager::RewindableHandleResumeOrHalt(Rewindable& /*rewindable*/, bool /*run*/) {}
-
-void GameManager::RewindableRestoreOriginalTrailMaterial(Rewindable& /*rewindable*/) {}
-
-void GameManager::RewindableHighlightTrail(Rewindable& /*rewindable*/,
-                                           const std::shared_ptr<platform::Material>& /*material*/) {}
-
-void GameManager::RewindableHandleRewindTrailSelected(Rewindable& /*rewindable*/,
-                                                      const platform::Vec3& /*position*/) {}
-
-void GameManager::RewindableGoToNextState(Rewindable& /*rewindable*/) {}
-
-void GameManager::RewindableGoToPreviousState(Rewindable& /*rewindable*/) {}
 
 }  // namespace roomevac

@@ -86,19 +86,10 @@ private:
     void HandleGrabButton();
     void HandleLeftJoystickInput();
 
-    // Managers of later issues: each helper is the one call site of its real operation.
     [[nodiscard]] static bool SaveLoadInProgress();
-    static void SaveLoadHandleAlignmentInput(bool controller);
     static void SetMenuVisibility(bool visible);
-    /// The `rewindable` of the trail mesh on the hit collider's node.
-    [[nodiscard]] static platform::Handle<Rewindable> RewindableOfTrailMesh(const platform::RaycastHit& hit);
-    static void RewindableHandleResumeOrHalt(Rewindable& rewindable, bool run);
-    static void RewindableRestoreOriginalTrailMaterial(Rewindable& rewindable);
-    static void RewindableHighlightTrail(Rewindable& rewindable,
-                                         const std::shared_ptr<platform::Material>& material);
-    static void RewindableHandleRewindTrailSelected(Rewindable& rewindable, const platform::Vec3& position);
-    static void RewindableGoToNextState(Rewindable& rewindable);
-    static void RewindableGoToPreviousState(Rewindable& rewindable);
+    /// The recorder of the trail mesh on the hit collider's node, or none.
+    [[nodiscard]] static platform::Handle<Rewindable> RecorderOfTrailMesh(const platform::RaycastHit& hit);
 };
 
 }  // namespace roomevac

@@ -160,8 +160,13 @@ void Quest2HMD::DrawControllerRay(bool controller, float length) {
         line->SetEnabled(false);
         return;
     }
+    // Drawn every frame: set the two points in place rather than building a new list.
     const platform::Vec3 origin = node->GetPosition();
-    line->SetPositions({origin, origin + node->Forward() * length});
+    if (line->GetPositionCount() != 2) {
+        line->SetPositionCount(2);
+    }
+    line->SetPosition(0, origin);
+    line->SetPosition(1, origin + node->Forward() * length);
     line->SetEnabled(true);
 }
 

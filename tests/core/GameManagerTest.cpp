@@ -1,12 +1,15 @@
 #include "core/GameManager.h"
 
+#include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "persistence/SaveLoadManager.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Log.h"
 #include "support/ManagerScene.h"
@@ -438,6 +441,24 @@ TEST_F(GameManagerTest, PrimaryInCharacterCreationPlacesACharacter) {
     QueriesOfFirstFrameAfterCooldown();
     EXPECT_TRUE(room.characters->newCharacter.IsSet());
     EXPECT_EQ(room.obstacles->obstaclePositionsCollected, 0);
+}
+
+TEST_F(GameManagerTest, SaveLoadInProgressTakesOnlyThePrimaryButton) {
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("roomevac-core-" + std::to_string(::getpid()));
+    SaveLoadManager* saveLoad = nullptr;
+    room.scene.Build([&] {
+        saveLoad = &room.scene.CreateNode("SaveLoad").AddComponent<SaveLoadManager>();
+        saveLoad->dataDirectory = dataDir.string();
+    });
+    StartAtTargetSelection();
+    saveLoad->inProgress = true;
+    hmd.rightGrip = 1.0F;  // would open the menu, were it read
+    hmd.primaryButton = true;
+
+    EXPECT_EQ(QueriesOfFirstFrameAfterCooldown(), Queries{"primary"});
+    EXPECT_TRUE(saveLoad->alignmentPositionSet) << "the press went to the anchor spot";
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST_F(GameManagerTest, QuitEndsTheApplication) {

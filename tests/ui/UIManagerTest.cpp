@@ -146,6 +146,8 @@ protected:
                                           person.trailRenderer = trail;
                                           person.spherePart = sphere;
                                       }};
+        // The user holds the grip, as the menu is shown only while it is held.
+        s.hmd->rightGrip = 0.5F;
         s.Tick();  // start-up
         characters.RecreateCharacter({1.0F, 0.0F, 2.0F}, {}, platform::Vec3::One());
         character = characters.characters.front()->GetComponent<Character>();
