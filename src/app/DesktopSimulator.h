@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+namespace gfx {
+class SceneRenderer;
+class WindowTarget;
+}  // namespace gfx
+
+namespace platform {
+class DesktopSimulatorXrInput;
+class Scene;
+}  // namespace platform
+
+namespace roomevac {
+
+class DefaultScene;
+
+/// The application on the desktop: the default scene in a window, seen from a simulated headset whose
+/// head and controllers follow the mouse and keyboard, with the controls listed on screen.
+class DesktopSimulator {
+public:
+    /// Longest frame time given to the scene, seconds: a stall of the window does not jump the run.
+    static constexpr float MAX_FRAME_SECONDS = 0.1F;
+
+    /// Opens the window and builds the scene. Throws gfx::GfxUnavailableError when there is no window
+    /// system.
+    DesktopSimulator();
+    ~DesktopSimulator();
+    DesktopSimulator(const DesktopSimulator&) = delete;
+    DesktopSimulator& operator=(const DesktopSimulator&) = delete;
+
+    /// Runs frame after frame until the window is closed or the application quits.
+    void Run();
+
+private:
+    std::unique_ptr<gfx::WindowTarget> window;
+    std::unique_ptr<gfx::SceneRenderer> renderer;
+    std::shared_ptr<platform::DesktopSimulatorXrInput> input;
+    std::unique_ptr<platform::Scene> scene;
+    std::unique_ptr<DefaultScene> content;
+};
+
+}  // namespace roomevac

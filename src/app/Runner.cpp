@@ -1,0 +1,249 @@
+#include "app/Runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/MenuOperations.h"
+#include "app/ReportRecorder.h"
+#include "core/GameManager.h"
+#include "device/Quest2HMD.h"
+#include "platform/scene/Log.h"
+#include "platform/storage/FileStore.h"
+#include "platform/storage/StorageError.h"
+#include "platform/xr/ScriptedXrInput.h"
+#include "platform/xr/SessionFileError.h"
+#include "platform/xr/SessionFileReader.h"
+#include "platform/xr/SessionPlayer.h"
+#include "scene/DefaultScene.h"
+#include "scene/SettingError.h"
+#include "ui/StatusTextManager.h"
+
+namespace roomevac {
+namespace {
+
+platform::TrackingOrigin OriginOf(const platform::SessionFile& session) {
+    return {session.trackingOrigin.position, session.trackingOrigin.yaw};
+}
+
+/// A new empty directory below the system's temporary directory.
+std::filesystem::path MakeTemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "roomevac-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw platform::StorageError("cannot create a temporary data directory in " +
+                                     std::filesystem::temp_directory_path().string());
+    }
+    return pattern;
+}
+
+}  // namespace
+
+/// The scene and everything that plays and watches it, for the length of one run.
+struct Runner::Live {
+    std::shared_ptr<platform::CaptureLogSink> logLines = std::make_shared<platform::CaptureLogSink>();
+    platform::ScopedLogSink logAttachment{logLines};  // before the scene: it also hears the scene's teardown
+    platform::Scene scene;
+    std::shared_ptr<platform::ScriptedXrInput> input = std::make_shared<platform::ScriptedXrInput>();
+    DefaultScene content;
+    MenuOperations menu{content};
+
+    explicit Live(const platform::SessionFile& session)
+        : content(DefaultScene::Build(scene, {input, OriginOf(session)})) {}
+};
+
+Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
+    : session(std::move(sessionFile)), options(std::move(runOptions)) {}
+
+Runner::~Runner() = default;
+
+RunReport Runner::RunFile(const std::filesystem::path& path, const RunOptions& options) {
+    platform::SessionFile session;
+    try {
+        session = platform::SessionFileReader::Read(path);
+    } catch (const std::exception& refused) {
+        RunReport report;
+        report.session = path.string();
+        report.error = refused.what();
+        return report;
+    }
+    Runner runner(std::move(session), options);
+    return runner.Run();
+}
+
+std::filesystem::path Runner::ChooseDataDir(bool& temporary) const {
+    temporary = false;
+    std::filesystem::path dir;
+    if (options.dataDir.has_value()) {
+        dir = *options.dataDir;
+    } else if (session.dataDir.has_value() && !session.dataDir->empty()) {
+        // A relative data directory belongs to the session file's folder, wherever the run starts.
+        dir = *session.dataDir;
+        if (dir.is_relative()) {
+            dir = std::filesystem::path(session.sourceName).parent_path() / dir;
+        }
+    } else {
+        temporary = true;
+        return MakeTemporaryDirectory();
+    }
+    std::error_code failed;
+    std::filesystem::create_directories(dir, failed);
+    if (failed || !std::filesystem::is_directory(dir)) {
+        throw platform::StorageError("cannot use the data directory " + dir.string() +
+                                     (failed ? ": " + failed.message() : ": not a directory"));
+    }
+    return std::filesystem::absolute(dir).lexically_normal();
+}
+
+RunReport Runner::Run() {
+    RunReport report;
+    report.session = session.sourceName;
+    report.frameRate = session.frameRate;
+    const auto started = std::chrono::steady_clock::now();
+    bool temporary = false;
+    std::optional<std::filesystem::path> dataDir;
+    try {
+        dataDir = ChooseDataDir(temporary);
+        Play(report);
+        report.saveFiles = platform::FileStore::ListFiles(*dataDir);
+    } catch (const std::exception& failure) {
+        report.error = failure.what();
+    }
+    live.reset();
+    if (temporary && dataDir.has_value()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*dataDir, ignored);
+    }
+    report.wallClockSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
+}
+
+void Runner::Play(RunReport& report) {
+    live = std::make_unique<Live>(session);
+    platform::Scene& scene = live->scene;
+    DefaultScene& content = live->content;
+
+    // Settings go in after every creation step and before any start-up, which reads them.
+    for (const platform::SessionFile::Setting& setting : session.settings) {
+        try {
+            content.settings.Apply(setting.name, setting.value);
+        } catch (const SettingError& refused) {
+            throw SettingError(session.sourceName + ":" + std::to_string(setting.line) + ": " +
+                               refused.what());
+        }
+    }
+    // The scripted controller's tip is the device's tip, and the session points with the device's hand.
+    live->input->SetControllerTipOffset(content.hmd->controllerTipOffset);
+    platform::SessionPlayer player(session, *live->input, *this);
+    player.SetPrimaryController(content.gameManager->reverseHandRoles ? platform::XrSide::left
+                                                                      : platform::XrSide::right);
+
+    ReportRecorder recorder(content, report);
+    std::size_t logged = 0;
+    const auto takeLog = [&](float now) {
+        const auto& entries = live->logLines->Entries();
+        for (; logged < entries.size(); ++logged) {
+            report.log.push_back(
+                {now, std::string(platform::Log::LevelName(entries[logged].level)), entries[logged].text});
+        }
+    };
+    takeLog(0.0F);
+
+    const float frameTime = 1.0F / session.frameRate;
+    const std::size_t stepCount = session.steps.size();
+    double nextProgress = options.progressInterval;
+    for (;;) {
+        // Each frame: the steps due at the coming frame's time set the input, then the frame runs.
+        player.Advance(static_cast<float>(scene.GetTimePrecise() + frameTime));
+        if (player.IsFailed()) {
+            report.error =
+                hostFailure.empty() ? player.GetFailure() : player.GetFailure() + ": " + hostFailure;
+            break;
+        }
+        scene.Tick(frameTime);
+        const float now = scene.GetTime();
+        recorder.Sample(now);
+        takeLog(now);
+        if (options.progress && scene.GetTimePrecise() >= nextProgress) {
+            nextProgress += options.progressInterval;
+            std::ostringstream line;
+            line.setf(std::ios::fixed);
+            line.precision(1);
+            line << "t=" << now << "s step " << std::min(player.GetNextStep() + 1, stepCount) << "/"
+                 << stepCount;
+            options.progress(line.str());
+        }
+        if (scene.IsQuitRequested() || (options.frameObserver && !options.frameObserver(scene))) {
+            report.quit = true;
+            break;
+        }
+        if (player.IsFinished()) {
+            break;
+        }
+    }
+    recorder.Finish();
+    report.frames = scene.GetFrameCount();
+    report.gameTime = scene.GetTime();
+}
+
+bool Runner::IsConditionMet(const platform::SessionCondition& condition) {
+    if (!live) {
+        return false;
+    }
+    const StatusTextManager& status = *live->content.statusTextManager;
+    const auto shown = [](const platform::NodeHandle& panel) {
+        const platform::Node* node = panel.Get();
+        return node != nullptr && node->IsActiveInHierarchy();
+    };
+    const auto says = [&condition](const platform::Handle<platform::TextLabel>& label) {
+        const platform::TextLabel* l = label.Get();
+        return l != nullptr && l->text == condition.text;
+    };
+    switch (condition.kind) {
+        case platform::SessionCondition::Kind::allArrived:
+            return ReportRecorder::AllArrived(live->content);
+        case platform::SessionCondition::Kind::status:
+            return says(status.text);
+        case platform::SessionCondition::Kind::timer:
+            return shown(status.timerParent);
+        case platform::SessionCondition::Kind::message:
+            return (shown(status.errorParent) && says(status.errorText)) ||
+                   (shown(status.successParent) && says(status.successText));
+    }
+    return false;
+}
+
+bool Runner::OperateUi(const std::string& control, const std::optional<nlohmann::json>& value) {
+    if (!live) {
+        return false;
+    }
+    hostFailure = live->menu.Operate(control, value);
+    return hostFailure.empty();
+}
+
+bool Runner::TakeScreenshot(const std::string& file) {
+    if (!live) {
+        return false;
+    }
+    if (!options.screenshotter) {
+        hostFailure = "this run has no screenshot renderer";
+        return false;
+    }
+    if (!platform::FileStore::IsPlainFileName(file)) {
+        hostFailure = "\"" + file + "\" is not a plain file name";
+        return false;
+    }
+    const std::filesystem::path dir = options.screenshotDir.value_or(std::filesystem::current_path());
+    if (const std::optional<std::string> whyNot = options.screenshotter(live->scene, dir / file)) {
+        hostFailure = *whyNot;
+        return false;
+    }
+    hostFailure.clear();
+    return true;
+}
+
+}  // namespace roomevac

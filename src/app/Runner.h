@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/RunReport.h"
+#include "platform/scene/Scene.h"
+#include "platform/xr/SessionFile.h"
+#include "platform/xr/SessionHost.h"
+
+namespace roomevac {
+
+/// How a scripted run is set up beyond its session file.
+struct RunOptions {
+    /// Renders the scene as the head sees it into a PNG file; returns why not when it cannot.
+    using Screenshotter = std::function<std::optional<std::string>(const platform::Scene& scene,
+                                                                   const std::filesystem::path& file)>;
+
+    std::optional<std::filesystem::path> dataDir;  ///< Overrides the session's data directory.
+    std::optional<std::filesystem::path>
+        screenshotDir;  ///< Where screenshots go; the working directory if empty.
+    std::function<void(const std::string&)> progress;  ///< Receives the progress lines; none if empty.
+    float progressInterval = 10.0F;                    ///< Game seconds between progress lines. [Limit: > 0]
+    Screenshotter screenshotter;                       ///< Empty: this run takes no screenshots.
+    /// Called after every frame; false ends the run there, as a quit (the window showing it was closed).
+    std::function<bool(const platform::Scene& scene)> frameObserver;
+};
+
+/// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
+/// with a fixed frame time, and reports what happened. Every run is repeatable to the bit.
+class Runner : public platform::SessionHost {
+public:
+    Runner(platform::SessionFile session, RunOptions options);
+    ~Runner() override;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    /// Reads the session file and plays it. A file that cannot be read or is not a valid session gives
+    /// a report with the error and no frames.
+    [[nodiscard]] static RunReport RunFile(const std::filesystem::path& path, const RunOptions& options);
+
+    /// Plays the session to its end: until every step has run, a step fails or times out, or the
+    /// application quits. Never throws for a failed run: the report carries the error.
+    [[nodiscard]] RunReport Run();
+
+    // SessionHost.
+    bool IsConditionMet(const platform::SessionCondition& condition) override;
+    bool OperateUi(const std::string& control, const std::optional<nlohmann::json>& value) override;
+    bool TakeScreenshot(const std::string& file) override;
+
+private:
+    struct Live;
+
+    platform::SessionFile session;
+    RunOptions options;
+    std::unique_ptr<Live> live;  // the scene and its players while Run is under way
+    std::string hostFailure;     // why the last menu control or screenshot failed
+
+    void Play(RunReport& report);
+    [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
+};
+
+}  // namespace roomevac

@@ -1,0 +1,434 @@
+#include "scene/DefaultScene.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "alignment/AlignmentManager.h"
+#include "characters/CharacterManager.h"
+#include "core/GameManager.h"
+#include "device/Quest2HMD.h"
+#include "environment/FireManager.h"
+#include "environment/ObstacleManager.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/PrimitiveMeshes.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toggle.h"
+#include "platform/xr/XrHand.h"
+#include "platform/xr/XrHandSkeleton.h"
+#include "scene/Layers.h"
+#include "scene/PassthroughRoom.h"
+#include "scene/Shapes.h"
+#include "ui/StatusTextManager.h"
+
+namespace roomevac {
+
+using platform::Node;
+using platform::Quat;
+using platform::Rgba;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+/// Metres per layout unit of the head-up panels.
+constexpr float HUD_SCALE = 0.0015F;
+
+struct Hud {
+    Node* canvas = nullptr;
+    platform::TextLabel* text = nullptr;
+    Node* rewindIndicator = nullptr;
+    Node* timerParent = nullptr;
+    Node* errorParent = nullptr;
+    platform::TextLabel* errorText = nullptr;
+    Node* successParent = nullptr;
+    platform::TextLabel* successText = nullptr;
+};
+
+void SetLayerBelow(Node& root, int layer) {
+    root.VisitHierarchy([layer](Node& node) { node.SetLayer(layer); });
+}
+
+/// A panel: a backdrop image with a text label on a child node.
+platform::TextLabel& AddPanel(Node& parent, const std::string& name, Vec2 position, Vec2 size, Rgba backdrop,
+                              Rgba textColor, float fontSize) {
+    platform::Scene& scene = parent.GetScene();
+    Node& panel = scene.CreateNode(name, &parent);
+    auto& image = panel.AddComponent<platform::Image>();
+    image.anchoredPosition = position;
+    image.size = size;
+    image.color = backdrop;
+    Node& textNode = scene.CreateNode(name + "Text", &panel);
+    textNode.SetLocalPosition({0.0F, 0.0F, -1.0F});  // just in front of the backdrop
+    auto& label = textNode.AddComponent<platform::TextLabel>();
+    label.anchoredPosition = position;
+    label.size = size;
+    label.color = textColor;
+    label.fontSize = fontSize;
+    return label;
+}
+
+/// A group of tooltip labels beside a controller, shown only in demo mode.
+Node& AddTooltips(Node& controller, const std::vector<std::pair<Vec3, std::string>>& tips) {
+    platform::Scene& scene = controller.GetScene();
+    Node& group = scene.CreateNode("Tooltips", &controller);
+    for (const auto& [position, text] : tips) {
+        Node& tip = scene.CreateNode("Tooltip", &group);
+        tip.SetLocalPosition(position);
+        tip.SetLocalScale(Vec3::One() * 0.0004F);
+        auto& label = tip.AddComponent<platform::TextLabel>();
+        label.text = text;
+        label.size = {220.0F, 40.0F};
+        label.fontSize = 22.0F;
+        label.color = {1.0F, 1.0F, 1.0F, 1.0F};
+    }
+    SetLayerBelow(group, Layers::UI);
+    group.SetActive(false);
+    return group;
+}
+
+Node& AddMarker(platform::Scene& scene, const platform::Template& marker, const std::string& name) {
+    Node& node = scene.Instantiate(marker);
+    node.SetName(name);
+    node.SetActive(false);
+    return node;
+}
+
+}  // namespace
+
+DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options) {
+    if (!options.input) {
+        throw std::invalid_argument("the default scene needs an XR input");
+    }
+    DefaultScene built;
+    built.materials = Materials::Create();
+    built.characterSettings = std::make_shared<Templates::CharacterSettings>();
+
+    platform::NavigationWorld::Settings walkable;
+    walkable.areaCenter = {HEAD_START.x, HEAD_START.z};
+    walkable.areaSize = {WALKABLE_SIZE, WALKABLE_SIZE};
+    walkable.agentRadius = built.characterSettings->radius;
+    walkable.agentHeight = Templates::CHARACTER_HEIGHT;
+    built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
+
+    scene.Build([&] {
+        // The device first: its frame step refreshes the input before anything reads it.
+        built.BuildRig(scene, options);
+        built.BuildManagers(scene);
+        built.BuildHud(scene);
+        built.passthroughRoom = &PassthroughRoom::Build(scene, options.trackingOrigin, built.materials);
+    });
+    built.RegisterSettings();
+    return built;
+}
+
+void DefaultScene::BuildRig(platform::Scene& scene, const Options& options) {
+    const Materials& m = materials;
+    Node& device = scene.CreateNode("HMD");
+    hmd = &device.AddComponent<Quest2HMD>();
+    rig = &device.AddComponent<platform::XrRig>();
+    rig->input = options.input;
+
+    head = &scene.CreateNode("Head");
+    head->SetPosition(HEAD_START);
+    head->AddComponent<platform::Camera>();
+
+    const auto makeController = [&](const std::string& name, Vec3 position) -> Node& {
+        Node& controller = scene.CreateNode(name);
+        controller.SetPosition(position);
+        Shapes::AddBox(controller, "Body", {0.0F, -0.01F, -0.04F}, {0.05F, 0.04F, 0.12F}, m.controller);
+        return controller;
+    };
+    leftController = &makeController("LeftController", {-0.2F, 1.3F, 0.35F});
+    rightController = &makeController("RightController", {0.2F, 1.3F, 0.35F});
+
+    const auto makeHand = [&](const std::string& name, platform::XrSide side) -> platform::XrHand& {
+        Node& node = scene.CreateNode(name);
+        auto& hand = node.AddComponent<platform::XrHand>();
+        hand.input = options.input;
+        hand.side = side;
+        auto& skeleton = node.AddComponent<platform::XrHandSkeleton>();
+        skeleton.input = options.input;
+        skeleton.side = side;
+        node.SetActive(false);
+        return hand;
+    };
+    platform::XrHand& leftHand = makeHand("LeftHand", platform::XrSide::left);
+    platform::XrHand& rightHand = makeHand("RightHand", platform::XrSide::right);
+
+    rig->head = head;
+    rig->leftController = leftController;
+    rig->rightController = rightController;
+    rig->leftHand = leftHand.GetNode();
+    rig->rightHand = rightHand.GetNode();
+
+    Node& rayNode = scene.CreateNode("ControllerRay");
+    auto& ray = rayNode.AddComponent<platform::LineRenderer>();
+    ray.SetSharedMaterial(m.ray);
+    ray.width = 0.004F;
+    ray.SetPositionCount(2);
+    ray.SetEnabled(false);
+
+    Node& tip = scene.Instantiate(Templates::Marker(m.tipMarker, 0.015F));
+    tip.SetName("ControllerTip");
+    tip.SetActive(false);
+
+    hmd->leftHand = leftHand;
+    hmd->rightHand = rightHand;
+    hmd->ray = ray;
+    hmd->leftController = leftController;
+    hmd->rightController = rightController;
+    hmd->controllerTipVisualizer = tip;
+    hmd->visualizeControllerTip = HMD::noneLeftRightEnum::right;
+    hmd->controllerTipOffset = CONTROLLER_TIP_OFFSET;
+    hmd->xrRig = rig;
+}
+
+void DefaultScene::BuildManagers(platform::Scene& scene) {
+    const Materials& m = materials;
+    gameManager = &scene.CreateNode("GameManager").AddComponent<GameManager>();
+    alignmentManager = &scene.CreateNode("AlignmentManager").AddComponent<AlignmentManager>();
+    statusTextManager = &scene.CreateNode("StatusTextManager").AddComponent<StatusTextManager>();
+    obstacleManager = &scene.CreateNode("ObstacleManager").AddComponent<ObstacleManager>();
+    fireManager = &scene.CreateNode("FireManager").AddComponent<FireManager>();
+    characterManager = &scene.CreateNode("CharacterManager").AddComponent<CharacterManager>();
+
+    // The floor: what pointing counts as floor, and the height of the navigation mesh.
+    floor = &scene.CreateNode("Floor");
+    floor->SetLayer(Layers::FLOOR);
+    Shapes::Draw(
+        *floor,
+        std::make_shared<platform::Mesh>(platform::MakeBoxMesh({WALKABLE_SIZE, 0.002F, WALKABLE_SIZE})),
+        m.floor);
+    auto& floorBox = floor->AddComponent<platform::BoxCollider>();
+    floorBox.SetSize({WALKABLE_SIZE, 0.02F, WALKABLE_SIZE});
+    floorBox.SetCenter({0.0F, -0.01F, 0.0F});
+    floor->AddComponent<platform::NavMeshSurface>();
+
+    Node& floorPointer = scene.CreateNode("FloorPointer");
+    Shapes::Add(floorPointer, "Disc", Shapes::UnitCylinder(), {0.0F, 0.004F, 0.0F}, {0.12F, 0.006F, 0.12F},
+                m.pointer);
+
+    // Named parents: the recorders, trail tubes and ghost traces find theirs by name.
+    Node& obstacleParent = scene.CreateNode("ObstacleParent");
+    Node& characterParent = scene.CreateNode("CharacterParent");
+    Node& indicatorParent = scene.CreateNode("IndicatorParent");
+    Node& fireParent = scene.CreateNode("FireParent");
+    scene.CreateNode("RewindPositionParent");
+    scene.CreateNode("TrailMeshParent");
+    scene.CreateNode("GhostParent");
+
+    const platform::Template marker = Templates::Marker(m.marker, 0.04F);
+    std::vector<platform::NodeHandle> alignmentMarkers;
+    std::vector<platform::NodeHandle> cornerMarkers;
+    for (int i = 0; i < 3; ++i) {
+        alignmentMarkers.emplace_back(AddMarker(scene, marker, "AlignmentMarker" + std::to_string(i)));
+        cornerMarkers.emplace_back(AddMarker(scene, marker, "CornerMarker" + std::to_string(i)));
+    }
+
+    // The height cube is shaped like an obstacle and taller than any of them.
+    Node& heightCube = scene.CreateNode("ObstacleHeightCube");
+    heightCube.SetLocalScale({1.0F, 3.0F, 1.0F});
+    Node& cubeBody = Shapes::AddBox(heightCube, "Body", {-0.5F, 0.5F, 0.5F}, Vec3::One(), m.heightHelper);
+    cubeBody.SetLayer(Layers::OBSTACLE_HEIGHT_CUBE);
+    cubeBody.AddComponent<platform::BoxCollider>();
+    heightCube.SetActive(false);
+
+    // The height capsule stands on its origin and is taller than any character.
+    constexpr float CAPSULE_HEIGHT = 2.5F;
+    constexpr float CAPSULE_RADIUS = 0.35F;
+    Node& capsule = scene.CreateNode("CharacterHeightCapsule");
+    capsule.SetLayer(Layers::CHARACTER_HEIGHT_CAPSULE);
+    auto& capsuleCollider = capsule.AddComponent<platform::CapsuleCollider>();
+    capsuleCollider.SetCenter({0.0F, CAPSULE_HEIGHT / 2.0F, 0.0F});
+    capsuleCollider.SetHeight(CAPSULE_HEIGHT);
+    capsuleCollider.SetRadius(CAPSULE_RADIUS);
+    Shapes::Add(capsule, "Visual",
+                std::make_shared<platform::Mesh>(platform::MakeCapsuleMesh(CAPSULE_RADIUS, CAPSULE_HEIGHT)),
+                {0.0F, CAPSULE_HEIGHT / 2.0F, 0.0F}, Vec3::One(), m.heightHelper);
+    capsule.SetActive(false);
+
+    Node& roomModel = PassthroughRoom::BuildModel(scene, m);
+
+    // The creation-mode toggle of the menu, on the left controller.
+    Node& menu = scene.CreateNode("Menu", leftController);
+    menu.SetLocalPosition({0.0F, 0.08F, 0.05F});
+    menu.SetLocalRotation(Quat::Euler(30.0F, 0.0F, 0.0F));
+    menu.SetLocalScale(Vec3::One() * 0.0008F);
+    auto& creationToggle = scene.CreateNode("CreationModeToggle", &menu).AddComponent<platform::Toggle>();
+    creationToggle.SetIsOnWithoutNotify(true);
+    creationToggle.onValueChanged.AddListener([game = platform::Handle<GameManager>(gameManager)](bool on) {
+        if (GameManager* g = game.Get()) {
+            g->SetCreationMode(on);
+        }
+    });
+    SetLayerBelow(menu, Layers::UI);
+    menu.SetActive(false);
+
+    Node& leftTips = AddTooltips(*leftController, {{{0.0F, 0.06F, 0.0F}, "Trigger: arcade"},
+                                                   {{-0.09F, 0.03F, 0.0F}, "Stick: step through the run"},
+                                                   {{0.0F, 0.11F, 0.0F}, "Both sticks in: leave demo mode"}});
+    Node& rightTips = AddTooltips(*rightController, {{{0.0F, 0.06F, 0.0F}, "Trigger: fire"},
+                                                     {{0.09F, 0.03F, 0.0F}, "A: run, or halt and resume"},
+                                                     {{0.09F, 0.0F, 0.0F}, "B: reset"},
+                                                     {{0.0F, -0.05F, 0.0F}, "Grip: pick a path"}});
+
+    GameManager& game = *gameManager;
+    game.hmd = hmd;
+    game.floorPointer = floorPointer;
+    game.floorLayer = Layers::FLOOR_MASK;
+    game.fireSpawnLayers = Layers::FIRE_SPAWN_MASK;
+    game.creationModeToggle = creationToggle;
+    game.tooltipParents = {leftTips, rightTips};
+    game.activeRewindableMaterial = m.activeRewindTrail;
+
+    AlignmentManager& alignment = *alignmentManager;
+    alignment.floor = floor;
+    alignment.positionVisualizers = alignmentMarkers;
+    alignment.alignmentTarget = roomModel;
+
+    ObstacleManager& obstacles = *obstacleManager;
+    obstacles.obstacleLayer = Layers::OBSTACLE_MASK;
+    obstacles.obstacleHeightCube = heightCube;
+    obstacles.obstacleHeightCubeLayer = Layers::OBSTACLE_HEIGHT_CUBE_MASK;
+    obstacles.obstacleParent = obstacleParent;
+    obstacles.positionVisualizers = cornerMarkers;
+    obstacles.obstaclePrefab = Templates::Obstacle(m);
+    obstacles.arcadePrefab = Templates::Arcade(m);
+    obstacles.obstacleMaterialDefault = m.obstacleDefault;
+    obstacles.obstacleMaterialEditMode = m.obstacleEditMode;
+    obstacles.obstacleMaterialDeleted = m.obstacleDeleted;
+    obstacles.obstacleMaterialMask = m.obstacleMask;
+
+    FireManager& fires = *fireManager;
+    fires.fireParent = fireParent;
+    fires.firePrefab = Templates::Fire(m);
+    fires.obstacleTopLayer = Layers::OBSTACLE_TOP_MASK;
+
+    CharacterManager& characters = *characterManager;
+    characters.characterLayer = Layers::CHARACTER_MASK;
+    characters.rewindTrailLayer = Layers::REWIND_TRAIL_MASK;
+    characters.characterHeightCapsule = capsule;
+    characters.characterHeightCapsuleLayer = Layers::CHARACTER_HEIGHT_CAPSULE_MASK;
+    characters.characterParent = characterParent;
+    characters.characterHeight = Templates::CHARACTER_HEIGHT;
+    characters.indicatorParent = indicatorParent;
+    characters.characterPrefab = Templates::Character(m, characterSettings);
+    characters.destinationIndicatorPrefab = Templates::DestinationIndicator(m);
+    characters.bodyMaterialDefault = m.bodyDefault;
+    characters.bodyMaterialTransparent = m.bodyTransparent;
+    characters.bodyMaterialEditMode = m.bodyEditMode;
+    characters.bodyMaterialDeleted = m.bodyDeleted;
+    characters.jointMaterialDefault = m.joint;
+    characters.defaultTransparencySetting = 0.2F;
+    characters.characterColors = Materials::CharacterColors();
+}
+
+void DefaultScene::BuildHud(platform::Scene& scene) {
+    // The panels hang in front of the head and turn with it.
+    Node& hud = scene.CreateNode("Hud", head);
+    hud.SetLocalPosition({0.0F, -0.05F, 1.2F});
+    hud.SetLocalScale(Vec3::One() * HUD_SCALE);
+
+    const Rgba backdrop = materials.panel->color;
+    const Rgba white{1.0F, 1.0F, 1.0F, 1.0F};
+    Hud panels;
+    panels.text = &AddPanel(hud, "StatusCanvas", {0.0F, 150.0F}, {520.0F, 90.0F}, backdrop, white, 28.0F);
+    panels.canvas = panels.text->GetNode().GetParent();
+    panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {300.0F, 90.0F}, backdrop, white, 32.0F)
+                             .GetNode()
+                             .GetParent();
+    panels.errorText = &AddPanel(hud, "ErrorPanel", {0.0F, -90.0F}, {620.0F, 80.0F},
+                                 {0.45F, 0.05F, 0.05F, 0.85F}, white, 24.0F);
+    panels.errorParent = panels.errorText->GetNode().GetParent();
+    panels.successText = &AddPanel(hud, "SuccessPanel", {0.0F, -190.0F}, {620.0F, 80.0F},
+                                   {0.05F, 0.35F, 0.1F, 0.85F}, white, 24.0F);
+    panels.successParent = panels.successText->GetNode().GetParent();
+
+    Node& indicator = scene.CreateNode("RewindIndicator", &hud);
+    auto& dot = indicator.AddComponent<platform::Image>();
+    dot.anchoredPosition = {-300.0F, 150.0F};
+    dot.size = {40.0F, 40.0F};
+    dot.color = {0.9F, 0.1F, 0.1F, 1.0F};
+    panels.rewindIndicator = &indicator;
+
+    SetLayerBelow(hud, Layers::UI);
+    panels.timerParent->SetActive(false);
+    panels.errorParent->SetActive(false);
+    panels.successParent->SetActive(false);
+    panels.rewindIndicator->SetActive(false);
+
+    StatusTextManager& status = *statusTextManager;
+    status.canvas = panels.canvas;
+    status.text = panels.text;
+    status.rewindIndicator = panels.rewindIndicator;
+    status.timerParent = panels.timerParent;
+    status.errorParent = panels.errorParent;
+    status.errorText = panels.errorText;
+    status.successParent = panels.successParent;
+    status.successText = panels.successText;
+}
+
+void DefaultScene::RegisterSettings() {
+    GameManager& game = *gameManager;
+    settings.AddBool("GameManager.reverseHandRoles", game.reverseHandRoles);
+    settings.AddFloat("GameManager.pointerLength", game.pointerLength);
+    settings.AddFloat("GameManager.interactionCooldown", game.interactionCooldown);
+    settings.AddFloat("GameManager.interactionCooldownJoystick", game.interactionCooldownJoystick);
+    settings.AddBool("GameManager.useZeroAsFloorHeight", game.useZeroAsFloorHeight);
+    settings.AddBool("GameManager.performObjectAlignment", game.performObjectAlignment);
+    settings.AddFloat("GameManager.triggerClickThreshold", game.triggerClickThreshold);
+    settings.AddFloat("GameManager.grabClickThreshold", game.grabClickThreshold);
+    settings.AddFloat("GameManager.joystickAntiDriftThreshold", game.joystickAntiDriftThreshold);
+
+    AlignmentManager& alignment = *alignmentManager;
+    settings.AddVec3("AlignmentManager.alignmentTranslationOffset", alignment.alignmentTranslationOffset);
+    settings.AddVec3("AlignmentManager.alignmentRotationOffset", alignment.alignmentRotationOffset);
+    settings.AddFloat("AlignmentManager.delayForFloorHiding", alignment.delayForFloorHiding);
+
+    settings.AddFloat("StatusTextManager.messageDuration", statusTextManager->messageDuration);
+
+    Quest2HMD& device = *hmd;
+    settings.AddBool("Quest2HMD.useCustomHandRay", device.useCustomHandRay);
+    settings.AddEnum("Quest2HMD.visualizeControllerTip", device.visualizeControllerTip,
+                     {{"none", HMD::noneLeftRightEnum::none},
+                      {"left", HMD::noneLeftRightEnum::left},
+                      {"right", HMD::noneLeftRightEnum::right}});
+    settings.AddVec3("Quest2HMD.controllerTipOffset", device.controllerTipOffset);
+
+    ObstacleManager& obstacles = *obstacleManager;
+    settings.AddFloat("ObstacleManager.obstacleTranslationSpeed", obstacles.obstacleTranslationSpeed);
+    settings.AddFloat("ObstacleManager.obstacleRotationSpeed", obstacles.obstacleRotationSpeed);
+    settings.AddFloat("ObstacleManager.obstacleDeleteDestroyDelay", obstacles.obstacleDeleteDestroyDelay);
+
+    CharacterManager& characters = *characterManager;
+    settings.AddFloat("CharacterManager.characterTranslationSpeed", characters.characterTranslationSpeed);
+    settings.AddFloat("CharacterManager.characterRotationSpeed", characters.characterRotationSpeed);
+    settings.AddFloat("CharacterManager.characterDeleteDestroyDelay", characters.characterDeleteDestroyDelay);
+    settings.AddFloat("CharacterManager.destinationIndicatorHeight", characters.destinationIndicatorHeight);
+    settings.AddFloat("CharacterManager.triggerFullOpacityThreshold", characters.triggerFullOpacityThreshold);
+    settings.AddFloat("CharacterManager.lengthScale", characters.lengthScale);
+    settings.AddInt("CharacterManager.infiniteLengthVal", characters.infiniteLengthVal);
+    settings.AddFloat("CharacterManager.defaultLengthSetting", characters.defaultLengthSetting);
+    settings.AddFloat("CharacterManager.defaultTransparencySetting", characters.defaultTransparencySetting);
+    settings.AddFloat("CharacterManager.maxDestinationDeleteDistance",
+                      characters.maxDestinationDeleteDistance);
+    settings.AddColors("CharacterManager.characterColors", characters.characterColors);
+
+    // Settings of the character template, by the component on it that uses them.
+    Templates::CharacterSettings& character = *characterSettings;
+    settings.AddFloat("Character.closeThresholdMultiplier", character.closeThresholdMultiplier);
+    settings.AddFloat("NavMeshAgent.acceleration", character.acceleration);
+    settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed);
+    settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance);
+    settings.AddFloat("GaitSpeed.walkSpeed", character.walkSpeed);
+    settings.AddFloat("GaitSpeed.runSpeed", character.runSpeed);
+    settings.AddFloat("TrailRenderer.width", character.trailWidth);
+}
+
+}  // namespace roomevac

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/anchors/TrackingOrigin.h"
+#include "platform/math/Vec3.h"
+#include "platform/navigation/NavigationWorld.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/xr/XrInput.h"
+#include "platform/xr/XrRig.h"
+#include "scene/Materials.h"
+#include "scene/SceneSettings.h"
+#include "scene/Templates.h"
+
+namespace roomevac {
+
+class AlignmentManager;
+class CharacterManager;
+class FireManager;
+class GameManager;
+class ObstacleManager;
+class Quest2HMD;
+class StatusTextManager;
+
+/// The default scene, built in code: the XR rig with head and controllers, the device, the managers
+/// with their settings, the floor with its navigation mesh, the templates and parents the managers
+/// fill, the status panels, the tooltips and the passthrough stand-in room. Holds pointers into the
+/// scene it was built in, which must outlive it.
+class DefaultScene {
+public:
+    struct Options {
+        std::shared_ptr<platform::XrInput> input;  ///< The XR input the rig follows. Required.
+        platform::TrackingOrigin trackingOrigin;   ///< Where this start puts the world origin in the room.
+    };
+
+    /// Where the head starts, metres; the walkable floor is centred below it.
+    static constexpr platform::Vec3 HEAD_START{0.0F, 1.6F, 0.0F};
+    /// Edge of the square walkable floor (and of the floor's collider), metres.
+    static constexpr float WALKABLE_SIZE = 20.0F;
+    /// The controller tip in the controller's own axes, metres: a little ahead of the grip.
+    static constexpr platform::Vec3 CONTROLLER_TIP_OFFSET{0.0F, -0.01F, 0.06F};
+
+    /// Builds the whole scene with every creation step held back until it is complete, so that every
+    /// manager is registered before any starts. Throws std::invalid_argument without an input.
+    [[nodiscard]] static DefaultScene Build(platform::Scene& scene, const Options& options);
+
+    // Managers and the device.
+    GameManager* gameManager = nullptr;
+    AlignmentManager* alignmentManager = nullptr;
+    StatusTextManager* statusTextManager = nullptr;
+    ObstacleManager* obstacleManager = nullptr;
+    FireManager* fireManager = nullptr;
+    CharacterManager* characterManager = nullptr;
+    Quest2HMD* hmd = nullptr;
+    platform::XrRig* rig = nullptr;
+    platform::NavigationWorld* navigation = nullptr;
+
+    // Nodes others look at.
+    platform::Node* head = nullptr;
+    platform::Node* leftController = nullptr;
+    platform::Node* rightController = nullptr;
+    platform::Node* floor = nullptr;
+    platform::Node* passthroughRoom = nullptr;
+
+    Materials materials;
+    /// Read each time a character is made; the settings below change it.
+    std::shared_ptr<Templates::CharacterSettings> characterSettings;
+    /// Every overridable setting of this scene by "Class.field".
+    SceneSettings settings;
+
+private:
+    void BuildRig(platform::Scene& scene, const Options& options);
+    void BuildHud(platform::Scene& scene);
+    void BuildManagers(platform::Scene& scene);
+    void RegisterSettings();
+};
+
+}  // namespace roomevac

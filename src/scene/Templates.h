@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/scene/Template.h"
+#include "scene/Materials.h"
+
+namespace roomevac {
+
+/// The templates of the default scene: the shapes the managers copy.
+class Templates {
+public:
+    /// Settings of the character template, read each time a character is made.
+    struct CharacterSettings {
+        float walkSpeed = 1.3F;          ///< m/s. [Limit: >= 0]
+        float runSpeed = 3.0F;           ///< m/s. [Limit: >= 0]
+        float acceleration = 8.0F;       ///< m/s². [Limit: >= 0]
+        float angularSpeed = 360.0F;     ///< Degrees per second. [Limit: >= 0]
+        float stoppingDistance = 0.75F;  ///< Metres: an exit counts as reached this close. [Limit: >= 0]
+        float radius = 0.25F;            ///< Body radius, metres. [Limit: > 0]
+        float closeThresholdMultiplier = 2.0F;  ///< Close within this many stopping distances.
+        float trailWidth = 0.05F;               ///< Width of the trail trace, metres. [Limit: >= 0]
+    };
+
+    Templates() = delete;
+
+    /// Height of the character template at scale 1, metres.
+    static constexpr float CHARACTER_HEIGHT = 1.75F;
+
+    /// Root origin at the front right corner; a unit box spanning -1..0 in x, 0..1 in y and 0..1 in z
+    /// on the direct child "Body" (the first mesh renderer and the first box collider, on the obstacle
+    /// layer), a thin top on the child "Top" (obstacle-top layer) and a navigation obstacle on the root.
+    [[nodiscard]] static platform::Template Obstacle(const Materials& materials);
+    /// A fire: flames (particle effect) over a glowing base.
+    [[nodiscard]] static platform::Template Fire(const Materials& materials);
+    /// An arcade cabinet facing +z, standing on its origin; agents walk around it.
+    [[nodiscard]] static platform::Template Arcade(const Materials& materials);
+    /// A small sphere.
+    [[nodiscard]] static platform::Template Marker(const Materials::MaterialPtr& material, float diameter);
+    /// A line renderer on the root and a ring on the floor.
+    [[nodiscard]] static platform::Template DestinationIndicator(const Materials& materials);
+    /// The character: the root carries the collider on the character layer, the navigation agent, the
+    /// animator and the character; its first child is the sphere look, then the human figure (body and
+    /// joints), the trail trace and the recorder's rewind trail.
+    [[nodiscard]] static platform::Template Character(const Materials& materials,
+                                                      std::shared_ptr<const CharacterSettings> settings);
+};
+
+}  // namespace roomevac
