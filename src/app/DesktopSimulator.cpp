@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "gfx/ControlsOverlay.h"
 #include "gfx/SceneRenderer.h"
@@ -12,12 +13,12 @@
 
 namespace roomevac {
 
-DesktopSimulator::DesktopSimulator()
+DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory)
     : window(std::make_unique<gfx::WindowTarget>("RoomEvac", 1280, 720)),
       renderer(std::make_unique<gfx::SceneRenderer>(*window)),
       input(std::make_shared<platform::DesktopSimulatorXrInput>()),
       scene(std::make_unique<platform::Scene>()),
-      content(std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}}))) {}
+      content(std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory}))) {}
 
 DesktopSimulator::~DesktopSimulator() = default;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace gfx {
 class SceneRenderer;
@@ -23,9 +25,9 @@ public:
     /// Longest frame time given to the scene, seconds: a stall of the window does not jump the run.
     static constexpr float MAX_FRAME_SECONDS = 0.1F;
 
-    /// Opens the window and builds the scene. Throws gfx::GfxUnavailableError when there is no window
-    /// system.
-    DesktopSimulator();
+    /// Opens the window and builds the scene, keeping save files in `dataDirectory` (none: the
+    /// platform's default). Throws gfx::GfxUnavailableError when there is no window system.
+    explicit DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory = std::nullopt);
     ~DesktopSimulator();
     DesktopSimulator(const DesktopSimulator&) = delete;
     DesktopSimulator& operator=(const DesktopSimulator&) = delete;

@@ -1,124 +1,130 @@
 #include "app/MenuOperations.h"
 
-#include <array>
-#include <functional>
+#include <cstdint>
 #include <map>
-#include <string_view>
+#include <string>
 #include <utility>
 
-#include "characters/CharacterManager.h"
-#include "core/GameManager.h"
+#include "platform/scene/Handle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 #include "scene/DefaultScene.h"
+#include "ui/OnOffSwitch.h"
+#include "ui/UIManager.h"
 
 namespace roomevac {
-namespace {
 
 using Value = std::optional<nlohmann::json>;
-using TraceMode = Character::TraceMode;
-using VisualizationMode = Character::VisualizationMode;
-
-/// The settings menu's own controls and handlers: the menu itself is not in this build yet.
-constexpr std::array<std::string_view, 18> SETTINGS_MENU_CONTROLS{
-    "humanoidTransparencySlider",
-    "sphereTransparencySlider",
-    "traceTransparencySlider",
-    "traceLengthSlider",
-    "fileNameDropdown",
-    "saveLoadContinueButton",
-    "UIManager.OnToggleHumanoidVisualization",
-    "UIManager.OnToggleSphereVisualization",
-    "UIManager.OnHumanoidTransparencyChanged",
-    "UIManager.OnSphereTransparencyChanged",
-    "UIManager.OnToggleTrailTrace",
-    "UIManager.OnToggleHumanoidGhostTrace",
-    "UIManager.OnToggleSphereGhostTrace",
-    "UIManager.OnTraceLengthChanged",
-    "UIManager.OnTraceTransparencyChanged",
-    "UIManager.SetSaveLoadVisibility",
-    "UIManager.OnToggleSaveLoadMode",
-    "UIManager.SaveLoadContinue",
-};
-
-}  // namespace
 
 std::string MenuOperations::Operate(const std::string& control, const Value& value) {
-    GameManager& game = *scene.gameManager;
-    CharacterManager& characters = *scene.characterManager;
+    const Menu::Controls& menu = scene.menu;
+    const UIManager& ui = *scene.uiManager;
 
-    // Buttons: no value.
-    const std::map<std::string, std::function<void()>> buttons{
-        {"GameManager.Quit", [&] { game.Quit(); }},
-        {"CharacterManager.EnterCharacterCreationMode", [&] { characters.EnterCharacterCreationMode(); }},
-        {"CharacterManager.ExitCharacterCreationMode", [&] { characters.ExitCharacterCreationMode(); }},
-        {"CharacterManager.StopNavMeshAgents", [&] { characters.StopNavMeshAgents(); }},
-        {"CharacterManager.StartNavMeshAgents", [&] { characters.StartNavMeshAgents(); }},
-        {"CharacterManager.SetAllStartingPositions", [&] { characters.SetAllStartingPositions(); }},
+    // Buttons: no value; a click on a greyed button does nothing, which a session should not expect.
+    const std::map<std::string, platform::Handle<platform::Button>> buttons{
+        {"GameManager.Quit", menu.quitButton},
+        {"CharacterManager.EnterCharacterCreationMode", menu.placeCharactersButton},
+        {"CharacterManager.ExitCharacterCreationMode", menu.placeObstaclesButton},
+        {"CharacterManager.StopNavMeshAgents", menu.stopAgentsButton},
+        {"CharacterManager.StartNavMeshAgents", menu.startAgentsButton},
+        {"CharacterManager.SetAllStartingPositions", menu.setStartsButton},
+        {"saveLoadContinueButton", ui.saveLoadContinueButton},
     };
-    if (const auto button = buttons.find(control); button != buttons.end()) {
+    if (const auto found = buttons.find(control); found != buttons.end()) {
         if (value.has_value()) {
             return "it is a button and takes no value";
         }
-        button->second();
+        platform::Button* button = found->second.Get();
+        if (button == nullptr) {
+            return "it is not in the scene";
+        }
+        if (!button->interactable) {
+            return "it is not interactable now";
+        }
+        button->onClick.Invoke();
         return {};
     }
 
-    // Switches: true or false.
-    const std::map<std::string, std::function<void(bool)>> switches{
-        {"GameManager.SetCreationMode", [&](bool on) { game.SetCreationMode(on); }},
+    // Toggles and the page's buttons that take a side: true or false.
+    const std::map<std::string, platform::Handle<platform::Toggle>> toggles{
+        {"GameManager.SetCreationMode", menu.creationModeToggle},
+        {"creationModeToggle", menu.creationModeToggle},
+        {"UIManager.OnToggleHumanoidVisualization", menu.humanoidToggle},
+        {"UIManager.OnToggleSphereVisualization", menu.sphereToggle},
+        {"UIManager.OnToggleTrailTrace", menu.trailToggle},
+        {"UIManager.OnToggleHumanoidGhostTrace", menu.humanoidGhostToggle},
+        {"UIManager.OnToggleSphereGhostTrace", menu.sphereGhostToggle},
     };
-    if (const auto toggle = switches.find(control); toggle != switches.end()) {
+    const bool isToggle = toggles.contains(control);
+    if (isToggle || control == "UIManager.SetSaveLoadVisibility" ||
+        control == "UIManager.OnToggleSaveLoadMode") {
         if (!value.has_value() || !value->is_boolean()) {
             return "it takes true or false";
         }
-        toggle->second(value->get<bool>());
+        const bool on = value->get<bool>();
+        if (isToggle) {
+            platform::Toggle* toggle = toggles.at(control).Get();
+            if (toggle == nullptr) {
+                return "it is not in the scene";
+            }
+            toggle->SetIsOn(on);
+            return {};
+        }
+        if (control == "UIManager.SetSaveLoadVisibility") {
+            platform::Button* button = (on ? menu.openSaveLoadButton : menu.closeSaveLoadButton).Get();
+            if (button == nullptr) {
+                return "it is not in the scene";
+            }
+            button->onClick.Invoke();
+            return {};
+        }
+        // The switch is on in save mode; pressing it is what tells the page, and only a change does.
+        OnOffSwitch* modeSwitch = menu.saveLoadModeSwitch.Get();
+        if (modeSwitch == nullptr) {
+            return "it is not in the scene";
+        }
+        if (modeSwitch->isOn == on) {
+            modeSwitch->Switch();
+        }
         return {};
     }
 
-    // Sliders: a number.
-    const std::map<std::string, std::function<void(float)>> sliders{
-        {"CharacterManager.HandleOpacityInput", [&](float v) { characters.HandleOpacityInput(v); }},
-        {"CharacterManager.SetTraceLength",
-         [&](float v) { static_cast<void>(characters.SetTraceLength(v)); }},
-        {"CharacterManager.SetTraceTransparency", [&](float v) { characters.SetTraceTransparency(v); }},
+    // Sliders: a number, kept within the slider's range as a drag would.
+    const std::map<std::string, platform::Handle<platform::Slider>> sliders{
+        {"humanoidTransparencySlider", ui.humanoidTransparencySlider},
+        {"sphereTransparencySlider", ui.sphereTransparencySlider},
+        {"traceLengthSlider", ui.traceLengthSlider},
+        {"traceTransparencySlider", ui.traceTransparencySlider},
     };
-    if (const auto slider = sliders.find(control); slider != sliders.end()) {
+    if (const auto found = sliders.find(control); found != sliders.end()) {
         if (!value.has_value() || !value->is_number()) {
             return "it takes a number";
         }
-        slider->second(value->get<float>());
+        platform::Slider* slider = found->second.Get();
+        if (slider == nullptr) {
+            return "it is not in the scene";
+        }
+        slider->SetValue(value->get<float>());
         return {};
     }
 
-    // Choices: one of the names.
-    if (control == "CharacterManager.SetVisualizationMode") {
-        const std::map<std::string, VisualizationMode> modes{{"humanoid", VisualizationMode::humanoid},
-                                                             {"sphere", VisualizationMode::sphere}};
-        const auto mode =
-            value.has_value() && value->is_string() ? modes.find(value->get<std::string>()) : modes.end();
-        if (mode == modes.end()) {
-            return "it takes \"humanoid\" or \"sphere\"";
+    if (control == "fileNameDropdown") {
+        platform::Dropdown* list = ui.fileNameDropdown.Get();
+        if (list == nullptr) {
+            return "it is not in the scene";
         }
-        characters.SetVisualizationMode(mode->second);
+        const auto count = static_cast<std::int64_t>(list->GetOptions().size());
+        if (count == 0) {
+            return "it has no entries";
+        }
+        if (!value.has_value() || !value->is_number_integer() || value->get<std::int64_t>() < 0 ||
+            value->get<std::int64_t>() >= count) {
+            return "it takes an entry index from 0 to " + std::to_string(count - 1);
+        }
+        list->SetValue(static_cast<int>(value->get<std::int64_t>()));
         return {};
-    }
-    if (control == "CharacterManager.SetTraceMode") {
-        const std::map<std::string, TraceMode> modes{{"none", TraceMode::none},
-                                                     {"trail", TraceMode::trail},
-                                                     {"ghostHumanoid", TraceMode::ghostHumanoid},
-                                                     {"ghostSphere", TraceMode::ghostSphere}};
-        const auto mode =
-            value.has_value() && value->is_string() ? modes.find(value->get<std::string>()) : modes.end();
-        if (mode == modes.end()) {
-            return "it takes \"none\", \"trail\", \"ghostHumanoid\" or \"ghostSphere\"";
-        }
-        characters.SetTraceMode(mode->second);
-        return {};
-    }
-
-    for (const std::string_view known : SETTINGS_MENU_CONTROLS) {
-        if (control == known) {
-            return "it is not available in this build (the settings menu is not part of it yet)";
-        }
     }
     return "there is no such control";
 }

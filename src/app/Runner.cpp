@@ -51,8 +51,8 @@ struct Runner::Live {
     DefaultScene content;
     MenuOperations menu{content};
 
-    explicit Live(const platform::SessionFile& session)
-        : content(DefaultScene::Build(scene, {input, OriginOf(session)})) {}
+    Live(const platform::SessionFile& session, const std::filesystem::path& dataDir)
+        : content(DefaultScene::Build(scene, {input, OriginOf(session), dataDir})) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -107,7 +107,7 @@ RunReport Runner::Run() {
     std::optional<std::filesystem::path> dataDir;
     try {
         dataDir = ChooseDataDir(temporary);
-        Play(report);
+        Play(report, *dataDir);
         report.saveFiles = platform::FileStore::ListFiles(*dataDir);
     } catch (const std::exception& failure) {
         report.error = failure.what();
@@ -122,8 +122,8 @@ RunReport Runner::Run() {
     return report;
 }
 
-void Runner::Play(RunReport& report) {
-    live = std::make_unique<Live>(session);
+void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
+    live = std::make_unique<Live>(session, dataDir);
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
 

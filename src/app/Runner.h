@@ -61,7 +61,8 @@ private:
     std::unique_ptr<Live> live;  // the scene and its players while Run is under way
     std::string hostFailure;     // why the last menu control or screenshot failed
 
-    void Play(RunReport& report);
+    /// Builds the scene on `dataDir` and plays the session in it.
+    void Play(RunReport& report, const std::filesystem::path& dataDir);
     [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
 };
 

@@ -90,9 +90,10 @@ int RunDemo(const std::optional<std::string>& reportPath) {
     return Finish(report, reportPath);
 }
 
-int RunDesktopSimulator() {
+int RunDesktopSimulator(const std::optional<std::string>& dataDir) {
     try {
-        roomevac::DesktopSimulator simulator;
+        roomevac::DesktopSimulator simulator(dataDir ? std::optional<std::filesystem::path>(*dataDir)
+                                                     : std::nullopt);
         simulator.Run();
         return EXIT_SUCCESS;
     } catch (const gfx::GfxUnavailableError& noWindow) {
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
         "RoomEvac: build an evacuation scenario in your room and watch everyone flee.\n"
         "Without a command it opens the desktop simulator."};
     app.require_subcommand(0, 1);
+    std::optional<std::string> simulatorDataDir;
+    app.add_option("--data-dir", simulatorDataDir,
+                   "Persistent data directory of the desktop simulator (default: $XDG_DATA_HOME/roomevac)")
+        ->type_name("DIR");
 
     CLI::App* run = app.add_subcommand("run", "Play a scripted session headless and report what it showed");
     std::string sessionPath;
@@ -147,7 +152,7 @@ int main(int argc, char** argv) {
         if (demo->parsed()) {
             return RunDemo(demoReportPath);
         }
-        return RunDesktopSimulator();
+        return RunDesktopSimulator(simulatorDataDir);
     } catch (const std::exception& failed) {
         std::cerr << "roomevac: " << failed.what() << '\n';
         return EXIT_RUN_FAILED;

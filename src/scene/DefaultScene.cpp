@@ -1,5 +1,7 @@
 #include "scene/DefaultScene.h"
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,16 +13,21 @@
 #include "device/Quest2HMD.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "persistence/SaveLoadManager.h"
+#include "platform/anchors/LocalAnchorService.h"
+#include "platform/anchors/SpatialAnchorSystem.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
+#include "platform/storage/DataDirectory.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toggle.h"
 #include "platform/xr/XrHand.h"
 #include "platform/xr/XrHandSkeleton.h"
+#include "scene/ControllerTooltips.h"
 #include "scene/Layers.h"
 #include "scene/PassthroughRoom.h"
 #include "scene/Shapes.h"
@@ -73,25 +80,6 @@ platform::TextLabel& AddPanel(Node& parent, const std::string& name, Vec2 positi
     return label;
 }
 
-/// A group of tooltip labels beside a controller, shown only in demo mode.
-Node& AddTooltips(Node& controller, const std::vector<std::pair<Vec3, std::string>>& tips) {
-    platform::Scene& scene = controller.GetScene();
-    Node& group = scene.CreateNode("Tooltips", &controller);
-    for (const auto& [position, text] : tips) {
-        Node& tip = scene.CreateNode("Tooltip", &group);
-        tip.SetLocalPosition(position);
-        tip.SetLocalScale(Vec3::One() * 0.0004F);
-        auto& label = tip.AddComponent<platform::TextLabel>();
-        label.text = text;
-        label.size = {220.0F, 40.0F};
-        label.fontSize = 22.0F;
-        label.color = {1.0F, 1.0F, 1.0F, 1.0F};
-    }
-    SetLayerBelow(group, Layers::UI);
-    group.SetActive(false);
-    return group;
-}
-
 Node& AddMarker(platform::Scene& scene, const platform::Template& marker, const std::string& name) {
     Node& node = scene.Instantiate(marker);
     node.SetName(name);
@@ -115,6 +103,13 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     walkable.agentRadius = built.characterSettings->radius;
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
     built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
+
+    // Save files and anchors share one directory, so a save and its anchor stay together.
+    built.dataDirectory = platform::DataDirectory::Resolve(
+        options.dataDirectory.has_value() ? std::optional<std::string>(options.dataDirectory->string())
+                                          : std::nullopt);
+    platform::SpatialAnchorSystem::Install(scene, std::make_unique<platform::LocalAnchorService>(
+                                                      scene, built.dataDirectory, options.trackingOrigin));
 
     scene.Build([&] {
         // The device first: its frame step refreshes the input before anything reads it.
@@ -197,6 +192,7 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     obstacleManager = &scene.CreateNode("ObstacleManager").AddComponent<ObstacleManager>();
     fireManager = &scene.CreateNode("FireManager").AddComponent<FireManager>();
     characterManager = &scene.CreateNode("CharacterManager").AddComponent<CharacterManager>();
+    saveLoadManager = &scene.CreateNode("SaveLoadManager").AddComponent<SaveLoadManager>();
 
     // The floor: what pointing counts as floor, and the height of the navigation mesh.
     floor = &scene.CreateNode("Floor");
@@ -221,7 +217,9 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     Node& fireParent = scene.CreateNode("FireParent");
     scene.CreateNode("RewindPositionParent");
     scene.CreateNode("TrailMeshParent");
-    scene.CreateNode("GhostParent");
+    Node& ghostParent = scene.CreateNode("GhostParent");
+    // The anchored node of save and load: the content parents hang below it once it is placed.
+    Node& saveLoadParent = scene.CreateNode("SaveLoadParent");
 
     const platform::Template marker = Templates::Marker(m.marker, 0.04F);
     std::vector<platform::NodeHandle> alignmentMarkers;
@@ -255,35 +253,31 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
 
     Node& roomModel = PassthroughRoom::BuildModel(scene, m);
 
-    // The creation-mode toggle of the menu, on the left controller.
-    Node& menu = scene.CreateNode("Menu", leftController);
-    menu.SetLocalPosition({0.0F, 0.08F, 0.05F});
-    menu.SetLocalRotation(Quat::Euler(30.0F, 0.0F, 0.0F));
-    menu.SetLocalScale(Vec3::One() * 0.0008F);
-    auto& creationToggle = scene.CreateNode("CreationModeToggle", &menu).AddComponent<platform::Toggle>();
-    creationToggle.SetIsOnWithoutNotify(true);
-    creationToggle.onValueChanged.AddListener([game = platform::Handle<GameManager>(gameManager)](bool on) {
-        if (GameManager* g = game.Get()) {
-            g->SetCreationMode(on);
-        }
-    });
-    SetLayerBelow(menu, Layers::UI);
-    menu.SetActive(false);
+    // The menu on the left controller, operated with the right one.
+    menu = Menu::Build(scene, *leftController, *rightController, m, *gameManager, *characterManager);
+    uiManager = menu.uiManager;
 
-    Node& leftTips = AddTooltips(*leftController, {{{0.0F, 0.06F, 0.0F}, "Trigger: arcade"},
-                                                   {{-0.09F, 0.03F, 0.0F}, "Stick: step through the run"},
-                                                   {{0.0F, 0.11F, 0.0F}, "Both sticks in: leave demo mode"}});
-    Node& rightTips = AddTooltips(*rightController, {{{0.0F, 0.06F, 0.0F}, "Trigger: fire"},
-                                                     {{0.09F, 0.03F, 0.0F}, "A: run, or halt and resume"},
-                                                     {{0.09F, 0.0F, 0.0F}, "B: reset"},
-                                                     {{0.0F, -0.05F, 0.0F}, "Grip: pick a path"}});
+    // Labels beside each controller, away from the other one, joined to the control they explain.
+    Node& leftTips = ControllerTooltips::Build(
+        *leftController,
+        {{"Both sticks in: leave demo mode", {-0.03F, 0.07F, -0.04F}, {0.0F, 0.01F, -0.03F}},
+         {"Stick: step through the run", {-0.12F, 0.03F, -0.04F}, {-0.005F, 0.01F, -0.03F}},
+         {"Trigger: arcade", {-0.12F, -0.01F, -0.04F}, {-0.01F, -0.03F, 0.01F}}},
+        m);
+    Node& rightTips = ControllerTooltips::Build(
+        *rightController,
+        {{"A: run, or halt and resume", {0.12F, 0.05F, -0.04F}, {0.012F, 0.01F, -0.05F}},
+         {"B: reset", {0.12F, 0.02F, -0.04F}, {0.012F, 0.01F, -0.07F}},
+         {"Trigger: fire", {0.12F, -0.01F, -0.04F}, {0.01F, -0.03F, 0.01F}},
+         {"Grip: pick a path", {0.12F, -0.04F, -0.04F}, {0.025F, -0.015F, -0.07F}}},
+        m);
 
     GameManager& game = *gameManager;
     game.hmd = hmd;
     game.floorPointer = floorPointer;
     game.floorLayer = Layers::FLOOR_MASK;
     game.fireSpawnLayers = Layers::FIRE_SPAWN_MASK;
-    game.creationModeToggle = creationToggle;
+    game.creationModeToggle = menu.creationModeToggle;
     game.tooltipParents = {leftTips, rightTips};
     game.activeRewindableMaterial = m.activeRewindTrail;
 
@@ -327,6 +321,14 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     characters.jointMaterialDefault = m.joint;
     characters.defaultTransparencySetting = 0.2F;
     characters.characterColors = Materials::CharacterColors();
+
+    SaveLoadManager& saveLoad = *saveLoadManager;
+    saveLoad.saveLoadParent = saveLoadParent;
+    saveLoad.obstacleParent = obstacleParent;
+    saveLoad.characterParent = characterParent;
+    saveLoad.ghostParent = ghostParent;
+    saveLoad.positionVisualizers = {AddMarker(scene, marker, "AnchorMarker")};
+    saveLoad.dataDirectory = dataDirectory.string();
 }
 
 void DefaultScene::BuildHud(platform::Scene& scene) {
@@ -429,6 +431,7 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("GaitSpeed.walkSpeed", character.walkSpeed);
     settings.AddFloat("GaitSpeed.runSpeed", character.runSpeed);
     settings.AddFloat("TrailRenderer.width", character.trailWidth);
+    settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
 }
 
 }  // namespace roomevac

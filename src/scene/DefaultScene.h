@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Vec3.h"
@@ -10,6 +12,7 @@
 #include "platform/xr/XrInput.h"
 #include "platform/xr/XrRig.h"
 #include "scene/Materials.h"
+#include "scene/Menu.h"
 #include "scene/SceneSettings.h"
 #include "scene/Templates.h"
 
@@ -21,7 +24,9 @@ class FireManager;
 class GameManager;
 class ObstacleManager;
 class Quest2HMD;
+class SaveLoadManager;
 class StatusTextManager;
+class UIManager;
 
 /// The default scene, built in code: the XR rig with head and controllers, the device, the managers
 /// with their settings, the floor with its navigation mesh, the templates and parents the managers
@@ -32,6 +37,8 @@ public:
     struct Options {
         std::shared_ptr<platform::XrInput> input;  ///< The XR input the rig follows. Required.
         platform::TrackingOrigin trackingOrigin;   ///< Where this start puts the world origin in the room.
+        /// Save files and the anchor store; none: the platform's default data directory.
+        std::optional<std::filesystem::path> dataDirectory;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
@@ -42,7 +49,8 @@ public:
     static constexpr platform::Vec3 CONTROLLER_TIP_OFFSET{0.0F, -0.01F, 0.06F};
 
     /// Builds the whole scene with every creation step held back until it is complete, so that every
-    /// manager is registered before any starts. Throws std::invalid_argument without an input.
+    /// manager is registered before any starts. Throws std::invalid_argument without an input and
+    /// platform::StorageError when the data directory cannot be used.
     [[nodiscard]] static DefaultScene Build(platform::Scene& scene, const Options& options);
 
     // Managers and the device.
@@ -52,6 +60,8 @@ public:
     ObstacleManager* obstacleManager = nullptr;
     FireManager* fireManager = nullptr;
     CharacterManager* characterManager = nullptr;
+    SaveLoadManager* saveLoadManager = nullptr;
+    UIManager* uiManager = nullptr;
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;
@@ -63,7 +73,11 @@ public:
     platform::Node* floor = nullptr;
     platform::Node* passthroughRoom = nullptr;
 
+    /// The persistent data directory in use: absolute, and there.
+    std::filesystem::path dataDirectory;
     Materials materials;
+    /// The menu's controls beyond those the UIManager holds.
+    Menu::Controls menu;
     /// Read each time a character is made; the settings below change it.
     std::shared_ptr<Templates::CharacterSettings> characterSettings;
     /// Every overridable setting of this scene by "Class.field".

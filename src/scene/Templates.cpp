@@ -8,12 +8,19 @@
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "rewind/GhostTrace.h"
+#include "rewind/MeshClone.h"
+#include "rewind/Rewindable.h"
+#include "rewind/TrailMesh.h"
 #include "scene/GaitSpeed.h"
 #include "scene/Layers.h"
 #include "scene/Shapes.h"
@@ -91,6 +98,39 @@ platform::Template Templates::DestinationIndicator(const Materials& materials) {
             }};
 }
 
+platform::Template Templates::TrailTube() {
+    return {"TrailTube", [](Node& root) {
+                root.SetLayer(Layers::REWIND_TRAIL);
+                // The collider first: the TrailMesh takes it when it is created.
+                root.AddComponent<platform::MeshCollider>();
+                root.AddComponent<TrailMesh>();
+            }};
+}
+
+platform::Template Templates::SnapshotMarker(const Materials& materials) {
+    return Marker(materials.rewindTrail, SNAPSHOT_MARKER_DIAMETER);
+}
+
+platform::Template Templates::HumanoidGhost(const Materials& materials) {
+    return {"HumanoidGhost", [body = materials.bodyDefault, joints = materials.joint](Node& root) {
+                root.AddComponent<MeshClone>().cloneType = MeshClone::MeshCloneType::humanoid;
+                // Each copy bakes the figure's meshes into these filters and copies its materials.
+                for (const auto& [name, material] : {std::pair{"Body", body}, std::pair{"Joints", joints}}) {
+                    Node& part = root.GetScene().CreateNode(name, &root);
+                    part.AddComponent<platform::MeshFilter>();
+                    part.AddComponent<platform::MeshRenderer>().SetSharedMaterial(material);
+                }
+            }};
+}
+
+platform::Template Templates::SphereGhost(const Materials& materials, float radius) {
+    return {"SphereGhost", [material = materials.bodyDefault, radius](Node& root) {
+                root.AddComponent<MeshClone>().cloneType = MeshClone::MeshCloneType::sphere;
+                Shapes::Add(root, "Sphere", Shapes::UnitSphere(), {0.0F, CHARACTER_HEIGHT / 2.0F, 0.0F},
+                            Vec3::One() * (2.0F * radius), material);
+            }};
+}
+
 platform::Template Templates::Character(const Materials& materials,
                                         std::shared_ptr<const CharacterSettings> settings) {
     return {"Character", [materials, settings = std::move(settings)](Node& root) {
@@ -146,6 +186,28 @@ platform::Template Templates::Character(const Materials& materials,
                 auto& gait = root.AddComponent<GaitSpeed>();
                 gait.walkSpeed = s.walkSpeed;
                 gait.runSpeed = s.runSpeed;
+
+                auto& recorder = root.AddComponent<Rewindable>();
+                recorder.animator = figure.animator;
+                recorder.rewindTrail = rewindTrail;
+                recorder.positionIndicatorPrefab = SnapshotMarker(materials);
+                recorder.trailMeshPrefab = TrailTube();
+                recorder.saveInterval = s.saveInterval;
+                character.rewindable = recorder;
+
+                // Ghosts copy the character's local pose: their parent moves with the characters' one.
+                platform::Node* ghostParent = scene.FindNode(GhostTrace::GHOST_PARENT_NAME);
+                const auto addGhostTrace = [&](platform::Template ghost) -> GhostTrace& {
+                    auto& trace = root.AddComponent<GhostTrace>();
+                    trace.ghostPrefab = std::move(ghost);
+                    trace.ghostParent = ghostParent;
+                    trace.bodyMaterialDefault = materials.bodyDefault;
+                    trace.bodyMaterialTransparent = materials.bodyTransparent;
+                    trace.rewindable = recorder;
+                    return trace;
+                };
+                character.ghostTraceHumanoid = addGhostTrace(HumanoidGhost(materials));
+                character.ghostTraceSphere = addGhostTrace(SphereGhost(materials, s.radius));
             }};
 }
 

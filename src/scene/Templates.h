@@ -20,6 +20,7 @@ public:
         float radius = 0.25F;            ///< Body radius, metres. [Limit: > 0]
         float closeThresholdMultiplier = 2.0F;  ///< Close within this many stopping distances.
         float trailWidth = 0.05F;               ///< Width of the trail trace, metres. [Limit: >= 0]
+        float saveInterval = 0.25F;             ///< Game time between two snapshots of a run, s. [Limit: > 0]
     };
 
     Templates() = delete;
@@ -39,9 +40,24 @@ public:
     [[nodiscard]] static platform::Template Marker(const Materials::MaterialPtr& material, float diameter);
     /// A line renderer on the root and a ring on the floor.
     [[nodiscard]] static platform::Template DestinationIndicator(const Materials& materials);
+    /// Diameter of a snapshot marker, metres.
+    static constexpr float SNAPSHOT_MARKER_DIAMETER = 0.05F;
+
+    /// The pick target of a recorded path: a mesh collider and its TrailMesh on the root, on the
+    /// rewind-trail layer; not drawn.
+    [[nodiscard]] static platform::Template TrailTube();
+    /// The marker left at every snapshot of a run.
+    [[nodiscard]] static platform::Template SnapshotMarker(const Materials& materials);
+    /// A ghost of the human figure: a humanoid MeshClone on the root and two drawn children, "Body" and
+    /// "Joints", at the root's origin as the figure's skinned meshes are.
+    [[nodiscard]] static platform::Template HumanoidGhost(const Materials& materials);
+    /// A ghost of the sphere look: a sphere MeshClone on the root and one drawn child where the
+    /// character template's sphere is, of its size.
+    [[nodiscard]] static platform::Template SphereGhost(const Materials& materials, float radius);
     /// The character: the root carries the collider on the character layer, the navigation agent, the
-    /// animator and the character; its first child is the sphere look, then the human figure (body and
-    /// joints), the trail trace and the recorder's rewind trail.
+    /// animator, the character, its recorder and its two ghost traces (humanoid, then sphere); its
+    /// first child is the sphere look, then the human figure (body and joints), the trail trace and the
+    /// recorder's rewind trail.
     [[nodiscard]] static platform::Template Character(const Materials& materials,
                                                       std::shared_ptr<const CharacterSettings> settings);
 };

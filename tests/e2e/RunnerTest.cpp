@@ -4,16 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/anchors/TrackingOrigin.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/Node.h"
+#include "platform/storage/TempDirectory.h"
 #include "platform/xr/SessionFileReader.h"
+#include "rewind/Rewindable.h"
 
 namespace roomevac {
 namespace {
@@ -111,6 +118,119 @@ TEST(RunnerTest, FireBesideTheFirstExitSendsEveryoneToTheSecond) {
     ShownElapsedTime(report);
 }
 
+/// What the report does not hold about a session with one character: its recorder's snapshots (world
+/// positions) as the run left them, and where the character stood at the first frame at or after each
+/// of `moments` (game time).
+struct RecorderWatch {
+    std::vector<float> moments;
+    std::vector<Vec3> snapshots;
+    std::vector<Vec3> positions;
+
+    [[nodiscard]] RunReport Run(const std::string& session) {
+        RunOptions options;
+        options.frameObserver = [this](const platform::Scene& scene) {
+            const std::vector<Rewindable*> recorders = scene.FindComponents<Rewindable>();
+            if (recorders.size() != 1) {
+                return true;
+            }
+            const platform::Node& node = recorders.front()->GetNode();
+            snapshots.clear();
+            for (const CharacterRewindState& state : recorders.front()->characterRewindStates) {
+                snapshots.push_back(node.GetParent() != nullptr
+                                        ? node.GetParent()->TransformPoint(state.localPos)
+                                        : state.localPos);
+            }
+            if (positions.size() < moments.size() && scene.GetTime() >= moments[positions.size()]) {
+                positions.push_back(node.GetPosition());
+            }
+            return true;
+        };
+        return Runner::RunFile(SESSIONS / session, options);
+    }
+
+    /// The index of the snapshot at `position`; none when it stands at none.
+    [[nodiscard]] std::optional<std::size_t> SnapshotAt(const Vec3& position) const {
+        for (std::size_t i = 0; i < snapshots.size(); ++i) {
+            if (Vec3::Distance(snapshots[i], position) < 1e-5F) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(RunnerTest, GripOnATrailRewindsTheStickStepsBackAndAResumesToTheEnd) {
+    // After the grip (10.1 s) and after the stick (11.2 s); A resumes at 12.3 s.
+    RecorderWatch watch;
+    watch.moments = {11.0F, 12.0F};
+    const RunReport report = watch.Run("rewind_resume.json");
+
+    ASSERT_TRUE(report.Succeeded()) << *report.error;
+    ASSERT_EQ(report.characters.size(), 1U);
+    ASSERT_GE(watch.snapshots.size(), 3U);
+    ASSERT_EQ(watch.positions.size(), 2U);
+
+    // The grip at the path near (0, 0, 4.5) puts the character onto a snapshot there.
+    const std::optional<std::size_t> rewound = watch.SnapshotAt(watch.positions[0]);
+    ASSERT_TRUE(rewound.has_value());
+    EXPECT_LT(HorizontalDistance(watch.positions[0], {0.0F, 0.0F, 4.5F}), 0.75F);
+    // The stick to the left goes one snapshot back.
+    ASSERT_GT(*rewound, 0U);
+    EXPECT_EQ(watch.SnapshotAt(watch.positions[1]), *rewound - 1);
+    // Resumed, it runs along its path and arrives within stopping distance of the last snapshot.
+    const RunReport::CharacterRecord& character = report.characters[0];
+    EXPECT_TRUE(character.arrived);
+    EXPECT_LT(HorizontalDistance(character.position, watch.snapshots.back()), 0.8F);
+    EXPECT_GT(character.position.z, watch.positions[1].z + 1.0F);
+}
+
+/// Where the session's start of the application puts its world origin in the room.
+platform::TrackingOrigin TrackingOriginOf(const std::string& session) {
+    const platform::SessionFile file = platform::SessionFileReader::Read(SESSIONS / session);
+    return {file.trackingOrigin.position, file.trackingOrigin.yaw};
+}
+
+/// Expects two world positions of two starts of the application to be the same place in the room.
+void ExpectSameRoomPlace(const platform::TrackingOrigin& firstStart, const Vec3& first,
+                         const platform::TrackingOrigin& secondStart, const Vec3& second) {
+    const Vec3 a = firstStart.WorldToRoom({first, platform::Quat::Identity()}).position;
+    const Vec3 b = secondStart.WorldToRoom({second, platform::Quat::Identity()}).position;
+    EXPECT_LT(Vec3::Distance(a, b), 1e-3F)
+        << "(" << a.x << ", " << a.z << ") vs (" << b.x << ", " << b.z << ")";
+    // Two different starts: the same room place has other world coordinates.
+    EXPECT_GT(Vec3::Distance(first, second), 0.5F);
+}
+
+TEST(RunnerTest, EnvironmentSavedInOneStartComesBackAtItsRoomPlaceInTheNext) {
+    const platform::TempDirectory dataDir;
+    RunOptions options;
+    options.dataDir = dataDir.Path();
+
+    const RunReport saved = Runner::RunFile(SESSIONS / "save_environment.json", options);
+    ASSERT_TRUE(saved.Succeeded()) << *saved.error;
+    EXPECT_NE(std::find(saved.saveFiles.begin(), saved.saveFiles.end(), "environment0.json"),
+              saved.saveFiles.end());
+    const RunReport loaded = Runner::RunFile(SESSIONS / "load_environment.json", options);
+    ASSERT_TRUE(loaded.Succeeded()) << *loaded.error;
+
+    const platform::TrackingOrigin firstStart = TrackingOriginOf("save_environment.json");
+    const platform::TrackingOrigin secondStart = TrackingOriginOf("load_environment.json");
+    ASSERT_EQ(saved.obstacles.size(), 1U);
+    ASSERT_EQ(loaded.obstacles.size(), 1U);
+    ExpectSameRoomPlace(firstStart, saved.obstacles[0].position, secondStart, loaded.obstacles[0].position);
+    // The same turn in the room: a direction of the obstacle points the same way there.
+    const Vec3 side{1.0F, 0.0F, 0.0F};
+    const Vec3 firstSide =
+        firstStart.WorldToRoom({Vec3::Zero(), saved.obstacles[0].rotation}).rotation * side;
+    const Vec3 secondSide =
+        secondStart.WorldToRoom({Vec3::Zero(), loaded.obstacles[0].rotation}).rotation * side;
+    EXPECT_LT(Vec3::Distance(firstSide, secondSide), 1e-4F);
+    EXPECT_LT(Vec3::Distance(saved.obstacles[0].scale, loaded.obstacles[0].scale), 1e-4F);
+    ASSERT_EQ(saved.characters.size(), 1U);
+    ASSERT_EQ(loaded.characters.size(), 1U);
+    ExpectSameRoomPlace(firstStart, saved.characters[0].position, secondStart, loaded.characters[0].position);
+}
+
 TEST(RunnerTest, RunsAreRepeatable) {
     RunReport first = RunSession("fire_beside_exit.json");
     RunReport second = RunSession("fire_beside_exit.json");
@@ -147,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A setting of a class the scene does not have.
         FailureCase{"unknownSetting", R"({
   "frameRate": 72,
-  "settings": { "Rewindable.saveInterval": 0.25 },
+  "settings": { "Sprinkler.flowRate": 0.25 },
   "steps": [] })",
-                    R"(inline.json:3: unknown setting "Rewindable.saveInterval")"},
+                    R"(inline.json:3: unknown setting "Sprinkler.flowRate")"},
         // A number setting given a text.
         FailureCase{"wrongSettingType", R"({
   "frameRate": 72,
@@ -157,12 +277,20 @@ INSTANTIATE_TEST_SUITE_P(
     "GameManager.interactionCooldown": "fast" },
   "steps": [] })",
                     R"(inline.json:4: setting "GameManager.interactionCooldown" takes a number, not "fast")"},
-        // A control of the settings menu, which this build does not have.
+        // A slider given on or off instead of a number.
         FailureCase{
-            "absentMenuControl", R"({
+            "sliderWithoutNumber", R"({
   "steps": [
-    { "at": 0.1, "ui": "traceLengthSlider", "value": 0.5 } ] })",
-            R"(step 1 (line 3): the menu control "traceLengthSlider" could not be operated: it is not available in this build (the settings menu is not part of it yet))"},
+    { "at": 0.1, "ui": "traceLengthSlider", "value": true } ] })",
+            R"(step 1 (line 3): the menu control "traceLengthSlider" could not be operated: it takes a number)"},
+        // Continue before there is anything to load: no save files, so the button stays greyed.
+        FailureCase{
+            "greyedButton", R"({
+  "steps": [
+    { "at": 0.1, "ui": "UIManager.SetSaveLoadVisibility", "value": true },
+    { "at": 0.2, "ui": "UIManager.OnToggleSaveLoadMode", "value": false },
+    { "at": 0.3, "ui": "saveLoadContinueButton" } ] })",
+            R"(step 3 (line 5): the menu control "saveLoadContinueButton" could not be operated: it is not interactable now)"},
         FailureCase{
             "unknownControl", R"({
   "steps": [

@@ -8,7 +8,10 @@
 #include "core/ManagerCollection.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "persistence/SaveLoadManager.h"
+#include "platform/anchors/SpatialAnchorSystem.h"
 #include "platform/math/Quat.h"
+#include "platform/storage/TempDirectory.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/Layers.h"
 #include "ui/StatusTextManager.h"
@@ -25,7 +28,8 @@ class DefaultSceneTest : public ::testing::Test {
 protected:
     platform::Scene scene;
     std::shared_ptr<platform::ScriptedXrInput> input = std::make_shared<platform::ScriptedXrInput>();
-    DefaultScene content = DefaultScene::Build(scene, {input, {}});
+    platform::TempDirectory dataDir;
+    DefaultScene content = DefaultScene::Build(scene, {input, {}, dataDir.Path()});
 
     DefaultSceneTest() {
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
@@ -51,6 +55,10 @@ TEST_F(DefaultSceneTest, EveryManagerIsRegisteredAndStartedWithTheSettingsApplie
     EXPECT_EQ(ManagerCollection::fireManager, content.fireManager);
     EXPECT_EQ(ManagerCollection::statusTextManager, content.statusTextManager);
     EXPECT_EQ(ManagerCollection::characterManager, content.characterManager);
+    EXPECT_EQ(ManagerCollection::saveLoadManager, content.saveLoadManager);
+    // Save files and anchors go to the directory the scene was given.
+    EXPECT_EQ(content.saveLoadManager->persistentPath, dataDir.Path().string());
+    EXPECT_NE(platform::SpatialAnchorSystem::Find(scene), nullptr);
     // The floor setting reached the start-up: the floor step is over at once.
     EXPECT_EQ(content.statusTextManager->text->text, "Obstacle placement\nfront left corner");
 }
