@@ -5,6 +5,7 @@
 #include "alignment/AlignmentManager.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
+#include "core/ManagerQueries.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/math/Vec2.h"
@@ -17,34 +18,14 @@
 
 namespace roomevac {
 
+using managers::Device;
+using managers::PointerPosition;
+using managers::RecordInteraction;
+
 namespace {
-
-HMD* Device() {
-    GameManager* game = ManagerCollection::gameManager;
-    return game != nullptr ? game->hmd : nullptr;
-}
-
-void RecordInteraction() {
-    if (GameManager* game = ManagerCollection::gameManager) {
-        game->UpdateLastInteractionTime();
-    }
-}
 
 StatusTextManager* Status() {
     return ManagerCollection::statusTextManager;
-}
-
-/// World y of the floor node: the height of destinations and the base of a character's height.
-float FloorY() {
-    AlignmentManager* alignment = ManagerCollection::alignmentManager;
-    const platform::Node* floor = alignment != nullptr ? alignment->GetFloor() : nullptr;
-    return floor != nullptr ? floor->GetPosition().y : 0.0F;
-}
-
-platform::Vec3 PointerPosition(bool pointerController, int layerMask) {
-    HMD* hmd = Device();
-    return hmd != nullptr ? hmd->GetFloorPointerPosController(pointerController, layerMask)
-                          : platform::Vec3::NoHit();
 }
 
 /// The body surface: the first skinned renderer of the character, hidden nodes included.
@@ -93,7 +74,7 @@ void CharacterManager::UpdateNewCharacterHeight(platform::Node* visualizer, bool
     if (HMD* hmd = Device()) {
         hmd->SetControllerRayEndPoint(hit);
     }
-    SetCurrentCharacterHeight(hit.y - FloorY());
+    SetCurrentCharacterHeight(hit.y - managers::FloorHeight());
 }
 
 void CharacterManager::SetCurrentCharacterHeight(float height) {
@@ -164,7 +145,7 @@ void CharacterManager::HandleCharacterCreation(bool pointerController, int floor
         if (hit.IsNoHit()) {
             return;
         }
-        SetCurrentCharacterHeight(hit.y - FloorY());
+        SetCurrentCharacterHeight(hit.y - managers::FloorHeight());
         RestartCharacterCreation();
         return;
     }
@@ -400,7 +381,7 @@ bool CharacterManager::TryDeletingDestination(const platform::Vec3& floorPointer
 }
 
 void CharacterManager::AddDestination(const platform::Vec3& dest, bool startWalking) {
-    const platform::Vec3 point{dest.x, FloorY(), dest.z};
+    const platform::Vec3 point{dest.x, managers::FloorHeight(), dest.z};
     currentDestinations.push_back(point);
     platform::Node& indicator = GetScene().Instantiate(destinationIndicatorPrefab, point,
                                                        platform::Quat::Identity(), indicatorParent.Get());

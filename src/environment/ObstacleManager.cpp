@@ -6,6 +6,7 @@
 #include "alignment/AlignmentManager.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
+#include "core/ManagerQueries.h"
 #include "device/HMD.h"
 #include "environment/HeadFacing.h"
 #include "platform/physics/BoxCollider.h"
@@ -16,36 +17,16 @@
 
 namespace roomevac {
 
+using managers::Device;
+using managers::PointerPosition;
+using managers::RecordInteraction;
+
 namespace {
-
-HMD* Device() {
-    GameManager* game = ManagerCollection::gameManager;
-    return game != nullptr ? game->hmd : nullptr;
-}
-
-void RecordInteraction() {
-    if (GameManager* game = ManagerCollection::gameManager; game != nullptr) {
-        game->UpdateLastInteractionTime();
-    }
-}
 
 void ShowPlacementPrompt(int pos) {
     if (StatusTextManager* status = ManagerCollection::statusTextManager; status != nullptr) {
         status->ShowObstaclePlacementPosition(pos);
     }
-}
-
-/// World y of the floor node; the height reference of obstacles.
-float FloorY() {
-    AlignmentManager* alignment = ManagerCollection::alignmentManager;
-    platform::Node* floor = alignment != nullptr ? alignment->GetFloor() : nullptr;
-    return floor != nullptr ? floor->GetPosition().y : 0.0F;
-}
-
-platform::Vec3 PointerPosition(bool pointerController, int layerMask) {
-    HMD* hmd = Device();
-    return hmd != nullptr ? hmd->GetFloorPointerPosController(pointerController, layerMask)
-                          : platform::Vec3::NoHit();
 }
 
 platform::Node* HeadNode(const platform::Scene& scene) {
@@ -92,7 +73,7 @@ void ObstacleManager::HandleObstaclePlacement(bool pointerController, int floorL
     if (point.IsNoHit()) {
         return;
     }
-    SetCurrentObstacleHeight(point.y - FloorY());
+    SetCurrentObstacleHeight(point.y - managers::FloorHeight());
     RestartObstaclePlacement();
 }
 
@@ -139,7 +120,7 @@ void ObstacleManager::UpdateNewObstacleHeight(platform::Node* visualizer, bool p
     if (HMD* hmd = Device(); hmd != nullptr) {
         hmd->SetControllerRayEndPoint(point);
     }
-    SetCurrentObstacleHeight(point.y - FloorY());
+    SetCurrentObstacleHeight(point.y - managers::FloorHeight());
 }
 
 bool ObstacleManager::GetHeightAdjustmentInProgress() const {
