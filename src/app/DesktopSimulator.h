@@ -24,6 +24,10 @@ class DesktopSimulator {
 public:
     /// Longest frame time given to the scene, seconds: a stall of the window does not jump the run.
     static constexpr float MAX_FRAME_SECONDS = 0.1F;
+    /// Nearest crossing of the menu's plane that the aim ends on, metres.
+    static constexpr float MIN_MENU_AIM_DISTANCE = 0.05F;
+    /// Least cosine between the aim and the menu's normal for the aim to end on the menu.
+    static constexpr float MIN_MENU_FACING = 0.1F;
 
     /// Opens the window and builds the scene, keeping save files in `dataDirectory` (none: the
     /// platform's default). Throws gfx::GfxUnavailableError when there is no window system.
@@ -36,6 +40,10 @@ public:
     void Run();
 
 private:
+    /// Sets the simulated aim distance for this frame: on the menu's plane while it is shown, else
+    /// `defaultAimDistance`.
+    void AimAtMenu(float defaultAimDistance);
+
     std::unique_ptr<gfx::WindowTarget> window;
     std::unique_ptr<gfx::SceneRenderer> renderer;
     std::shared_ptr<platform::DesktopSimulatorXrInput> input;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -26,6 +27,8 @@
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Widget.h"
+#include "platform/ui/WidgetPointer.h"
+#include "platform/ui/WidgetRect.h"
 
 namespace gfx {
 namespace {
@@ -298,6 +301,12 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
 
     // Collect what this frame draws.
     r.ClearFrame();
+    std::vector<const platform::Widget*> hovered;
+    for (const platform::WidgetPointer* pointer : scene.FindComponents<platform::WidgetPointer>()) {
+        if (const platform::Widget* widget = pointer->GetHovered()) {
+            hovered.push_back(widget);
+        }
+    }
     const auto addMesh = [&](const GpuMesh& mesh, const glm::mat4& model, const Material& material) {
         const glm::mat3 linear(model);
         const float determinant = glm::determinant(linear);
@@ -343,11 +352,11 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
                 const platform::Component* c = component.get();
                 if (const auto* widget = dynamic_cast<const platform::Widget*>(c)) {
                     ImDrawList& list = r.NextWidgetList();
-                    if (r.widgets.Paint(*widget, list)) {
+                    const bool isHovered = std::find(hovered.begin(), hovered.end(), widget) != hovered.end();
+                    if (r.widgets.Paint(*widget, list, isHovered)) {
+                        const platform::Vec2 centre = platform::WidgetRect::Of(*widget).centre;
                         const glm::mat4 model = glm::scale(
-                            glm::translate(
-                                NodeWorldMatrix(node),
-                                glm::vec3(widget->anchoredPosition.x, widget->anchoredPosition.y, 0.0F)),
+                            glm::translate(NodeWorldMatrix(node), glm::vec3(centre.x, centre.y, 0.0F)),
                             glm::vec3(1.0F, -1.0F, 1.0F));  // ImGui's y runs down
                         r.widgetDraws.push_back({r.widgetDraws.size(), model});
                     }

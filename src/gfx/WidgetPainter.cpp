@@ -12,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/WidgetRect.h"
 
 namespace gfx {
 namespace {
@@ -23,8 +24,10 @@ constexpr ImU32 OUTLINE = IM_COL32(70, 76, 90, 255);
 constexpr ImU32 ACCENT = IM_COL32(46, 120, 220, 255);
 constexpr ImU32 TRACK = IM_COL32(175, 180, 190, 255);
 constexpr ImU32 CAPTION = IM_COL32(20, 22, 28, 255);
-constexpr float OUTLINE_WIDTH = 2.0F;  ///< Layout units.
-constexpr float ROUNDING = 4.0F;       ///< Corner radius of control surfaces, layout units.
+constexpr ImU32 HOVER = IM_COL32(255, 196, 40, 255);  ///< Outline of the widget a pointer is on.
+constexpr float OUTLINE_WIDTH = 2.0F;                 ///< Layout units.
+constexpr float HOVER_OUTLINE_WIDTH = 4.0F;           ///< Layout units.
+constexpr float ROUNDING = 4.0F;                      ///< Corner radius of control surfaces, layout units.
 
 ImU32 ToColor(const platform::Rgba& c) {
     const auto channel = [](float v) {
@@ -86,8 +89,9 @@ void WidgetPainter::PaintText(ImDrawList& list, std::string_view text, float fon
     }
 }
 
-bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list) const {
-    const ImVec2 half(std::max(widget.size.x, 0.0F) * 0.5F, std::max(widget.size.y, 0.0F) * 0.5F);
+bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list, bool hovered) const {
+    const platform::WidgetRect rect = platform::WidgetRect::Of(widget);
+    const ImVec2 half(rect.halfSize.x, rect.halfSize.y);
     const ImVec2 low(-half.x, -half.y);
     const ImVec2 high(half.x, half.y);
     const std::size_t before = static_cast<std::size_t>(list.VtxBuffer.Size);
@@ -113,11 +117,11 @@ bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list) cons
         }
     } else if (const auto* slider = dynamic_cast<const platform::Slider*>(&widget)) {
         const float height = high.y - low.y;
-        const float radius = height * 0.4F;
-        const float left = low.x + radius;
-        const float right = std::max(high.x - radius, left);
-        const float t = std::clamp(slider->GetNormalizedValue(), 0.0F, 1.0F);
-        const float handle = left + (right - left) * (std::isfinite(t) ? t : 0.0F);
+        const platform::WidgetRect::SliderTrack run = rect.GetSliderTrack();
+        const float radius = run.handleRadius;
+        const float left = run.left;
+        const float right = run.right;
+        const float handle = run.HandleAt(slider->GetNormalizedValue());
         const float track = height * 0.12F;
         list.AddRectFilled(ImVec2(left, -track), ImVec2(right, track), TRACK, track);
         list.AddRectFilled(ImVec2(left, -track), ImVec2(handle, track), ACCENT, track);
@@ -134,6 +138,11 @@ bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list) cons
         PaintText(list, dropdown->GetCaptionText(), height * 0.55F, CAPTION,
                   ImVec2(low.x + CAPTION_PADDING, low.y), ImVec2(arrowX - arrow - CAPTION_PADDING, high.y),
                   true);
+    }
+    if (hovered && static_cast<std::size_t>(list.VtxBuffer.Size) > before) {
+        const ImVec2 grow(HOVER_OUTLINE_WIDTH, HOVER_OUTLINE_WIDTH);
+        list.AddRect(ImVec2(low.x - grow.x, low.y - grow.y), ImVec2(high.x + grow.x, high.y + grow.y), HOVER,
+                     ROUNDING, 0, HOVER_OUTLINE_WIDTH);
     }
     return static_cast<std::size_t>(list.VtxBuffer.Size) > before;
 }

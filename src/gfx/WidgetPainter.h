@@ -14,7 +14,7 @@ namespace gfx {
 /// its centre, x to the right, y down, in layout units. Text labels show their text, centred and
 /// wrapped at the rectangle's width; images fill the rectangle; buttons, toggles, sliders and
 /// drop-downs draw their control (their captions come from text labels on their own nodes, as the
-/// widgets have none).
+/// widgets have none), in the geometry that pointing uses (platform::WidgetRect).
 class WidgetPainter {
 public:
     /// Gap between a drop-down's caption and its edge, layout units.
@@ -22,8 +22,9 @@ public:
 
     explicit WidgetPainter(const ImFont* textFont) : font(textFont) {}
 
-    /// Adds the look of `widget` to `list` (whose texture must be the font's); false when it shows nothing.
-    bool Paint(const platform::Widget& widget, ImDrawList& list) const;
+    /// Adds the look of `widget` to `list` (whose texture must be the font's), outlined when `hovered`
+    /// by a pointer; false when it shows nothing.
+    bool Paint(const platform::Widget& widget, ImDrawList& list, bool hovered = false) const;
 
     /// Adds `text` in lines of `fontSize` layout units, broken at "\n" and wrapped at the rectangle's
     /// width, centred in the rectangle from `low` to `high` (or, with `alignLeft`, at its left edge).

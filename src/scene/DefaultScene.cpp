@@ -29,6 +29,7 @@
 #include "platform/xr/XrHandSkeleton.h"
 #include "scene/ControllerTooltips.h"
 #include "scene/Layers.h"
+#include "scene/MenuPointerPress.h"
 #include "scene/PassthroughRoom.h"
 #include "scene/Shapes.h"
 #include "ui/StatusTextManager.h"
@@ -253,8 +254,13 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
 
     Node& roomModel = PassthroughRoom::BuildModel(scene, m);
 
-    // The menu on the left controller, operated with the right one.
+    // The menu on the left controller, operated with the right one's ray and trigger. The press is
+    // made first, so that the pointer reads the trigger of the same frame.
+    auto& menuPress = rightController->AddComponent<MenuPointerPress>();
+    menuPress.input = rig->input;
+    menuPress.side = platform::XrSide::right;
     menu = Menu::Build(scene, *leftController, *rightController, m, *gameManager, *characterManager);
+    menuPress.pointer = menu.pointer;
     uiManager = menu.uiManager;
 
     // Labels beside each controller, away from the other one, joined to the control they explain.

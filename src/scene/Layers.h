@@ -21,6 +21,7 @@ public:
 
     // Masks (bit n: layer n), as the managers' int masks take them.
 
+    static constexpr int UI_MASK = 1 << UI;
     static constexpr int FLOOR_MASK = 1 << FLOOR;
     static constexpr int OBSTACLE_MASK = 1 << OBSTACLE;
     static constexpr int OBSTACLE_TOP_MASK = 1 << OBSTACLE_TOP;

@@ -322,9 +322,16 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
                            On<UIManager>(ui, [](UIManager& m) { m.SetSaveLoadVisibility(false); }));
     saveLoad.SetActive(false);
 
-    // The pointer that operates the menu: a thin rod ahead of the other controller.
+    // The pointer that operates the menu: a thin rod ahead of the other controller, and a dot where
+    // its ray meets a control.
     Node& pointer = scene.CreateNode("MenuRayInteractor", &pointerController);
     Shapes::AddBox(pointer, "Rod", {0.0F, 0.0F, 0.16F}, {0.003F, 0.003F, 0.3F}, materials.ray);
+    Node& cursor = Shapes::Add(pointer, "Cursor", Shapes::UnitSphere(), Vec3::Zero(), Vec3::One() * 0.008F,
+                               materials.pointer);
+    cursor.SetActive(false);
+    auto& widgetPointer = pointer.AddComponent<platform::WidgetPointer>();
+    widgetPointer.layerMask = Layers::UI_MASK;
+    widgetPointer.cursor = cursor;
 
     menu.VisitHierarchy([](Node& node) { node.SetLayer(Layers::UI); });
     pointer.VisitHierarchy([](Node& node) { node.SetLayer(Layers::UI); });
@@ -365,6 +372,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     controls.openSaveLoadButton = openSaveLoad;
     controls.closeSaveLoadButton = back;
     controls.quitButton = quit;
+    controls.pointer = widgetPointer;
     return controls;
 }
 

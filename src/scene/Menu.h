@@ -5,6 +5,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/WidgetPointer.h"
 #include "scene/Materials.h"
 
 namespace roomevac {
@@ -40,6 +41,8 @@ public:
         platform::Handle<platform::Button> openSaveLoadButton;     ///< Opens the save/load page.
         platform::Handle<platform::Button> closeSaveLoadButton;    ///< Leaves the save/load page.
         platform::Handle<platform::Button> quitButton;             ///< GameManager.Quit.
+        /// Operates the menu with the other controller's ray; its press is set by the input's owner.
+        platform::Handle<platform::WidgetPointer> pointer;
     };
 
     Menu() = delete;

@@ -13,6 +13,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/WidgetRect.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/ControllerTooltips.h"
 #include "scene/DefaultScene.h"
@@ -132,6 +133,46 @@ TEST_F(MenuTest, CreationModeToggleLeadsToTargetSelection) {
     menu.placeCharactersButton->onClick.Invoke();
     EXPECT_TRUE(characters.GetCreationMode());
     EXPECT_TRUE(menu.creationModeToggle->IsOn());
+}
+
+TEST_F(MenuTest, TheRightTriggerOperatesTheControlItsRayPointsAtWhileTheMenuIsShown) {
+    const platform::Toggle& creation = *menu.creationModeToggle;
+    const auto centre = [](const platform::Widget& widget) {
+        return widget.GetNode().TransformPoint({widget.anchoredPosition.x, widget.anchoredPosition.y, 0.0F});
+    };
+    input->SetGrip(platform::XrSide::left, 0.6F);
+    scene.Tick(FRAME);
+    input->Aim(platform::XrSide::right, centre(creation));
+    scene.Tick(FRAME);
+    EXPECT_EQ(menu.pointer->GetHovered(), &creation);
+    EXPECT_TRUE(content.gameManager->creationMode);
+
+    input->SetTrigger(platform::XrSide::right, 0.8F);
+    scene.Tick(FRAME);
+    EXPECT_FALSE(content.gameManager->creationMode);
+    EXPECT_FALSE(creation.IsOn());
+
+    // A slider takes the value where the ray crosses it.
+    input->SetTrigger(platform::XrSide::right, 0.0F);
+    scene.Tick(FRAME);
+    const platform::Slider& transparency = *ui.humanoidTransparencySlider;
+    const platform::WidgetRect rect = platform::WidgetRect::Of(transparency);
+    const float quarter = rect.centre.x + rect.GetSliderTrack().HandleAt(0.25F);
+    input->Aim(platform::XrSide::right,
+               transparency.GetNode().TransformPoint({quarter, rect.centre.y, 0.0F}));
+    input->SetTrigger(platform::XrSide::right, 0.8F);
+    scene.Tick(FRAME);
+    EXPECT_NEAR(transparency.GetValue(), 0.25F, 0.01F);
+    EXPECT_EQ(Text(ui.humanoidTransparencyText), "25%");
+
+    // With the grip let go the menu hides and the trigger operates nothing of it.
+    input->SetTrigger(platform::XrSide::right, 0.0F);
+    input->SetGrip(platform::XrSide::left, 0.0F);
+    scene.Tick(FRAME);
+    input->Aim(platform::XrSide::right, centre(creation));
+    input->SetTrigger(platform::XrSide::right, 0.8F);
+    scene.Tick(FRAME);
+    EXPECT_FALSE(creation.IsOn());
 }
 
 TEST_F(MenuTest, SaveLoadPageSwitchesBetweenLoadAndSaveMode) {
