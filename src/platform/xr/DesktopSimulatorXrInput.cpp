@@ -21,7 +21,7 @@ constexpr std::array<DesktopSimulatorXrInput::Control, 20> CONTROLS{{
     {"3", "X button"},
     {"4", "Y button"},
     {"M", "Menu button"},
-    {"Left mouse", "Right index trigger"},
+    {"Left mouse", "Right index trigger; clicks the control the ray points at"},
     {"Right mouse", "Left index trigger"},
     {"G or middle mouse", "Right grip"},
     {"F", "Left grip"},
