@@ -31,6 +31,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/TextLabel.h"
 #include "support/FakeHmd.h"
+#include "support/FixtureBasics.h"
 #include "ui/StatusTextManager.h"
 
 namespace roomevac::testing {
@@ -39,24 +40,11 @@ inline constexpr int FLOOR_LAYER = 8;
 inline constexpr int CHARACTER_LAYER = 12;
 inline constexpr int CAPSULE_LAYER = 13;
 inline constexpr int TRAIL_LAYER = 14;
-inline constexpr int MaskOf(int layer) {
-    return 1 << layer;
-}
 
-inline constexpr float FRAME_TIME = 1.0F / 72.0F;
-inline constexpr bool POINTER = HMD::RIGHT_CONTROLLER;
 inline constexpr float STOPPING_DISTANCE = 0.5F;
 inline constexpr float RUN_SPEED = 3.0F;
 /// The trail material's alpha on the template.
 inline constexpr float TEMPLATE_TRAIL_ALPHA = 0.8F;
-
-/// Names a table-driven test case after its row's `name`.
-struct CaseName {
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-        return row.param.name;
-    }
-};
 
 /// A room with the managers the characters talk to, a navigation mesh over a 10 m x 10 m floor at height
 /// 0, the head camera at (0, 1.6, 0) looking along +z, a fake device whose rays are real ray casts, and a

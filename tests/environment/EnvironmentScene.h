@@ -22,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/TextLabel.h"
 #include "support/FakeHmd.h"
+#include "support/FixtureBasics.h"
 #include "ui/StatusTextManager.h"
 
 namespace roomevac::testing {
@@ -30,20 +31,7 @@ inline constexpr int FLOOR_LAYER = 8;
 inline constexpr int OBSTACLE_LAYER = 9;
 inline constexpr int HEIGHT_CUBE_LAYER = 10;
 inline constexpr int OBSTACLE_TOP_LAYER = 11;
-inline constexpr int MaskOf(int layer) {
-    return 1 << layer;
-}
 
-/// Names a table-driven test case after its row's `name`.
-struct CaseName {
-    template <class Row>
-    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-        return row.param.name;
-    }
-};
-
-inline constexpr float FRAME_TIME = 1.0F / 72.0F;
-inline constexpr bool POINTER = HMD::RIGHT_CONTROLLER;
 /// Height of the obstacle template's root scale.
 inline constexpr float TEMPLATE_HEIGHT = 0.8F;
 /// The height cube's own y scale; taller than any obstacle.

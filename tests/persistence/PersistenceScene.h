@@ -27,12 +27,12 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/TextLabel.h"
 #include "support/FakeHmd.h"
+#include "support/FixtureBasics.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
 namespace roomevac::testing {
 
-inline constexpr float FRAME_TIME = 1.0F / 72.0F;
 inline constexpr int FLOOR_LAYER = 8;
 inline constexpr int OBSTACLE_LAYER = 9;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "device/HMD.h"
+
+namespace roomevac::testing {
+
+/// Fixture scenes tick at a headset's 72 Hz.
+inline constexpr float FRAME_TIME = 1.0F / 72.0F;
+/// The controller the fixtures point with.
+inline constexpr bool POINTER = HMD::RIGHT_CONTROLLER;
+
+inline constexpr int MaskOf(int layer) {
+    return 1 << layer;
+}
+
+/// Names a table-driven test case after its row's `name`.
+struct CaseName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
+        return row.param.name;
+    }
+};
+
+}  // namespace roomevac::testing
