@@ -12,6 +12,7 @@
 #include "persistence/SaveLoadManager.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Log.h"
+#include "platform/storage/TempDirectory.h"
 #include "support/ManagerScene.h"
 
 namespace roomevac::testing {
@@ -444,12 +445,11 @@ TEST_F(GameManagerTest, PrimaryInCharacterCreationPlacesACharacter) {
 }
 
 TEST_F(GameManagerTest, SaveLoadInProgressTakesOnlyThePrimaryButton) {
-    const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("roomevac-core-" + std::to_string(::getpid()));
+    const platform::TempDirectory dataDir;
     SaveLoadManager* saveLoad = nullptr;
     room.scene.Build([&] {
         saveLoad = &room.scene.CreateNode("SaveLoad").AddComponent<SaveLoadManager>();
-        saveLoad->dataDirectory = dataDir.string();
+        saveLoad->dataDirectory = dataDir.Path().string();
     });
     StartAtTargetSelection();
     saveLoad->inProgress = true;
@@ -458,7 +458,6 @@ TEST_F(GameManagerTest, SaveLoadInProgressTakesOnlyThePrimaryButton) {
 
     EXPECT_EQ(QueriesOfFirstFrameAfterCooldown(), Queries{"primary"});
     EXPECT_TRUE(saveLoad->alignmentPositionSet) << "the press went to the anchor spot";
-    std::filesystem::remove_all(dataDir);
 }
 
 TEST_F(GameManagerTest, QuitEndsTheApplication) {

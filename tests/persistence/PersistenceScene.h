@@ -23,6 +23,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/TempDirectory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/TextLabel.h"
@@ -36,26 +37,7 @@ namespace roomevac::testing {
 inline constexpr int FLOOR_LAYER = 8;
 inline constexpr int OBSTACLE_LAYER = 9;
 
-/// A fresh directory below the system's temporary directory, removed with everything in it.
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "roomevac-persistence-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("Cannot create a temporary directory from " + pattern);
-        }
-        path = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    std::filesystem::path path;
-};
+using platform::TempDirectory;
 
 /// One start of the application in a room: the managers the save/load flow reaches, a 10 m x 10 m floor
 /// with its navigation mesh, a fake device, the status panels, the save/load page and the local anchor

@@ -57,7 +57,7 @@ protected:
     std::shared_ptr<platform::CaptureLogSink> log = std::make_shared<platform::CaptureLogSink>();
     platform::ScopedLogSink logScope{log};
     std::unique_ptr<PersistenceStart> start =
-        std::make_unique<PersistenceStart>(dataDir.path, platform::TrackingOrigin{});
+        std::make_unique<PersistenceStart>(dataDir.Path(), platform::TrackingOrigin{});
 
     PersistenceStart& S() { return *start; }
 
@@ -81,7 +81,7 @@ protected:
         BuildEnvironment();
         S().SaveAnchorAt(ANCHOR_SPOT);
         S().saveLoad->SaveData(SaveLoadManager::CREATE_NEW_FILE);
-        ASSERT_TRUE(std::filesystem::is_regular_file(dataDir.path / "environment0.json"));
+        ASSERT_TRUE(std::filesystem::is_regular_file(dataDir.Path() / "environment0.json"));
     }
 
     [[nodiscard]] bool Logged(platform::Log::Level level, const std::string& text) const {
@@ -124,10 +124,10 @@ class SaveFileNames : public SaveLoadManagerTest, public ::testing::WithParamInt
 
 TEST_P(SaveFileNames, ListFilesBeginningWithEnvironmentAndNumberTheNextFreeOne) {
     for (const std::string& file : GetParam().files) {
-        WriteText(dataDir.path / file, "{}");
+        WriteText(dataDir.Path() / file, "{}");
     }
     for (const std::string& directory : GetParam().directories) {
-        std::filesystem::create_directory(dataDir.path / directory);
+        std::filesystem::create_directory(dataDir.Path() / directory);
     }
     EXPECT_EQ(S().saveLoad->GetExistingSaveFileNames(), GetParam().listed);
     EXPECT_EQ(S().saveLoad->GetNewFileName(), GetParam().newName);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Saving -----------------------------------------------------------------------------------------
 
 TEST_F(SaveLoadManagerTest, SavingAnchorsTheContentAtTheTipAndWritesItRelativeToTheAnchoredNode) {
-    EXPECT_EQ(S().saveLoad->persistentPath, dataDir.path.string());
+    EXPECT_EQ(S().saveLoad->persistentPath, dataDir.Path().string());
     // A turned and scaled anchored node: destinations go through its whole transform.
     S().saveLoadParent->SetRotation(platform::Quat::Euler(0.0F, 90.0F, 0.0F));
     S().saveLoadParent->SetLocalScale({2.0F, 2.0F, 2.0F});
@@ -201,7 +201,7 @@ TEST_F(SaveLoadManagerTest, SavingAnchorsTheContentAtTheTipAndWritesItRelativeTo
 
     S().saveLoad->SaveData(SaveLoadManager::CREATE_NEW_FILE);
     EXPECT_TRUE(Logged(platform::Log::Level::warning,
-                       "Wrote save-data to file: " + dataDir.path.string() + "/environment0.json"));
+                       "Wrote save-data to file: " + dataDir.Path().string() + "/environment0.json"));
     EXPECT_TRUE(S().SuccessShown());
     EXPECT_EQ(S().successText->text, "Successfully created a save file!");
     EXPECT_FALSE(S().saveLoad->GetInProgress());
@@ -273,13 +273,13 @@ TEST_F(SaveLoadManagerTest, SavingToAnExistingNameReplacesItsWholeText) {
     const std::optional<SaveData> current = S().saveLoad->CollectSaveData();
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->obstacleData.size(), 3U);
-    EXPECT_EQ(ReadText(dataDir.path / "environment0.json"), platform::DumpCompact(current->ToJson()));
+    EXPECT_EQ(ReadText(dataDir.Path() / "environment0.json"), platform::DumpCompact(current->ToJson()));
     EXPECT_EQ(S().saveLoad->GetExistingSaveFileNames(), std::vector<std::string>{FIRST_FILE});
     EXPECT_TRUE(S().SuccessShown());
     EXPECT_EQ(S().successText->text, "Successfully created a save file!");
 
     S().saveLoad->SaveData(SaveLoadManager::CREATE_NEW_FILE);
-    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir.path / "environment1.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataDir.Path() / "environment1.json"));
 }
 
 struct FailedWriteCase {
@@ -305,7 +305,7 @@ TEST_P(FailedWrite, IsLoggedAndShowsNoSuccess) {
         S().ui->SetSaveLoadVisibility(true);
     }
     if (GetParam().prepare) {
-        GetParam().prepare(dataDir.path);
+        GetParam().prepare(dataDir.Path());
     }
 
     S().saveLoad->SaveData(GetParam().fileName);
@@ -315,7 +315,7 @@ TEST_P(FailedWrite, IsLoggedAndShowsNoSuccess) {
     EXPECT_TRUE(S().saveLoad->GetExistingSaveFileNames().empty());
     EXPECT_FALSE(S().saveLoad->GetInProgress());
     if (!GetParam().mustNotExist.empty()) {
-        EXPECT_FALSE(std::filesystem::exists(dataDir.path.parent_path() / GetParam().mustNotExist));
+        EXPECT_FALSE(std::filesystem::exists(dataDir.Path().parent_path() / GetParam().mustNotExist));
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(SaveLoadManagerTest, ASavedEnvironmentComesBackAtTheSameRoomPlaceInAnothe
     // The second start: same room and data, the world origin elsewhere in the room.
     const platform::TrackingOrigin secondOrigin{{0.4F, 0.0F, -0.2F}, 30.0F};
     start.reset();
-    start = std::make_unique<PersistenceStart>(dataDir.path, secondOrigin);
+    start = std::make_unique<PersistenceStart>(dataDir.Path(), secondOrigin);
     EXPECT_EQ(S().ui->fileNameDropdown->GetOptions(), std::vector<std::string>{FIRST_FILE});
     S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -2.0F}, {},
                                           {0.5F, 0.5F, 0.5F});  // cleared by the load
@@ -481,13 +481,13 @@ class MissingFile : public SaveLoadManagerTest, public ::testing::WithParamInter
 
 TEST_P(MissingFile, IsReportedAndLeavesTheEnvironment) {
     SaveEnvironment();
-    std::filesystem::create_directory(dataDir.path / "old");
-    WriteText(dataDir.path / "old" / "environment0.json", ReadText(dataDir.path / "environment0.json"));
+    std::filesystem::create_directory(dataDir.Path() / "old");
+    WriteText(dataDir.Path() / "old" / "environment0.json", ReadText(dataDir.Path() / "environment0.json"));
     S().ui->SetSaveLoadVisibility(true);
 
     S().saveLoad->LoadData(GetParam());
 
-    const std::string message = "Save-file not found: " + dataDir.path.string() + GetParam();
+    const std::string message = "Save-file not found: " + dataDir.Path().string() + GetParam();
     EXPECT_TRUE(S().ErrorShown(message));
     EXPECT_TRUE(Logged(platform::Log::Level::error, message));
     EXPECT_TRUE(PageClosed());
@@ -515,12 +515,12 @@ class UnreadableFile : public SaveLoadManagerTest, public ::testing::WithParamIn
 
 TEST_P(UnreadableFile, IsLoggedAndLeavesTheEnvironment) {
     BuildEnvironment();
-    WriteText(dataDir.path / "environment3.json", GetParam().text);
+    WriteText(dataDir.Path() / "environment3.json", GetParam().text);
 
     S().saveLoad->LoadData("/environment3.json");
     S().Tick(3);
 
-    EXPECT_TRUE(LoggedErrorContaining(dataDir.path.string() + "/environment3.json"));
+    EXPECT_TRUE(LoggedErrorContaining(dataDir.Path().string() + "/environment3.json"));
     EXPECT_FALSE(S().errorPanel->IsActiveSelf());
     EXPECT_EQ(S().obstacleManager->GetObstacles().size(), 2U);
     EXPECT_EQ(S().characterManager->GetCharacters().size(), 2U);

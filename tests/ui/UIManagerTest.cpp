@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
@@ -20,6 +19,7 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/TempDirectory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
@@ -33,26 +33,13 @@ using TraceMode = Character::TraceMode;
 using VisualizationMode = Character::VisualizationMode;
 
 /// A fresh data directory holding two save files, removed afterwards.
-class TemporarySaveDirectory {
+class TemporarySaveDirectory : public platform::TempDirectory {
 public:
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("roomevac-ui-" + std::to_string(::getpid()) + "-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-
     TemporarySaveDirectory() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
         for (const char* name : {"environment0.json", "environment1.json"}) {
-            std::ofstream(path / name) << "{}";
+            std::ofstream(Path() / name) << "{}";
         }
     }
-    ~TemporarySaveDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TemporarySaveDirectory(const TemporarySaveDirectory&) = delete;
-    TemporarySaveDirectory& operator=(const TemporarySaveDirectory&) = delete;
 };
 
 /// The managers' scene with the save/load manager over a data directory with two save files, the menu
@@ -126,10 +113,10 @@ protected:
         files.AddOptions({"left over from the scene"});
 
         platform::SpatialAnchorSystem::Install(scene, std::make_unique<platform::LocalAnchorService>(
-                                                          scene, data.path, platform::TrackingOrigin{}));
+                                                          scene, data.Path(), platform::TrackingOrigin{}));
         scene.Build([this] {
             saveLoad = &scene.CreateNode("SaveLoadManager").AddComponent<SaveLoadManager>();
-            saveLoad->dataDirectory = data.path.string();
+            saveLoad->dataDirectory = data.Path().string();
         });
         saveLoad->saveLoadParent = &scene.CreateNode("SaveLoadParent");
         saveLoad->obstacleParent = s.obstacles->obstacleParent;
@@ -374,7 +361,7 @@ TEST_F(UIManagerTest, ContinueInSaveModeWritesANewFileOnceTheAnchorIsSaved) {
     EXPECT_TRUE(continueButton.interactable);
 
     EXPECT_TRUE(continueButton.Click());
-    EXPECT_TRUE(std::filesystem::is_regular_file(data.path / "environment2.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data.Path() / "environment2.json"));
     EXPECT_EQ(s.successLabel->text, "Successfully created a save file!");
     EXPECT_FALSE(saveLoad->GetInProgress());
     EXPECT_FALSE(saveLoadPage.IsActiveSelf());
@@ -390,7 +377,7 @@ TEST_F(UIManagerTest, ContinueTakesTheLastEntryWhenTheSelectionIsPastTheEnd) {
     ui.OnToggleSaveLoadMode(true);
     ASSERT_EQ(files.GetValue(), 2);
     // Gone since start: loading it reports the name Continue passed on.
-    std::filesystem::remove(data.path / "environment1.json");
+    std::filesystem::remove(data.Path() / "environment1.json");
     s.game->SetCreationMode(false);
 
     EXPECT_TRUE(continueButton.Click());
