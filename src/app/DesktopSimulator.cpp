@@ -12,16 +12,23 @@
 #include "platform/scene/Scene.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
+#include "scene/TrialScene.h"
 #include "ui/UIManager.h"
 
 namespace roomevac {
 
-DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory)
+DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory, Content shown)
     : window(std::make_unique<gfx::WindowTarget>("RoomEvac", 1280, 720)),
       renderer(std::make_unique<gfx::SceneRenderer>(*window)),
       input(std::make_shared<platform::DesktopSimulatorXrInput>()),
-      scene(std::make_unique<platform::Scene>()),
-      content(std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory}))) {}
+      scene(std::make_unique<platform::Scene>()) {
+    if (shown == Content::trial) {
+        trial = std::make_unique<TrialScene>(TrialScene::Build(*scene, {input, {}}));
+        input->SetHead(TrialScene::VIEW_POSITION, 0.0F, TrialScene::VIEW_PITCH);
+    } else {
+        content = std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory}));
+    }
+}
 
 DesktopSimulator::~DesktopSimulator() = default;
 
@@ -29,7 +36,7 @@ void DesktopSimulator::AimAtMenu(float defaultAimDistance) {
     // While the menu is shown the aim ends on its plane, so the pointing ray crosses the menu right
     // under the cross-hair: what a person sees aimed at is what the trigger presses.
     float distance = defaultAimDistance;
-    const UIManager* ui = content->uiManager;
+    const UIManager* ui = content ? content->uiManager : nullptr;
     const platform::Node* menu = ui != nullptr ? ui->controllerUI.Get() : nullptr;
     if (menu != nullptr && menu->IsActiveInHierarchy()) {
         const platform::Vec3 eye = input->GetHeadPose().position;

@@ -17,6 +17,7 @@ class Scene;
 namespace roomevac {
 
 class DefaultScene;
+class TrialScene;
 
 /// The application on the desktop: the default scene in a window, seen from a simulated headset whose
 /// head and controllers follow the mouse and keyboard, with the controls listed on screen.
@@ -29,9 +30,13 @@ public:
     /// Least cosine between the aim and the menu's normal for the aim to end on the menu.
     static constexpr float MIN_MENU_FACING = 0.1F;
 
+    /// Which scene the window shows.
+    enum class Content { defaultScene, trial };
+
     /// Opens the window and builds the scene, keeping save files in `dataDirectory` (none: the
     /// platform's default). Throws gfx::GfxUnavailableError when there is no window system.
-    explicit DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory = std::nullopt);
+    explicit DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory = std::nullopt,
+                              Content shown = Content::defaultScene);
     ~DesktopSimulator();
     DesktopSimulator(const DesktopSimulator&) = delete;
     DesktopSimulator& operator=(const DesktopSimulator&) = delete;
@@ -48,7 +53,8 @@ private:
     std::unique_ptr<gfx::SceneRenderer> renderer;
     std::shared_ptr<platform::DesktopSimulatorXrInput> input;
     std::unique_ptr<platform::Scene> scene;
-    std::unique_ptr<DefaultScene> content;
+    std::unique_ptr<DefaultScene> content;  // none while the trial scene is shown
+    std::unique_ptr<TrialScene> trial;      // none while the default scene is shown
 };
 
 }  // namespace roomevac

@@ -104,9 +104,13 @@ platform::Json RunReport::ToJson() const {
 }
 
 void RunReport::Write(const std::filesystem::path& path) const {
+    WriteJson(ToJson(), path);
+}
+
+void RunReport::WriteJson(const platform::Json& report, const std::filesystem::path& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path);
     std::string text;
-    Print(ToJson(), 0, text);
+    Print(report, 0, text);
     platform::FileStore::WriteAtomic(absolute.parent_path(), absolute.filename().string(), text + "\n");
 }
 

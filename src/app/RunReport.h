@@ -60,6 +60,8 @@ struct RunReport {
     [[nodiscard]] platform::Json ToJson() const;
     /// Writes the report, replacing `path` in one step. Throws platform::StorageError when it cannot.
     void Write(const std::filesystem::path& path) const;
+    /// Writes any report: indented, each point on one line, replacing `path` in one step.
+    static void WriteJson(const platform::Json& report, const std::filesystem::path& path);
 };
 
 }  // namespace roomevac

@@ -16,6 +16,7 @@
 #include "app/PlaybackWindow.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
+#include "app/TrialRunner.h"
 #include "gfx/GfxUnavailableError.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/SessionFileReader.h"
@@ -90,10 +91,12 @@ int RunDemo(const std::optional<std::string>& reportPath) {
     return Finish(report, reportPath);
 }
 
-int RunDesktopSimulator(const std::optional<std::string>& dataDir) {
+int RunDesktopSimulator(const std::optional<std::string>& dataDir, bool trialScene) {
     try {
-        roomevac::DesktopSimulator simulator(dataDir ? std::optional<std::filesystem::path>(*dataDir)
-                                                     : std::nullopt);
+        roomevac::DesktopSimulator simulator(
+            dataDir ? std::optional<std::filesystem::path>(*dataDir) : std::nullopt,
+            trialScene ? roomevac::DesktopSimulator::Content::trial
+                       : roomevac::DesktopSimulator::Content::defaultScene);
         simulator.Run();
         return EXIT_SUCCESS;
     } catch (const gfx::GfxUnavailableError& noWindow) {
@@ -101,6 +104,39 @@ int RunDesktopSimulator(const std::optional<std::string>& dataDir) {
                   << "\nWithout a display, try `roomevac demo` or `roomevac run SESSION.json`.\n";
         return EXIT_RUN_FAILED;
     }
+}
+
+/// Plays the developer trial scene headless; prints the arrival and the trail tube's size.
+int RunTrial(const std::optional<std::string>& reportPath, const std::optional<std::string>& screenshotDir) {
+    roomevac::TrialOptions options;
+    if (screenshotDir.has_value()) {
+        options.screenshotDir = *screenshotDir;
+        options.screenshotter = HeadlessOptions().screenshotter;
+    }
+    roomevac::TrialRunner runner(options);
+    const roomevac::TrialReport report = runner.Run();
+    int code = EXIT_SUCCESS;
+    if (reportPath.has_value()) {
+        try {
+            report.Write(*reportPath);
+        } catch (const std::exception& failed) {
+            std::cerr << "roomevac: cannot write the report: " << failed.what() << '\n';
+            code = EXIT_RUN_FAILED;
+        }
+    }
+    if (!report.Succeeded()) {
+        std::cerr << "roomevac: " << *report.error << '\n';
+        return EXIT_RUN_FAILED;
+    }
+    const float walked = *report.arrivalTime - report.walkStartTime.value_or(0.0F);
+    std::cout << "trial: arrived at " << *report.arrivalTime << " s of game time, " << walked
+              << " s after the walk started at " << report.walkTimeScale << " times the speed; "
+              << report.snapshots << " snapshots\ntrail tube: " << report.tubeVertices << " vertices, "
+              << report.tubeTriangles << " triangles\n";
+    for (const std::string& file : report.screenshots) {
+        std::cout << "screenshot: " << file << '\n';
+    }
+    return code;
 }
 
 }  // namespace
@@ -133,6 +169,19 @@ int main(int argc, char** argv) {
     std::optional<std::string> demoReportPath;
     demo->add_option("--report", demoReportPath, "Write the JSON report to FILE")->type_name("FILE");
 
+    // The developer trial scene: headless with a report, or in the desktop simulator.
+    bool simulatorTrial = false;
+    app.add_flag("--trial", simulatorTrial, "Open the developer trial scene in the desktop simulator");
+    CLI::App* trial = app.add_subcommand(
+        "trial", "Play the developer trial scene headless: one recorded walk at five times the speed");
+    std::optional<std::string> trialReportPath;
+    std::optional<std::string> trialScreenshotDir;
+    trial->add_option("--report", trialReportPath, "Write the JSON report to FILE")->type_name("FILE");
+    trial
+        ->add_option("--screenshots", trialScreenshotDir,
+                     "Folder for a screenshot at the start and at the arrival")
+        ->type_name("DIR");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -152,7 +201,10 @@ int main(int argc, char** argv) {
         if (demo->parsed()) {
             return RunDemo(demoReportPath);
         }
-        return RunDesktopSimulator(simulatorDataDir);
+        if (trial->parsed()) {
+            return RunTrial(trialReportPath, trialScreenshotDir);
+        }
+        return RunDesktopSimulator(simulatorDataDir, simulatorTrial);
     } catch (const std::exception& failed) {
         std::cerr << "roomevac: " << failed.what() << '\n';
         return EXIT_RUN_FAILED;
