@@ -30,6 +30,7 @@ std::string MenuOperations::Operate(const std::string& control, const Value& val
         {"CharacterManager.StopNavMeshAgents", menu.stopAgentsButton},
         {"CharacterManager.StartNavMeshAgents", menu.startAgentsButton},
         {"CharacterManager.SetAllStartingPositions", menu.setStartsButton},
+        {"RoomObstacleMaker.CreateObstaclesFromRoom", menu.roomObstaclesButton},
         {"saveLoadContinueButton", ui.saveLoadContinueButton},
     };
     if (const auto found = buttons.find(control); found != buttons.end()) {

@@ -264,6 +264,19 @@ void ObstacleManager::RecreateObstacle(const platform::Vec3& localPos, const pla
     obstacles.emplace_back(obstacle);
 }
 
+platform::Node& ObstacleManager::AddObstacle(const platform::Vec3& position, const platform::Quat& rotation,
+                                             const platform::Vec3& localScale) {
+    platform::Node& obstacle =
+        GetScene().Instantiate(obstaclePrefab, position, rotation, obstacleParent.Get());
+    obstacle.SetLocalScale(localScale);
+    obstacles.emplace_back(obstacle);
+    const GameManager* game = ManagerCollection::gameManager;
+    if (game != nullptr && !game->creationMode) {
+        SetObstacleMaterial(obstacle, obstacleMaterialMask);
+    }
+    return obstacle;
+}
+
 void ObstacleManager::RemoveAllObstaclesAndArcades() {
     while (!obstacles.empty()) {
         platform::Node* first = obstacles.front().Get();

@@ -84,6 +84,11 @@ public:
     /// A template copy below `obstacleParent` with the given local pose, appended to `obstacles`.
     void RecreateObstacle(const platform::Vec3& localPos, const platform::Quat& localRot,
                           const platform::Vec3& localScale);
+    /// A template copy below `obstacleParent` at a world pose with the given local scale (front edge,
+    /// height, side edge), appended to `obstacles` with the look of the present mode: what the
+    /// placement makes, shaped by other means.
+    platform::Node& AddObstacle(const platform::Vec3& position, const platform::Quat& rotation,
+                                const platform::Vec3& localScale);
     /// Destroys every obstacle at once and every arcade, and forgets placement and edit state.
     void RemoveAllObstaclesAndArcades();
 

@@ -13,6 +13,7 @@
 #include "device/Quest2HMD.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "environment/RoomObstacleMaker.h"
 #include "persistence/SaveLoadManager.h"
 #include "platform/anchors/LocalAnchorService.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
@@ -31,6 +32,7 @@
 #include "scene/Layers.h"
 #include "scene/MenuPointerPress.h"
 #include "scene/PassthroughRoom.h"
+#include "scene/PassthroughRoomModel.h"
 #include "scene/Shapes.h"
 #include "ui/StatusTextManager.h"
 
@@ -118,6 +120,9 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
         built.BuildManagers(scene);
         built.BuildHud(scene);
         built.passthroughRoom = &PassthroughRoom::Build(scene, options.trackingOrigin, built.materials);
+        // On the desktop the stand-in room is the room the device knows.
+        built.roomObstacleMaker->roomModel =
+            std::make_shared<PassthroughRoomModel>(scene, *built.passthroughRoom);
     });
     built.RegisterSettings();
     return built;
@@ -194,6 +199,7 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     fireManager = &scene.CreateNode("FireManager").AddComponent<FireManager>();
     characterManager = &scene.CreateNode("CharacterManager").AddComponent<CharacterManager>();
     saveLoadManager = &scene.CreateNode("SaveLoadManager").AddComponent<SaveLoadManager>();
+    roomObstacleMaker = &scene.CreateNode("RoomObstacleMaker").AddComponent<RoomObstacleMaker>();
 
     // The floor: what pointing counts as floor, and the height of the navigation mesh.
     floor = &scene.CreateNode("Floor");
@@ -259,7 +265,8 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     auto& menuPress = rightController->AddComponent<MenuPointerPress>();
     menuPress.input = rig->input;
     menuPress.side = platform::XrSide::right;
-    menu = Menu::Build(scene, *leftController, *rightController, m, *gameManager, *characterManager);
+    menu = Menu::Build(scene, *leftController, *rightController, m, *gameManager, *characterManager,
+                       *roomObstacleMaker);
     menuPress.pointer = menu.pointer;
     uiManager = menu.uiManager;
 
@@ -413,6 +420,8 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("ObstacleManager.obstacleTranslationSpeed", obstacles.obstacleTranslationSpeed);
     settings.AddFloat("ObstacleManager.obstacleRotationSpeed", obstacles.obstacleRotationSpeed);
     settings.AddFloat("ObstacleManager.obstacleDeleteDestroyDelay", obstacles.obstacleDeleteDestroyDelay);
+    settings.AddFloat("RoomObstacleMaker.wallThickness", roomObstacleMaker->wallThickness);
+    settings.AddFloat("RoomObstacleMaker.exitDistance", roomObstacleMaker->exitDistance);
 
     CharacterManager& characters = *characterManager;
     settings.AddFloat("CharacterManager.characterTranslationSpeed", characters.characterTranslationSpeed);

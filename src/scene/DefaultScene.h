@@ -24,6 +24,7 @@ class FireManager;
 class GameManager;
 class ObstacleManager;
 class Quest2HMD;
+class RoomObstacleMaker;
 class SaveLoadManager;
 class StatusTextManager;
 class UIManager;
@@ -62,6 +63,8 @@ public:
     CharacterManager* characterManager = nullptr;
     SaveLoadManager* saveLoadManager = nullptr;
     UIManager* uiManager = nullptr;
+    /// The set-up action "Obstacles from the room", over the stand-in room's model.
+    RoomObstacleMaker* roomObstacleMaker = nullptr;
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;

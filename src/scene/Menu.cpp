@@ -6,6 +6,7 @@
 
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
+#include "environment/RoomObstacleMaker.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec2.h"
@@ -165,7 +166,8 @@ std::function<void(Arg)> OnValue(T& target, std::function<void(T&, Arg)> call) {
 }  // namespace
 
 Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& pointerController,
-                           const Materials& materials, GameManager& game, CharacterManager& characters) {
+                           const Materials& materials, GameManager& game, CharacterManager& characters,
+                           RoomObstacleMaker& roomObstacles) {
     Controls controls;
     UIManager& ui = scene.CreateNode("UIManager").AddComponent<UIManager>();
     controls.uiManager = &ui;
@@ -250,6 +252,9 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     auto& placeCharacters =
         AddButton(main, "PlaceCharactersButton", "Place people", {HalfCentre(1), placeRow}, HalfWidth(),
                   On<CharacterManager>(characters, &CharacterManager::EnterCharacterCreationMode));
+    auto& fromRoom =
+        AddButton(main, "RoomObstaclesButton", "Obstacles from the room", {0.0F, column.Next()}, INNER,
+                  On<RoomObstacleMaker>(roomObstacles, &RoomObstacleMaker::CreateObstaclesFromRoom));
     const float agentRow = column.Next();
     auto& stopAgents =
         AddButton(main, "StopAgentsButton", "Stop all", {ThirdCentre(0), agentRow}, ThirdWidth(),
@@ -366,6 +371,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     controls.saveLoadModeSwitch = modeSwitch;
     controls.placeObstaclesButton = placeObstacles;
     controls.placeCharactersButton = placeCharacters;
+    controls.roomObstaclesButton = fromRoom;
     controls.stopAgentsButton = stopAgents;
     controls.startAgentsButton = startAgents;
     controls.setStartsButton = setStarts;

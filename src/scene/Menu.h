@@ -13,6 +13,7 @@ namespace roomevac {
 class CharacterManager;
 class GameManager;
 class OnOffSwitch;
+class RoomObstacleMaker;
 class UIManager;
 
 /// The settings menu held on a controller: a settings page with the characters' look and trace and
@@ -35,6 +36,7 @@ public:
         platform::Handle<OnOffSwitch> saveLoadModeSwitch;          ///< On: save mode; off: load mode.
         platform::Handle<platform::Button> placeObstaclesButton;   ///< Leaves character creation.
         platform::Handle<platform::Button> placeCharactersButton;  ///< Enters character creation.
+        platform::Handle<platform::Button> roomObstaclesButton;    ///< Obstacles from the room.
         platform::Handle<platform::Button> stopAgentsButton;       ///< CharacterManager.StopNavMeshAgents.
         platform::Handle<platform::Button> startAgentsButton;      ///< CharacterManager.StartNavMeshAgents.
         platform::Handle<platform::Button> setStartsButton;        ///< SetAllStartingPositions.
@@ -52,7 +54,8 @@ public:
     /// the given managers, which must be in the same scene.
     [[nodiscard]] static Controls Build(platform::Scene& scene, platform::Node& menuController,
                                         platform::Node& pointerController, const Materials& materials,
-                                        GameManager& game, CharacterManager& characters);
+                                        GameManager& game, CharacterManager& characters,
+                                        RoomObstacleMaker& roomObstacles);
 };
 
 }  // namespace roomevac

@@ -1,5 +1,7 @@
 #include "scene/PassthroughRoom.h"
 
+#include <string>
+
 #include "platform/anchors/AnchorPose.h"
 #include "platform/math/Quat.h"
 #include "scene/Layers.h"
@@ -14,6 +16,23 @@ using platform::Vec3;
 namespace {
 
 constexpr float WALL = 0.1F;  // wall thickness, metres
+// Middle and size of the window in the front wall, metres.
+constexpr float WINDOW_X = -1.2F;
+constexpr float WINDOW_Y = 1.5F;
+constexpr float WINDOW_WIDTH = 1.4F;
+constexpr float WINDOW_HEIGHT = 1.0F;
+
+using platform::RoomElement;
+using platform::RoomElementLabel;
+
+/// A plane whose frame stands at `center` (the middle of its lower edge) and faces `inward`.
+RoomElement Plane(RoomElementLabel label, const Vec3& center, const Vec3& inward, float width, float height) {
+    RoomElement element;
+    element.label = label;
+    element.pose = {center, Quat::LookRotation(inward, Vec3::Up())};
+    element.rect = RoomElement::Rect{{-width / 2.0F, 0.0F}, {width, height}};
+    return element;
+}
 
 void SetRoomLayer(Node& root) {
     root.VisitHierarchy([](Node& node) { node.SetLayer(Layers::ROOM); });
@@ -32,8 +51,14 @@ void AddLegs(Node& parent, const Vec3& center, float width, float depth, float h
     }
 }
 
+Node& AddFurniture(Node& room, const std::string& name, platform::RoomElementLabel label) {
+    Node& piece = room.GetScene().CreateNode(name, &room);
+    piece.AddComponent<RoomFurniture>().label = label;
+    return piece;
+}
+
 void AddChair(Node& parent, const Vec3& position, float yawDegrees, const Materials& m) {
-    Node& chair = parent.GetScene().CreateNode("Chair", &parent);
+    Node& chair = AddFurniture(parent, "Chair", platform::RoomElementLabel::other);
     chair.SetLocalPosition(position);
     chair.SetLocalRotation(Quat::Euler(0.0F, yawDegrees, 0.0F));
     AddLegs(chair, Vec3::Zero(), 0.45F, 0.45F, 0.45F, 0.04F, m.wood);
@@ -65,12 +90,14 @@ Node& PassthroughRoom::Build(platform::Scene& scene, const platform::TrackingOri
     Shapes::AddBox(room, "WallRight", {maxX + WALL / 2.0F, HEIGHT / 2.0F, cz}, {WALL, HEIGHT, DEPTH},
                    m.roomWall);
     // Two doors, in the left and the right wall, and a window in the front wall, on the walls' inner faces.
-    Shapes::AddBox(room, "DoorLeft", {MIN_X + 0.01F, 1.0F, LEFT_DOOR_Z}, {0.02F, 2.0F, 0.9F}, m.wood);
-    Shapes::AddBox(room, "DoorRight", {maxX - 0.01F, 1.0F, RIGHT_DOOR_Z}, {0.02F, 2.0F, 0.9F}, m.wood);
-    Shapes::AddBox(room, "Window", {-1.2F, 1.5F, maxZ - 0.01F}, {1.4F, 1.0F, 0.02F}, m.fabric);
+    const Vec3 door{0.02F, DOOR_HEIGHT, DOOR_WIDTH};
+    Shapes::AddBox(room, "DoorLeft", {MIN_X + 0.01F, DOOR_HEIGHT / 2.0F, LEFT_DOOR_Z}, door, m.wood);
+    Shapes::AddBox(room, "DoorRight", {maxX - 0.01F, DOOR_HEIGHT / 2.0F, RIGHT_DOOR_Z}, door, m.wood);
+    Shapes::AddBox(room, "Window", {WINDOW_X, WINDOW_Y, maxZ - 0.01F}, {WINDOW_WIDTH, WINDOW_HEIGHT, 0.02F},
+                   m.fabric);
 
     // A table with four chairs, in the room's middle ahead of the origin.
-    Node& table = scene.CreateNode("Table", &room);
+    Node& table = AddFurniture(room, "Table", platform::RoomElementLabel::table);
     table.SetLocalPosition({0.0F, 0.0F, 1.6F});
     AddLegs(table, Vec3::Zero(), 1.6F, 0.9F, 0.72F, 0.06F, m.wood);
     Shapes::AddBox(table, "Top", {0.0F, 0.74F, 0.0F}, {1.6F, 0.04F, 0.9F}, m.wood);
@@ -80,7 +107,7 @@ Node& PassthroughRoom::Build(platform::Scene& scene, const platform::TrackingOri
     AddChair(room, {0.45F, 0.0F, 2.25F}, 180.0F, m);
 
     // A sofa along the left wall, short of its door, facing into the room (+x).
-    Node& sofa = scene.CreateNode("Sofa", &room);
+    Node& sofa = AddFurniture(room, "Sofa", platform::RoomElementLabel::couch);
     sofa.SetLocalPosition({MIN_X + 0.45F, 0.0F, 0.9F});
     sofa.SetLocalRotation(Quat::Euler(0.0F, 90.0F, 0.0F));
     Shapes::AddBox(sofa, "Base", {0.0F, 0.22F, 0.0F}, {2.0F, 0.44F, 0.85F}, m.fabric);
@@ -89,7 +116,7 @@ Node& PassthroughRoom::Build(platform::Scene& scene, const platform::TrackingOri
     Shapes::AddBox(sofa, "ArmRight", {0.92F, 0.5F, 0.0F}, {0.16F, 0.3F, 0.85F}, m.fabric);
 
     // A shelf against the back wall, right of the middle.
-    Node& shelf = scene.CreateNode("Shelf", &room);
+    Node& shelf = AddFurniture(room, "Shelf", platform::RoomElementLabel::storage);
     shelf.SetLocalPosition({1.8F, 0.0F, MIN_Z + 0.2F});
     Shapes::AddBox(shelf, "SideLeft", {-0.48F, 0.9F, 0.0F}, {0.03F, 1.8F, 0.35F}, m.metal);
     Shapes::AddBox(shelf, "SideRight", {0.48F, 0.9F, 0.0F}, {0.03F, 1.8F, 0.35F}, m.metal);
@@ -100,6 +127,31 @@ Node& PassthroughRoom::Build(platform::Scene& scene, const platform::TrackingOri
 
     SetRoomLayer(room);
     return room;
+}
+
+std::vector<RoomElement> PassthroughRoom::Planes() {
+    const float cx = MIN_X + WIDTH / 2.0F;
+    const float cz = MIN_Z + DEPTH / 2.0F;
+    const float maxX = MIN_X + WIDTH;
+    const float maxZ = MIN_Z + DEPTH;
+    RoomElement floor;
+    floor.label = RoomElementLabel::floor;
+    // The floor faces up, into the room; its rectangle lies in its frame's x/y plane.
+    floor.pose = {{cx, 0.0F, cz}, Quat::LookRotation(Vec3::Up(), Vec3::Forward())};
+    floor.rect = RoomElement::Rect{{-WIDTH / 2.0F, -DEPTH / 2.0F}, {WIDTH, DEPTH}};
+    return {
+        floor,
+        Plane(RoomElementLabel::wall, {cx, 0.0F, MIN_Z}, Vec3::Forward(), WIDTH, HEIGHT),
+        Plane(RoomElementLabel::wall, {cx, 0.0F, maxZ}, Vec3{0.0F, 0.0F, -1.0F}, WIDTH, HEIGHT),
+        Plane(RoomElementLabel::wall, {MIN_X, 0.0F, cz}, Vec3::Right(), DEPTH, HEIGHT),
+        Plane(RoomElementLabel::wall, {maxX, 0.0F, cz}, Vec3{-1.0F, 0.0F, 0.0F}, DEPTH, HEIGHT),
+        Plane(RoomElementLabel::doorFrame, {MIN_X, 0.0F, LEFT_DOOR_Z}, Vec3::Right(), DOOR_WIDTH,
+              DOOR_HEIGHT),
+        Plane(RoomElementLabel::doorFrame, {maxX, 0.0F, RIGHT_DOOR_Z}, Vec3{-1.0F, 0.0F, 0.0F}, DOOR_WIDTH,
+              DOOR_HEIGHT),
+        Plane(RoomElementLabel::windowFrame, {WINDOW_X, WINDOW_Y - WINDOW_HEIGHT / 2.0F, maxZ},
+              Vec3{0.0F, 0.0F, -1.0F}, WINDOW_WIDTH, WINDOW_HEIGHT),
+    };
 }
 
 Node& PassthroughRoom::BuildModel(platform::Scene& scene, const Materials& m) {
