@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "environment/RoomObstacleMaker.h"
 #include "gfx/ControlsOverlay.h"
 #include "gfx/SceneRenderer.h"
 #include "gfx/WindowTarget.h"
@@ -57,9 +58,17 @@ void DesktopSimulator::Run() {
     const gfx::ControlsOverlay overlay;
     const float defaultAimDistance = input->aimDistance;
     auto last = std::chrono::steady_clock::now();
+    bool roomKeyHeld = false;
     while (!window->ShouldClose() && !scene->IsQuitRequested()) {
         window->PollEvents();
-        input->SetInputState(window->TakeInputState());
+        const platform::DesktopInputState keys = window->TakeInputState();
+        input->SetInputState(keys);
+        // The key acts once per press, as the menu's button does.
+        const bool roomKey = keys.IsHeld(platform::DesktopKey::o);
+        if (roomKey && !roomKeyHeld && content && content->roomObstacleMaker != nullptr) {
+            content->roomObstacleMaker->CreateObstaclesFromRoom();
+        }
+        roomKeyHeld = roomKey;
         AimAtMenu(defaultAimDistance);
         const auto now = std::chrono::steady_clock::now();
         const float seconds = std::min(std::chrono::duration<float>(now - last).count(), MAX_FRAME_SECONDS);

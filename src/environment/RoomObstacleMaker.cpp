@@ -27,6 +27,11 @@ void ShowError(const std::string& text) {
     }
 }
 
+/// "1 new exit", "2 new exits".
+std::string NewCount(int count, const std::string& thing) {
+    return std::to_string(count) + " new " + thing + (count == 1 ? "" : "s");
+}
+
 float HorizontalDistance(const platform::Vec3& a, const platform::Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
@@ -73,8 +78,8 @@ void RoomObstacleMaker::OnRoomModel(const std::optional<std::vector<platform::Ro
     settings.wallThickness = wallThickness;
     settings.exitDistance = exitDistance;
     const auto [obstacles, exits] = Apply(RoomObstacleLayout::FromElements(*elements, settings));
-    const std::string text = "Obstacles from the room: " + std::to_string(obstacles) + " new obstacles, " +
-                             std::to_string(exits) + " new exits";
+    const std::string text =
+        "Obstacles from the room: " + NewCount(obstacles, "obstacle") + ", " + NewCount(exits, "exit");
     platform::Log::Info(text);
     if (StatusTextManager* status = ManagerCollection::statusTextManager; status != nullptr) {
         status->ShowSuccessMessage(text);

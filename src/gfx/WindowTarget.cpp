@@ -60,6 +60,7 @@ constexpr std::array<std::pair<DesktopKey, int>, platform::DESKTOP_KEY_COUNT> KE
     {DesktopKey::j, GLFW_KEY_J},
     {DesktopKey::k, GLFW_KEY_K},
     {DesktopKey::l, GLFW_KEY_L},
+    {DesktopKey::o, GLFW_KEY_O},
 }};
 
 constexpr std::array<std::pair<platform::DesktopMouseButton, int>, platform::DESKTOP_MOUSE_BUTTON_COUNT>

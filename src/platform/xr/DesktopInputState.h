@@ -37,9 +37,10 @@ enum class DesktopKey {
     j,
     k,
     l,
+    o,
 };
 
-constexpr std::size_t DESKTOP_KEY_COUNT = 28;
+constexpr std::size_t DESKTOP_KEY_COUNT = 29;
 
 enum class DesktopMouseButton { left, right, middle };
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float PLAY_AREA_HALF_SIZE = 1.5F;  ///< Half the side of the square play area, metres.
 
-constexpr std::array<DesktopSimulatorXrInput::Control, 20> CONTROLS{{
+constexpr std::array<DesktopSimulatorXrInput::Control, 21> CONTROLS{{
     {"Mouse", "Look around"},
     {"Alt + mouse", "Aim the pointing controller about the view"},
     {"R", "Centre the aim, pull the controller back"},
@@ -29,6 +29,7 @@ constexpr std::array<DesktopSimulatorXrInput::Control, 20> CONTROLS{{
     {"I J K L", "Right thumbstick"},
     {"Z / C", "Left / right thumbstick click"},
     {"V", "Both thumbstick clicks"},
+    {"O", "Obstacles from the room (set-up)"},
 }};
 
 float Axis(bool positive, bool negative) {
