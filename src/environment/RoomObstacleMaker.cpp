@@ -88,16 +88,14 @@ void RoomObstacleMaker::OnRoomModel(const std::optional<std::vector<platform::Ro
 
 std::pair<int, int> RoomObstacleMaker::Apply(const RoomObstacleLayout& layout) {
     std::pair<int, int> count{0, 0};
-    ObstacleManager* obstacleManager = ManagerCollection::obstacleManager;
-    if (obstacleManager != nullptr) {
+    if (ObstacleManager* obstacleManager = ManagerCollection::obstacleManager; obstacleManager != nullptr) {
         // Forget what the user has deleted since: it is made again below.
-        const auto gone = [obstacleManager](const std::pair<Box, platform::NodeHandle>& entry) {
-            const std::vector<platform::Node*> live = obstacleManager->GetObstacles();
+        const std::vector<platform::Node*> live = obstacleManager->GetObstacles();
+        std::erase_if(made, [&live](const std::pair<Box, platform::NodeHandle>& entry) {
             return std::find(live.begin(), live.end(), entry.second.Get()) == live.end();
-        };
-        made.erase(std::remove_if(made.begin(), made.end(), gone), made.end());
+        });
         for (const Box& box : layout.obstacles) {
-            if (Stands(box)) {
+            if (Stands(box, *obstacleManager)) {
                 continue;
             }
             platform::Node& node = obstacleManager->AddObstacle(box.position, box.rotation, box.scale);
@@ -120,14 +118,13 @@ std::pair<int, int> RoomObstacleMaker::Apply(const RoomObstacleLayout& layout) {
     return count;
 }
 
-bool RoomObstacleMaker::Stands(const Box& box) const {
+bool RoomObstacleMaker::Stands(const Box& box, const ObstacleManager& obstacleManager) const {
     // Made by an earlier run and still there, wherever the user has moved it since.
     if (std::any_of(made.begin(), made.end(), [&](const auto& entry) { return SameBox(entry.first, box); })) {
         return true;
     }
     // Or an obstacle of the same place and size, as a loaded environment brings back.
-    const ObstacleManager* obstacleManager = ManagerCollection::obstacleManager;
-    for (const platform::Node* obstacle : obstacleManager->GetObstacles()) {
+    for (const platform::Node* obstacle : obstacleManager.GetObstacles()) {
         if (SameBox({obstacle->GetPosition(), obstacle->GetRotation(), obstacle->GetLocalScale()}, box)) {
             return true;
         }

@@ -11,6 +11,8 @@
 
 namespace roomevac {
 
+class ObstacleManager;
+
 /// The set-up action "Obstacles from the room": asks the device's room model for the room and makes
 /// ordinary obstacles from it (a box behind every stretch of wall between door frames and around every
 /// piece of furniture) and an exit a little outside each door frame. What it made earlier and still
@@ -38,14 +40,16 @@ public:
     void CreateObstaclesFromRoom();
 
 protected:
-    /// Delivers the room model's answers.
+    /// Delivers the room model's answers: the maker is the model's one reader.
     void Update() override;
 
 private:
     void OnRoomModel(const std::optional<std::vector<platform::RoomElement>>& elements);
     /// Makes what is missing of `layout`; the number of obstacles and of exits made.
     std::pair<int, int> Apply(const RoomObstacleLayout& layout);
-    [[nodiscard]] bool Stands(const RoomObstacleLayout::Box& box) const;
+    /// Made by an earlier run and still there, or an obstacle of the same place and size stands there.
+    [[nodiscard]] bool Stands(const RoomObstacleLayout::Box& box,
+                              const ObstacleManager& obstacleManager) const;
     [[nodiscard]] bool SameBox(const RoomObstacleLayout::Box& a, const RoomObstacleLayout::Box& b) const;
 };
 

@@ -22,7 +22,8 @@ public:
 /// furnished room of 6 m x 5 m with walls 2.6 m high, a door in each side wall, a table with four
 /// chairs in the middle, a sofa and a shelf. It is fixed in room coordinates; each start of
 /// the application sees it through its own tracking origin. Visual only: nothing hits it, nothing
-/// walks on it and the navigation mesh does not know it.
+/// walks on it and the navigation mesh does not know it, until "Obstacles from the room" makes
+/// obstacles from its model (Planes and the RoomFurniture pieces, read by PassthroughRoomModel).
 class PassthroughRoom {
 public:
     static constexpr float WIDTH = 6.0F;   ///< Along room x, metres.
