@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/GameManager.h"
 #include "environment/RoomObstacleMaker.h"
 #include "gfx/ControlsOverlay.h"
 #include "gfx/SceneRenderer.h"
@@ -63,9 +64,10 @@ void DesktopSimulator::Run() {
         window->PollEvents();
         const platform::DesktopInputState keys = window->TakeInputState();
         input->SetInputState(keys);
-        // The key acts once per press, as the menu's button does.
+        // The key acts once per press and, as the menu's button, outside demo mode.
         const bool roomKey = keys.IsHeld(platform::DesktopKey::o);
-        if (roomKey && !roomKeyHeld && content && content->roomObstacleMaker != nullptr) {
+        if (roomKey && !roomKeyHeld && content && content->roomObstacleMaker != nullptr &&
+            !content->gameManager->demoMode) {
             content->roomObstacleMaker->CreateObstaclesFromRoom();
         }
         roomKeyHeld = roomKey;
