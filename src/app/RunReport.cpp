@@ -28,35 +28,6 @@ platform::Json Texts(const std::vector<RunReport::TimedText>& texts) {
     return list;
 }
 
-/// Indented JSON with each list of plain numbers (a point, a rotation) on one line.
-void Print(const platform::Json& value, int depth, std::string& out) {
-    const std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
-    const std::string closing(static_cast<std::size_t>(depth) * 2, ' ');
-    if (value.is_array() && !value.empty() &&
-        std::all_of(value.begin(), value.end(),
-                    [](const platform::Json& item) { return item.is_number(); })) {
-        out += value.dump();
-        return;
-    }
-    if ((value.is_array() || value.is_object()) && !value.empty()) {
-        const bool object = value.is_object();
-        out += object ? "{\n" : "[\n";
-        bool first = true;
-        for (auto item = value.begin(); item != value.end(); ++item) {
-            out += first ? "" : ",\n";
-            first = false;
-            out += indent;
-            if (object) {
-                out += platform::Json(item.key()).dump() + ": ";
-            }
-            Print(*item, depth + 1, out);
-        }
-        out += "\n" + closing + (object ? "}" : "]");
-        return;
-    }
-    out += value.dump();
-}
-
 }  // namespace
 
 platform::Json RunReport::ToJson() const {
@@ -105,9 +76,8 @@ platform::Json RunReport::ToJson() const {
 
 void RunReport::Write(const std::filesystem::path& path) const {
     const std::filesystem::path absolute = std::filesystem::absolute(path);
-    std::string text;
-    Print(ToJson(), 0, text);
-    platform::FileStore::WriteAtomic(absolute.parent_path(), absolute.filename().string(), text + "\n");
+    platform::FileStore::WriteAtomic(absolute.parent_path(), absolute.filename().string(),
+                                     platform::DumpReadable(ToJson()) + "\n");
 }
 
 }  // namespace roomevac
