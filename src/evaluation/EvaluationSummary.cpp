@@ -32,7 +32,9 @@ platform::Json Statistics(const std::vector<std::optional<float>>& values) {
             {"runs", present.size()}};
 }
 
-platform::Json PersonJson(const PersonResult& person) {
+}  // namespace
+
+platform::Json EvaluationSummary::PersonToJson(const PersonResult& person) {
     return {{"id", person.id},
             {"start", person.startTime},
             {"exitTime", Optional(person.exitTime)},
@@ -43,21 +45,34 @@ platform::Json PersonJson(const PersonResult& person) {
             {"waitingTime", person.waitingTime}};
 }
 
-platform::Json RunJson(const EvaluatedRun& run) {
+platform::Json EvaluationSummary::ResultsToJson(const EvacuationResults& results) {
     platform::Json exits = platform::Json::array();
-    for (const ExitResult& exit : run.results.Exits()) {
-        exits.push_back({{"exit", exit.exit + 1}, {"count", exit.count}, {"flow", Optional(exit.flow)}});
+    for (const ExitResult& exit : results.Exits()) {
+        exits.push_back(
+            {{"exit", exit.exit + 1},
+             {"position", platform::Json::array({exit.position.x, exit.position.y, exit.position.z})},
+             {"count", exit.count},
+             {"flow", Optional(exit.flow)}});
     }
     platform::Json egress = platform::Json::array();
-    for (const EgressPoint& point : run.results.EgressCurve()) {
+    for (const EgressPoint& point : results.EgressCurve()) {
         egress.push_back(platform::Json::array({point.time, point.out}));
     }
-    return {{"seed", run.seed},
-            {"everyoneOut", run.results.EveryoneOut()},
-            {"evacuationTime", Optional(run.results.EvacuationTime())},
+    platform::Json people = platform::Json::array();
+    for (const PersonResult& person : results.people) {
+        people.push_back(PersonToJson(person));
+    }
+    const PersonResult* last = results.LastPersonOut();
+    return {{"start", results.startTime},
+            {"everyoneOut", results.EveryoneOut()},
+            {"evacuationTime", Optional(results.EvacuationTime())},
+            {"lastPersonOut", last != nullptr ? platform::Json(last->id) : platform::Json(nullptr)},
             {"exits", exits},
-            {"egressCurve", egress}};
+            {"egressCurve", egress},
+            {"people", people}};
 }
+
+namespace {
 
 std::string Number(float value) {
     std::array<char, 32> text{};
@@ -100,11 +115,15 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
                                          [](const EvaluatedRun& run) { return run.results.EveryoneOut(); });
     platform::Json people = platform::Json::array();
     for (const PersonResult& person : first.results.people) {
-        people.push_back(PersonJson(person));
+        people.push_back(PersonToJson(person));
     }
     platform::Json runList = platform::Json::array();
     for (const EvaluatedRun& run : runs) {
-        runList.push_back(RunJson(run));
+        platform::Json entry = {{"seed", run.seed}};
+        platform::Json results = ResultsToJson(run.results);
+        results.erase("people");  // the first run's are above, every run's in people.csv
+        entry.update(results);
+        runList.push_back(entry);
     }
     return {{"environment", environment},
             {"runs", runs.size()},

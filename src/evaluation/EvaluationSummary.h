@@ -18,6 +18,11 @@ public:
     /// people of the first run, and one entry per run. `runs` is not empty.
     [[nodiscard]] static platform::Json ToJson(const std::string& environment,
                                                const std::vector<EvaluatedRun>& runs);
+    /// One person's figures: id, start, exitTime, exit, pathLength, meanSpeed, maxSpeed, waitingTime.
+    [[nodiscard]] static platform::Json PersonToJson(const PersonResult& person);
+    /// One run: start, everyoneOut, evacuationTime, lastPersonOut, exits with counts and flows, the
+    /// egress curve as [time, people out] pairs and the people.
+    [[nodiscard]] static platform::Json ResultsToJson(const EvacuationResults& results);
     /// One line per person and run, with a header line.
     [[nodiscard]] static std::string PeopleCsv(const std::vector<EvaluatedRun>& runs);
 };

@@ -64,8 +64,8 @@ void ExpectEveryoneAt(const RunReport& report, const Vec3& exit) {
         // Within the close threshold (twice the stopping distance) of the exit.
         EXPECT_LT(HorizontalDistance(character.position, exit), 1.5F);
         ASSERT_FALSE(character.trajectory.empty());
-        EXPECT_LT(HorizontalDistance(character.trajectory.front(), PLACED[i]), 0.05F);
-        EXPECT_LT(HorizontalDistance(character.trajectory.back(), character.position), 0.05F);
+        EXPECT_LT(HorizontalDistance(character.trajectory.front().position, PLACED[i]), 0.05F);
+        EXPECT_LT(HorizontalDistance(character.trajectory.back().position, character.position), 0.05F);
     }
 }
 
