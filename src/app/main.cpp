@@ -173,6 +173,10 @@ int RunEvaluation(roomevac::Evaluation::Options options, const std::vector<std::
                   << "/" << first.people.size() << " people out in the first";
         if (const std::optional<float> time = first.EvacuationTime()) {
             std::cout << " after " << *time << " s";
+        } else {
+            std::cerr << "roomevac: " << first.people.size() - static_cast<std::size_t>(out)
+                      << " people did not reach an exit within " << runs.front().timeLimit
+                      << " s of game time\n";
         }
         std::cout << "; wrote";
         for (const char* file : roomevac::Evaluation::FILES) {
