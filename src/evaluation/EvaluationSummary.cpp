@@ -87,7 +87,7 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
     const EvaluatedRun& first = runs.front();
     platform::Json fires = platform::Json::array();
     for (const platform::Vec2& fire : first.fires) {
-        fires.push_back(platform::Json::array({fire.x, fire.y}));
+        fires.push_back(platform::Json::array({fire.x, 0.0F, fire.y}));  // on the floor, world axes
     }
 
     std::vector<std::optional<float>> times;
@@ -107,7 +107,7 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
             flows.push_back(k < each.size() ? each[k].flow : std::nullopt);
         }
         exits.push_back({{"exit", exit.exit + 1},
-                         {"position", platform::Json::array({exit.position.x, exit.position.z})},
+                         {"position", platform::Json::array({exit.position.x, exit.position.y, exit.position.z})},
                          {"count", Statistics(counts)},
                          {"flow", Statistics(flows)}});
     }
