@@ -236,8 +236,7 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     evaluate->add_option("--seed", evaluation.seed, "Seed of the first run (default: 1)")->type_name("N");
     evaluate->add_option("--runs", evaluation.runs, "Runs, with seeds N, N+1, ... (default: 1)")
-        ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N");
 
     CLI11_PARSE(app, argc, argv);
 

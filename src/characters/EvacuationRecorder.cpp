@@ -56,6 +56,10 @@ void EvacuationRecorder::Update() {
     }
     EvacuationResults& run = runs.back();
     const float sinceStart = GetScene().GetTime() - run.startTime;
+    if (sinceStart > maxRunSeconds) {
+        EndRun();
+        return;
+    }
     bool allDone = true;
     for (std::size_t i = 0; i < tracked.size(); ++i) {
         Tracked& follow = tracked[i];

@@ -17,6 +17,10 @@ class Character;
 /// Keeps the results of every run since the scene started; the last entry is the current run.
 class EvacuationRecorder : public platform::Component {
 public:
+    /// Seconds after its start at which a run stops being recorded; whoever is not out by then never
+    /// got out. Bounds the memory of a run in which someone is stuck. [Limit: > 0]
+    float maxRunSeconds = 600.0F;
+
     /// Starts recording a new run of `people` (who have just started fleeing) towards the manager's
     /// current destinations.
     void BeginRun(const std::vector<Character*>& people);

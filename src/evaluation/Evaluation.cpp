@@ -14,7 +14,7 @@ namespace roomevac {
 
 std::vector<EvaluatedRun> Evaluation::Run(const Options& options) {
     if (options.runs < 1) {
-        throw EvaluationError("--runs must be at least 1");
+        throw EvaluationError("--runs " + std::to_string(options.runs) + ": at least one run is needed");
     }
     const SaveData environment = EnvironmentFile::Read(options.environment);
 

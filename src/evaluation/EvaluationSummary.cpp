@@ -106,10 +106,11 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
                                                 : std::nullopt);
             flows.push_back(k < each.size() ? each[k].flow : std::nullopt);
         }
-        exits.push_back({{"exit", exit.exit + 1},
-                         {"position", platform::Json::array({exit.position.x, exit.position.y, exit.position.z})},
-                         {"count", Statistics(counts)},
-                         {"flow", Statistics(flows)}});
+        exits.push_back(
+            {{"exit", exit.exit + 1},
+             {"position", platform::Json::array({exit.position.x, exit.position.y, exit.position.z})},
+             {"count", Statistics(counts)},
+             {"flow", Statistics(flows)}});
     }
     const bool everyoneOut = std::all_of(runs.begin(), runs.end(),
                                          [](const EvaluatedRun& run) { return run.results.EveryoneOut(); });

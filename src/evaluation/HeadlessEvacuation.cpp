@@ -87,6 +87,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     auto input = std::make_shared<platform::ScriptedXrInput>();
     DefaultScene content = DefaultScene::Build(scene, {input, {}, scratch.path, setup.seed});
     content.settings.Apply("GameManager.useZeroAsFloorHeight", nlohmann::json(true));
+    content.evacuationRecorder->maxRunSeconds = setup.timeLimit;
     const float frameTime = 1.0F / setup.frameRate;
 
     Play(scene, START_UP_SECONDS, frameTime);
