@@ -92,5 +92,29 @@ TEST_F(RunReportTest, PanelsReportTheirStartAndEveryChange) {
     EXPECT_EQ(json["characters"][0]["trajectory"][0].size(), 4U);  // time, x, y, z
 }
 
+TEST(RunReport, SelectedTrailMenuAndLookAreRecorded) {
+    // Rewound by pointing at the one character's trail after its run.
+    const RunReport rewound = Runner::RunFile(SESSIONS / "rewind_resume.json", {});
+    ASSERT_TRUE(rewound.Succeeded()) << *rewound.error;
+    ASSERT_EQ(rewound.trailSelections.size(), 1U);
+    EXPECT_EQ(rewound.trailSelections[0].character, 0);
+    EXPECT_GT(rewound.trailSelections[0].time, rewound.runs.at(0).startTime);
+
+    // The menu opened and closed again, with the sphere look, the trail trace and half opacity chosen in it.
+    const RunReport menu = Runner::RunFile(SESSIONS / "menu_look_and_trace.json", {});
+    ASSERT_TRUE(menu.Succeeded()) << *menu.error;
+    std::vector<bool> menuShown;
+    for (const RunReport::VisibilityChange& change : menu.visibility) {
+        if (change.panel == "menu") {
+            menuShown.push_back(change.shown);
+        }
+    }
+    EXPECT_EQ(menuShown, (std::vector<bool>{false, true, false}));
+    ASSERT_EQ(menu.characters.size(), 1U);
+    EXPECT_EQ(menu.characters[0].look, "sphere");
+    EXPECT_EQ(menu.characters[0].traceMode, "trail");
+    EXPECT_FLOAT_EQ(menu.characters[0].color.a, 0.5F);
+}
+
 }  // namespace
 }  // namespace roomevac
