@@ -17,6 +17,12 @@ std::vector<EvaluatedRun> Evaluation::Run(const Options& options) {
         throw EvaluationError("--runs " + std::to_string(options.runs) + ": at least one run is needed");
     }
     const SaveData environment = EnvironmentFile::Read(options.environment);
+    std::error_code unknown;
+    if (std::filesystem::exists(options.outputDir, unknown) &&
+        !std::filesystem::is_directory(options.outputDir)) {
+        throw EvaluationError("cannot use the output folder " + options.outputDir.string() +
+                              ": not a folder");
+    }
 
     std::vector<EvaluatedRun> runs;
     for (int r = 0; r < options.runs; ++r) {
