@@ -35,6 +35,12 @@ roomevac_require(EGL_FOUND libegl-dev)
 pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
 roomevac_require(IMGUI_FOUND libimgui-dev)
 
+pkg_check_modules(SQLITE3 QUIET IMPORTED_TARGET sqlite3)
+roomevac_require(SQLITE3_FOUND libsqlite3-dev)
+
+pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
+roomevac_require(CAIRO_FOUND libcairo2-dev)
+
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
 roomevac_require(STB_INCLUDE_DIR libstb-dev)
 if(NOT TARGET roomevac_stb)

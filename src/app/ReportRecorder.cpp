@@ -2,12 +2,19 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "characters/EvacuationRecorder.h"
+#include "core/GameManager.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/ui/TextLabel.h"
+#include "rewind/GhostTrace.h"
+#include "rewind/Rewindable.h"
 #include "scene/DefaultScene.h"
 #include "ui/StatusTextManager.h"
+#include "ui/UIManager.h"
 
 namespace roomevac {
 namespace {
@@ -31,6 +38,39 @@ bool IsShown(const platform::NodeHandle& panel) {
 
 std::string TextOf(const platform::TextLabel* label) {
     return label != nullptr ? label->text : std::string();
+}
+
+const char* LookOf(const Character& character) {
+    const platform::Node* sphere = character.spherePart.Get();
+    return sphere != nullptr && sphere->IsActiveSelf() ? "sphere" : "humanoid";
+}
+
+bool GhostsActive(const platform::Handle<GhostTrace>& trace) {
+    const GhostTrace* ghosts = trace.Get();
+    return ghosts != nullptr && ghosts->active;
+}
+
+std::int32_t GhostCount(const platform::Handle<GhostTrace>& trace) {
+    const GhostTrace* ghosts = trace.Get();
+    return ghosts != nullptr ? static_cast<std::int32_t>(ghosts->ghosts.size()) : 0;
+}
+
+const char* TraceModeOf(const Character& character) {
+    const platform::TrailRenderer* trail = character.trailRenderer.Get();
+    if (trail != nullptr && trail->IsEnabled()) {
+        return "trail";
+    }
+    if (GhostsActive(character.ghostTraceHumanoid)) {
+        return "ghostHumanoid";
+    }
+    return GhostsActive(character.ghostTraceSphere) ? "ghostSphere" : "none";
+}
+
+/// The body's colour as drawn, its alpha the opacity.
+platform::Rgba BodyColorOf(const Character& character) {
+    const auto* body = character.GetNode().GetComponentInChildren<platform::SkinnedMeshRenderer>(true);
+    const platform::Material* material = body != nullptr ? body->GetDrawnMaterial() : nullptr;
+    return material != nullptr ? material->color : platform::Rgba{};
 }
 
 }  // namespace
@@ -85,37 +125,100 @@ void ReportRecorder::Sample(float now) {
         report.timerTexts.push_back({now, timerText});
     }
 
+    SampleVisibility(statusShown, "status", IsShown(status.canvas), now);
+    SampleVisibility(menuShown, "menu", scene.uiManager != nullptr && IsShown(scene.uiManager->controllerUI),
+                     now);
+    SampleVisibility(timerShown, "timer", IsShown(status.timerParent), now);
+    SampleTrailSelection(now);
+
     while (static_cast<double>(trajectorySamples) * TRAJECTORY_INTERVAL <= static_cast<double>(now) + 1e-6) {
-        SampleTrajectories();
+        SampleTrajectories(static_cast<float>(static_cast<double>(trajectorySamples) * TRAJECTORY_INTERVAL));
         ++trajectorySamples;
     }
 }
 
-std::vector<platform::Vec3>& ReportRecorder::TrajectoryOf(platform::Node& character) {
+void ReportRecorder::SampleVisibility(std::optional<bool>& seen, const char* panel, bool shown, float now) {
+    if (!seen.has_value() || *seen != shown) {
+        seen = shown;
+        report.visibility.push_back({now, panel, shown});
+    }
+}
+
+void ReportRecorder::SampleTrailSelection(float now) {
+    std::optional<int> selected;
+    const Rewindable* current =
+        scene.gameManager != nullptr ? scene.gameManager->currentRewindable.Get() : nullptr;
+    if (current != nullptr) {
+        const std::vector<Character*> characters = FinishedCharacters(scene);
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            if (characters[i]->rewindable.Get() == current) {
+                selected = static_cast<int>(i);
+            }
+        }
+    }
+    if (!trailSelected.has_value() ? current != nullptr : *trailSelected != selected) {
+        report.trailSelections.push_back({now, selected});
+    }
+    trailSelected = selected;
+}
+
+std::vector<RunReport::TrajectoryPoint>& ReportRecorder::TrajectoryOf(platform::Node& character) {
     for (auto& [node, points] : trajectories) {
         if (node.Get() == &character) {
             return points;
         }
     }
-    trajectories.emplace_back(platform::NodeHandle(character), std::vector<platform::Vec3>{});
+    trajectories.emplace_back(platform::NodeHandle(character), std::vector<RunReport::TrajectoryPoint>{});
     return trajectories.back().second;
 }
 
-void ReportRecorder::SampleTrajectories() {
+void ReportRecorder::SampleTrajectories(float time) {
     for (const Character* character : FinishedCharacters(scene)) {
         platform::Node& node = character->GetNode();
-        TrajectoryOf(node).push_back(node.GetPosition());
+        TrajectoryOf(node).push_back({time, node.GetPosition()});
     }
+}
+
+RunReport::CharacterRecord ReportRecorder::RecordOf(const Character& character) {
+    platform::Node& node = character.GetNode();
+    RunReport::CharacterRecord record;
+    record.position = node.GetPosition();
+    record.rotation = node.GetRotation();
+    record.scale = node.GetLocalScale();
+    record.arrived = HasArrived(character);
+    record.look = LookOf(character);
+    record.color = BodyColorOf(character);
+    record.traceMode = TraceModeOf(character);
+    if (const Rewindable* recorder = character.rewindable.Get()) {
+        record.recording = recorder->GetRecording();
+        record.snapshots = recorder->GetStateCount();
+    }
+    record.humanoidGhosts = GhostCount(character.ghostTraceHumanoid);
+    record.sphereGhosts = GhostCount(character.ghostTraceSphere);
+    record.trajectory = TrajectoryOf(node);
+    return record;
 }
 
 void ReportRecorder::Finish() {
     for (const Character* character : FinishedCharacters(scene)) {
-        platform::Node& node = character->GetNode();
-        report.characters.push_back({node.GetPosition(), HasArrived(*character), TrajectoryOf(node)});
+        report.characters.push_back(RecordOf(*character));
     }
     for (const platform::Node* obstacle : scene.obstacleManager->GetObstacles()) {
         report.obstacles.push_back(
             {obstacle->GetPosition(), obstacle->GetRotation(), obstacle->GetLocalScale()});
+    }
+    for (const platform::NodeHandle& handle : scene.obstacleManager->arcades) {
+        if (const platform::Node* arcade = handle.Get()) {
+            report.arcades.push_back({arcade->GetPosition(), arcade->GetRotation(), arcade->GetLocalScale()});
+        }
+    }
+    if (scene.evacuationRecorder != nullptr) {
+        report.runs = scene.evacuationRecorder->GetRuns();
+        for (EvacuationResults& run : report.runs) {
+            for (PersonResult& person : run.people) {
+                person.trajectory.clear();  // the characters' trajectories above show the paths
+            }
+        }
     }
     report.destinations = scene.characterManager->GetCurrentDestinations();
     report.fires = scene.fireManager->GetFirePositions();

@@ -49,13 +49,21 @@ private:
     Seen error;
     Seen success;
     Seen timer;
+    std::optional<bool> statusShown;
+    std::optional<bool> menuShown;
+    std::optional<bool> timerShown;
+    std::optional<std::optional<int>> trailSelected;
     std::int64_t trajectorySamples = 0;  // points taken so far, on the TRAJECTORY_INTERVAL grid
-    std::vector<std::pair<platform::NodeHandle, std::vector<platform::Vec3>>> trajectories;
+    std::vector<std::pair<platform::NodeHandle, std::vector<RunReport::TrajectoryPoint>>> trajectories;
 
     /// True when the panel has just appeared or shows a new text.
     static bool Changed(Seen& seen, bool shown, const std::string& text);
-    void SampleTrajectories();
-    std::vector<platform::Vec3>& TrajectoryOf(platform::Node& character);
+    void SampleTrajectories(float time);
+    std::vector<RunReport::TrajectoryPoint>& TrajectoryOf(platform::Node& character);
+    /// Notes the panel's state the first time and whenever it changes.
+    void SampleVisibility(std::optional<bool>& seen, const char* panel, bool shown, float now);
+    void SampleTrailSelection(float now);
+    [[nodiscard]] RunReport::CharacterRecord RecordOf(const Character& character);
 };
 
 }  // namespace roomevac

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "evaluation/EvaluationSummary.h"
 #include "platform/storage/FileStore.h"
 
 namespace roomevac {
@@ -10,6 +11,42 @@ namespace {
 
 platform::Json Point(const platform::Vec3& v) {
     return platform::Json::array({v.x, v.y, v.z});
+}
+
+platform::Json Rotation(const platform::Quat& q) {
+    return platform::Json::array({q.x, q.y, q.z, q.w});
+}
+
+platform::Json Poses(const std::vector<RunReport::ObstacleRecord>& poses) {
+    platform::Json list = platform::Json::array();
+    for (const RunReport::ObstacleRecord& pose : poses) {
+        list.push_back({{"position", Point(pose.position)},
+                        {"rotation", Rotation(pose.rotation)},
+                        {"scale", Point(pose.scale)}});
+    }
+    return list;
+}
+
+platform::Json CharacterJson(const RunReport::CharacterRecord& character) {
+    platform::Json trajectory = platform::Json::array();
+    for (const RunReport::TrajectoryPoint& point : character.trajectory) {
+        trajectory.push_back(
+            platform::Json::array({point.time, point.position.x, point.position.y, point.position.z}));
+    }
+    const platform::Rgba& c = character.color;
+    return {{"position", Point(character.position)},
+            {"rotation", Rotation(character.rotation)},
+            {"scale", Point(character.scale)},
+            {"arrived", character.arrived},
+            {"look", character.look},
+            {"color", platform::Json::array({c.r, c.g, c.b})},
+            {"opacity", c.a},
+            {"traceMode", character.traceMode},
+            {"recording", character.recording},
+            {"snapshots", character.snapshots},
+            {"humanoidGhosts", character.humanoidGhosts},
+            {"sphereGhosts", character.sphereGhosts},
+            {"trajectory", trajectory}};
 }
 
 platform::Json Points(const std::vector<platform::Vec3>& points) {
@@ -26,35 +63,6 @@ platform::Json Texts(const std::vector<RunReport::TimedText>& texts) {
         list.push_back({{"time", entry.time}, {"text", entry.text}});
     }
     return list;
-}
-
-/// Indented JSON with each list of plain numbers (a point, a rotation) on one line.
-void Print(const platform::Json& value, int depth, std::string& out) {
-    const std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
-    const std::string closing(static_cast<std::size_t>(depth) * 2, ' ');
-    if (value.is_array() && !value.empty() &&
-        std::all_of(value.begin(), value.end(),
-                    [](const platform::Json& item) { return item.is_number(); })) {
-        out += value.dump();
-        return;
-    }
-    if ((value.is_array() || value.is_object()) && !value.empty()) {
-        const bool object = value.is_object();
-        out += object ? "{\n" : "[\n";
-        bool first = true;
-        for (auto item = value.begin(); item != value.end(); ++item) {
-            out += first ? "" : ",\n";
-            first = false;
-            out += indent;
-            if (object) {
-                out += platform::Json(item.key()).dump() + ": ";
-            }
-            Print(*item, depth + 1, out);
-        }
-        out += "\n" + closing + (object ? "}" : "]");
-        return;
-    }
-    out += value.dump();
 }
 
 }  // namespace
@@ -78,21 +86,31 @@ platform::Json RunReport::ToJson() const {
         logList.push_back({{"time", line.time}, {"level", line.level}, {"text", line.text}});
     }
     out["log"] = logList;
+    platform::Json visibilityList = platform::Json::array();
+    for (const VisibilityChange& change : visibility) {
+        visibilityList.push_back({{"time", change.time}, {"panel", change.panel}, {"shown", change.shown}});
+    }
+    out["visibility"] = visibilityList;
+    platform::Json selectionList = platform::Json::array();
+    for (const TrailSelection& selection : trailSelections) {
+        selectionList.push_back(
+            {{"time", selection.time},
+             {"character", selection.character.has_value() ? platform::Json(*selection.character)
+                                                           : platform::Json(nullptr)}});
+    }
+    out["trailSelections"] = selectionList;
     platform::Json characterList = platform::Json::array();
     for (const CharacterRecord& character : characters) {
-        characterList.push_back({{"position", Point(character.position)},
-                                 {"arrived", character.arrived},
-                                 {"trajectory", Points(character.trajectory)}});
+        characterList.push_back(CharacterJson(character));
     }
     out["characters"] = characterList;
-    platform::Json obstacleList = platform::Json::array();
-    for (const ObstacleRecord& obstacle : obstacles) {
-        const platform::Quat& q = obstacle.rotation;
-        obstacleList.push_back({{"position", Point(obstacle.position)},
-                                {"rotation", platform::Json::array({q.x, q.y, q.z, q.w})},
-                                {"scale", Point(obstacle.scale)}});
+    out["obstacles"] = Poses(obstacles);
+    out["arcades"] = Poses(arcades);
+    platform::Json runList = platform::Json::array();
+    for (const EvacuationResults& run : runs) {
+        runList.push_back(EvaluationSummary::ResultsToJson(run));
     }
-    out["obstacles"] = obstacleList;
+    out["runs"] = runList;
     out["destinations"] = Points(destinations);
     out["fires"] = Points(fires);
     out["saveFiles"] = saveFiles;
@@ -109,9 +127,8 @@ void RunReport::Write(const std::filesystem::path& path) const {
 
 void RunReport::WriteJson(const platform::Json& report, const std::filesystem::path& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path);
-    std::string text;
-    Print(report, 0, text);
-    platform::FileStore::WriteAtomic(absolute.parent_path(), absolute.filename().string(), text + "\n");
+    platform::FileStore::WriteAtomic(absolute.parent_path(), absolute.filename().string(),
+                                     platform::DumpReadable(report) + "\n");
 }
 
 }  // namespace roomevac

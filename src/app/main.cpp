@@ -1,5 +1,8 @@
 // roomevac: the desktop simulator, scripted headless runs and the bundled demo.
 
+#include <unistd.h>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -17,7 +21,10 @@
 #include "app/RunReport.h"
 #include "app/Runner.h"
 #include "app/TrialRunner.h"
+#include "evaluation/Evaluation.h"
+#include "evaluation/EvaluationError.h"
 #include "gfx/GfxUnavailableError.h"
+#include "platform/math/Vec2.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/SessionFileReader.h"
 
@@ -139,6 +146,86 @@ int RunTrial(const std::optional<std::string>& reportPath, const std::optional<s
     return code;
 }
 
+// ---- roomevac evaluate ------------------------------------------------------------------------------
+
+/// "X,Z" as a floor position, or none.
+std::optional<platform::Vec2> ParseFloorPoint(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        std::size_t usedX = 0;
+        std::size_t usedZ = 0;
+        const std::string xText = text.substr(0, comma);
+        const std::string zText = text.substr(comma + 1);
+        const float x = std::stof(xText, &usedX);
+        const float z = std::stof(zText, &usedZ);
+        if (usedX != xText.size() || usedZ != zText.size() || !std::isfinite(x) || !std::isfinite(z)) {
+            return std::nullopt;
+        }
+        return platform::Vec2{x, z};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A bar on the terminal that one run after the other fills, redrawn in place.
+void ShowEvaluationProgress(const roomevac::Evaluation::Progress& progress) {
+    constexpr int WIDTH = 30;
+    const double share = progress.people > 0 ? static_cast<double>(progress.out) / progress.people : 1.0;
+    const int filled = static_cast<int>(share * WIDTH);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(WIDTH, '.');
+    std::fprintf(stderr, "\rrun %d/%d [%s] %d/%d out, %.1f s", progress.run, progress.runs, bar.c_str(),
+                 progress.out, progress.people, static_cast<double>(progress.seconds));
+    if (isatty(fileno(stderr)) == 0) {
+        std::fputc('\n', stderr);  // a log gets one line per update
+    }
+    std::fflush(stderr);
+}
+
+int RunEvaluation(roomevac::Evaluation::Options options, const std::vector<std::string>& fireTexts) {
+    for (const std::string& text : fireTexts) {
+        const std::optional<platform::Vec2> fire = ParseFloorPoint(text);
+        if (!fire.has_value()) {
+            std::cerr << "roomevac: --fire " << text << ": expected X,Z in metres, e.g. --fire 1.5,-2\n";
+            return EXIT_RUN_FAILED;
+        }
+        options.fires.push_back(*fire);
+    }
+    options.progress = ShowEvaluationProgress;
+    try {
+        const std::vector<roomevac::EvaluatedRun> runs = roomevac::Evaluation::Run(options);
+        if (isatty(fileno(stderr)) != 0) {
+            std::fputc('\n', stderr);
+        }
+        const roomevac::EvacuationResults& first = runs.front().results;
+        int out = 0;
+        for (const auto& person : first.people) {
+            out += person.exitTime.has_value() ? 1 : 0;
+        }
+        std::cout << "evaluated " << options.environment.string() << ": " << runs.size() << " run(s), " << out
+                  << "/" << first.people.size() << " people out in the first";
+        if (const std::optional<float> time = first.EvacuationTime()) {
+            std::cout << " after " << *time << " s";
+        } else {
+            std::cerr << "roomevac: " << first.people.size() - static_cast<std::size_t>(out)
+                      << " people did not reach an exit within " << runs.front().timeLimit
+                      << " s of game time\n";
+        }
+        std::cout << "; wrote";
+        for (const char* file : roomevac::Evaluation::FILES) {
+            std::cout << " " << (options.outputDir / file).string();
+        }
+        std::cout << '\n';
+        return EXIT_SUCCESS;
+    } catch (const roomevac::EvaluationError& failed) {
+        std::cerr << "roomevac: " << failed.what() << '\n';
+        return EXIT_RUN_FAILED;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +268,23 @@ int main(int argc, char** argv) {
         ->add_option("--screenshots", trialScreenshotDir,
                      "Folder for a screenshot at the start and at the arrival")
         ->type_name("DIR");
+    CLI::App* evaluate = app.add_subcommand(
+        "evaluate", "Evacuate a saved environment headless and write results, trajectories and plots");
+    roomevac::Evaluation::Options evaluation;
+    std::string environmentPath;
+    std::vector<std::string> fireTexts;
+    std::string outputDir = ".";
+    evaluate->add_option("ENVIRONMENT", environmentPath, "A save file (environmentN.json)")->required();
+    evaluate
+        ->add_option("--fire", fireTexts,
+                     "A fire on the floor at X,Z metres, in the file's frame; repeatable")
+        ->type_name("X,Z")
+        ->allow_extra_args(false);
+    evaluate->add_option("--out", outputDir, "Folder for the five result files (default: here)")
+        ->type_name("DIR");
+    evaluate->add_option("--seed", evaluation.seed, "Seed of the first run (default: 1)")->type_name("N");
+    evaluate->add_option("--runs", evaluation.runs, "Runs, with seeds N, N+1, ... (default: 1)")
+        ->type_name("N");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -203,6 +307,11 @@ int main(int argc, char** argv) {
         }
         if (trial->parsed()) {
             return RunTrial(trialReportPath, trialScreenshotDir);
+        }
+        if (evaluate->parsed()) {
+            evaluation.environment = environmentPath;
+            evaluation.outputDir = outputDir;
+            return RunEvaluation(evaluation, fireTexts);
         }
         return RunDesktopSimulator(simulatorDataDir, simulatorTrial);
     } catch (const std::exception& failed) {

@@ -6,6 +6,7 @@
 #include "characters/CharacterManager.h"
 #include "environment/HeadFacing.h"
 #include "platform/scene/Log.h"
+#include "platform/scene/Scene.h"
 #include "rewind/GhostTrace.h"
 #include "rewind/Rewindable.h"
 
@@ -104,12 +105,15 @@ void Character::StartFleeing(const std::vector<platform::Vec3>& firePositions) {
     // Lowest score first; equal scores keep their index order.
     std::stable_sort(scores.begin(), scores.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    chosenDestination = static_cast<int>(scores.front().first);
     StartWalkingTowards(destinations[scores.front().first], true);
 }
 
 void Character::ResetToStartingPos() {
     fleeing = false;
     closeToDestination = false;
+    chosenDestination = -1;
+    arrivalTime.reset();
     GetNode().SetPositionAndRotation(startingPos, startingRot);
     SetAnimatorBool(IS_WALKING, false);
     SetAnimatorBool(IS_RUNNING, false);
@@ -177,6 +181,10 @@ void Character::Update() {
             SetAnimatorBool(IS_WALKING, false);
             SetAnimatorBool(IS_RUNNING, false);
             RecorderSetRecording(false);
+            // The first arrival of a flight is its exit time; a resumed replay does not move it.
+            if (fleeing && !arrivalTime.has_value() && chosenDestination >= 0) {
+                arrivalTime = GetScene().GetTime();
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "alignment/AlignmentManager.h"
+#include "characters/EvacuationRecorder.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
 #include "core/ManagerQueries.h"
@@ -421,8 +422,16 @@ void CharacterManager::StartFleeing() {
     const FireManager* fires = ManagerCollection::fireManager;
     const std::vector<platform::Vec3> firePositions =
         fires != nullptr ? fires->GetFirePositions() : std::vector<platform::Vec3>{};
+    std::vector<Character*> started;
     for (Character* character : FinishedCharacters()) {
+        const bool wasFleeing = character->fleeing;
         character->StartFleeing(firePositions);
+        if (!wasFleeing) {
+            started.push_back(character);
+        }
+    }
+    if (EvacuationRecorder* recorder = evacuationRecorder.Get(); recorder != nullptr && !started.empty()) {
+        recorder->BeginRun(started);
     }
 }
 
@@ -444,6 +453,9 @@ void CharacterManager::ResetCharacters() {
     }
     if (StatusTextManager* status = Status()) {
         status->HideTimer();
+    }
+    if (EvacuationRecorder* recorder = evacuationRecorder.Get()) {
+        recorder->EndRun();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/Character.h"
+#include "characters/EvacuationRecorder.h"
 #include "device/HMD.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Rgba.h"
@@ -54,7 +55,8 @@ public:
     float defaultTransparencySetting =
         0.0F;  ///< Transparency setting of a trace mode that has none yet. [0..1]
     float maxDestinationDeleteDistance = 0.5F;  ///< Pointing this close to a destination deletes it, metres.
-    std::vector<platform::Rgba> characterColors;  ///< Palette of the characters, used in order.
+    std::vector<platform::Rgba> characterColors;              ///< Palette of the characters, used in order.
+    platform::Handle<EvacuationRecorder> evacuationRecorder;  ///< Records each run's results; optional.
 
     // Run-time state.
     std::vector<platform::NodeHandle> characters;     ///< Finished characters in the order finished.

@@ -39,7 +39,10 @@ void FireManager::SpawnFire(bool pointerController, int fireSpawnLayers) {
         platform::Node* floor = alignment != nullptr ? alignment->GetFloor() : nullptr;
         position.y = floor != nullptr ? floor->GetPosition().y : 0.0F;
     }
+    PlaceFire(position);
+}
 
+void FireManager::PlaceFire(const platform::Vec3& position) {
     platform::Node& fire =
         GetScene().Instantiate(firePrefab, position, platform::Quat::Identity(), fireParent.Get());
     FaceHeadHorizontally(fire);

@@ -25,6 +25,8 @@ public:
 
     /// Places one fire where the controller ray first hits `fireSpawnLayers`; a miss changes nothing.
     void SpawnFire(bool pointerController, int fireSpawnLayers);
+    /// Places one fire at `position`, turned towards the user.
+    void PlaceFire(const platform::Vec3& position);
     /// A new array of the fire positions in placement order.
     [[nodiscard]] std::vector<platform::Vec3> GetFirePositions() const;
     /// Destroys every fire (end of frame) and empties both lists.

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LineChart.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/Toggle.h"
@@ -89,6 +90,26 @@ void WidgetPainter::PaintText(ImDrawList& list, std::string_view text, float fon
     }
 }
 
+void WidgetPainter::PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high) {
+    // The chart's y runs up, the painter's down.
+    const ImVec2 origin(low.x + chart.padding, high.y - chart.padding);
+    const ImVec2 extent(std::max(high.x - low.x - 2.0F * chart.padding, 0.0F),
+                        std::max(high.y - low.y - 2.0F * chart.padding, 0.0F));
+    const ImU32 axis = ToColor(chart.axisColor);
+    list.AddLine(origin, ImVec2(origin.x + extent.x, origin.y), axis, OUTLINE_WIDTH);
+    list.AddLine(origin, ImVec2(origin.x, origin.y - extent.y), axis, OUTLINE_WIDTH);
+    std::vector<ImVec2> line;
+    line.reserve(chart.points.size());
+    for (const platform::Vec2& point : chart.points) {
+        line.emplace_back(origin.x + std::clamp(point.x, 0.0F, 1.0F) * extent.x,
+                          origin.y - std::clamp(point.y, 0.0F, 1.0F) * extent.y);
+    }
+    if (line.size() >= 2) {
+        list.AddPolyline(line.data(), static_cast<int>(line.size()), ToColor(chart.lineColor),
+                         ImDrawFlags_None, chart.lineWidth);
+    }
+}
+
 bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list, bool hovered) const {
     const platform::WidgetRect rect = platform::WidgetRect::Of(widget);
     const ImVec2 half(rect.halfSize.x, rect.halfSize.y);
@@ -100,6 +121,8 @@ bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list, bool
         PaintText(list, label->text, label->fontSize, ToColor(label->color), low, high, false);
     } else if (const auto* image = dynamic_cast<const platform::Image*>(&widget)) {
         list.AddRectFilled(low, high, ToColor(image->color));
+    } else if (const auto* chart = dynamic_cast<const platform::LineChart*>(&widget)) {
+        PaintChart(*chart, list, low, high);
     } else if (const auto* button = dynamic_cast<const platform::Button*>(&widget)) {
         list.AddRectFilled(low, high, button->interactable ? SURFACE : SURFACE_DISABLED, ROUNDING);
         list.AddRect(low, high, OUTLINE, ROUNDING, 0, OUTLINE_WIDTH);

@@ -5,16 +5,17 @@
 #include <imgui.h>
 
 namespace platform {
+class LineChart;
 class Widget;
-}
+}  // namespace platform
 
 namespace gfx {
 
 /// The looks of the UI widgets as ImGui geometry, in the frame of the widget's rectangle: origin at
 /// its centre, x to the right, y down, in layout units. Text labels show their text, centred and
-/// wrapped at the rectangle's width; images fill the rectangle; buttons, toggles, sliders and
-/// drop-downs draw their control (their captions come from text labels on their own nodes, as the
-/// widgets have none), in the geometry that pointing uses (platform::WidgetRect).
+/// wrapped at the rectangle's width; images fill the rectangle; line charts draw their axes and line;
+/// buttons, toggles, sliders and drop-downs draw their control (their captions come from text labels on their
+/// own nodes, as the widgets have none), in the geometry that pointing uses (platform::WidgetRect).
 class WidgetPainter {
 public:
     /// Gap between a drop-down's caption and its edge, layout units.
@@ -33,6 +34,9 @@ public:
 
 private:
     const ImFont* font;
+
+    /// The two axes and the line, inside the rectangle from `low` to `high`.
+    static void PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high);
 };
 
 }  // namespace gfx

@@ -421,6 +421,14 @@ void SaveLoadManager::BindAnchorToSaveLoadParent(const platform::UnboundAnchor& 
     RecreateObjectsFromSaveData();
 }
 
+void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
+    saveData = data;
+    if (platform::Node* anchored = saveLoadParent.Get()) {
+        anchored->SetPositionAndRotation(platform::Vec3::Zero(), platform::Quat::Identity());
+    }
+    RecreateObjectsFromSaveData();
+}
+
 void SaveLoadManager::RecreateObjectsFromSaveData() {
     CreateParentHierarchy();
     if (platform::Node* obstacles = obstacleParent.Get()) {

@@ -9,6 +9,7 @@
 
 #include "alignment/AlignmentManager.h"
 #include "characters/CharacterManager.h"
+#include "characters/EvacuationRecorder.h"
 #include "core/GameManager.h"
 #include "device/Quest2HMD.h"
 #include "environment/FireManager.h"
@@ -25,6 +26,7 @@
 #include "platform/render/PrimitiveMeshes.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LineChart.h"
 #include "platform/ui/Toggle.h"
 #include "platform/xr/XrHand.h"
 #include "platform/xr/XrHandSkeleton.h"
@@ -58,6 +60,9 @@ struct Hud {
     platform::TextLabel* errorText = nullptr;
     Node* successParent = nullptr;
     platform::TextLabel* successText = nullptr;
+    Node* egressPage = nullptr;
+    platform::LineChart* egressChart = nullptr;
+    platform::TextLabel* egressText = nullptr;
 };
 
 void SetLayerBelow(Node& root, int layer) {
@@ -97,6 +102,7 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
         throw std::invalid_argument("the default scene needs an XR input");
     }
     DefaultScene built;
+    built.seed = options.seed;
     built.materials = Materials::Create();
     built.characterSettings = std::make_shared<Templates::CharacterSettings>();
 
@@ -198,6 +204,8 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     obstacleManager = &scene.CreateNode("ObstacleManager").AddComponent<ObstacleManager>();
     fireManager = &scene.CreateNode("FireManager").AddComponent<FireManager>();
     characterManager = &scene.CreateNode("CharacterManager").AddComponent<CharacterManager>();
+    evacuationRecorder = &characterManager->GetNode().AddComponent<EvacuationRecorder>();
+    characterManager->evacuationRecorder = evacuationRecorder;
     saveLoadManager = &scene.CreateNode("SaveLoadManager").AddComponent<SaveLoadManager>();
     roomObstacleMaker = &scene.CreateNode("RoomObstacleMaker").AddComponent<RoomObstacleMaker>();
 
@@ -358,6 +366,19 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {300.0F, 90.0F}, backdrop, white, 32.0F)
                              .GetNode()
                              .GetParent();
+    // The timer's second page: how the room emptied, over the place of the status panel it replaces.
+    panels.egressText = &AddPanel(*panels.timerParent, "EgressPage", {0.0F, 120.0F}, {420.0F, 250.0F},
+                                  backdrop, white, 24.0F);
+    panels.egressText->anchoredPosition = {0.0F, 20.0F};
+    panels.egressText->size = {420.0F, 30.0F};
+    panels.egressPage = panels.egressText->GetNode().GetParent();
+    panels.egressPage->SetLocalPosition({0.0F, 0.0F, -2.0F});  // in front of the time's backdrop
+    Node& chartNode = scene.CreateNode("EgressChart", panels.egressPage);
+    chartNode.SetLocalPosition({0.0F, 0.0F, -1.0F});
+    panels.egressChart = &chartNode.AddComponent<platform::LineChart>();
+    panels.egressChart->anchoredPosition = {0.0F, 140.0F};
+    panels.egressChart->size = {380.0F, 180.0F};
+    panels.egressChart->lineColor = {0.3F, 0.85F, 0.4F, 1.0F};
     panels.errorText = &AddPanel(hud, "ErrorPanel", {0.0F, -90.0F}, {620.0F, 80.0F},
                                  {0.45F, 0.05F, 0.05F, 0.85F}, white, 24.0F);
     panels.errorParent = panels.errorText->GetNode().GetParent();
@@ -374,6 +395,7 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
 
     SetLayerBelow(hud, Layers::UI);
     panels.timerParent->SetActive(false);
+    panels.egressPage->SetActive(false);
     panels.errorParent->SetActive(false);
     panels.successParent->SetActive(false);
     panels.rewindIndicator->SetActive(false);
@@ -387,6 +409,9 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     status.errorText = panels.errorText;
     status.successParent = panels.successParent;
     status.successText = panels.successText;
+    status.egressPage = panels.egressPage;
+    status.egressChart = panels.egressChart;
+    status.egressText = panels.egressText;
 }
 
 void DefaultScene::RegisterSettings() {

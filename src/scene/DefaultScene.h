@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ namespace roomevac {
 
 class AlignmentManager;
 class CharacterManager;
+class EvacuationRecorder;
 class FireManager;
 class GameManager;
 class ObstacleManager;
@@ -40,6 +42,8 @@ public:
         platform::TrackingOrigin trackingOrigin;   ///< Where this start puts the world origin in the room.
         /// Save files and the anchor store; none: the platform's default data directory.
         std::optional<std::filesystem::path> dataDirectory;
+        /// Seed of this start's random choices, so that a run can be repeated or varied.
+        std::uint64_t seed = 0;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
@@ -61,6 +65,7 @@ public:
     ObstacleManager* obstacleManager = nullptr;
     FireManager* fireManager = nullptr;
     CharacterManager* characterManager = nullptr;
+    EvacuationRecorder* evacuationRecorder = nullptr;
     SaveLoadManager* saveLoadManager = nullptr;
     UIManager* uiManager = nullptr;
     /// The set-up action "Obstacles from the room", over the stand-in room's model.
@@ -76,6 +81,8 @@ public:
     platform::Node* floor = nullptr;
     platform::Node* passthroughRoom = nullptr;
 
+    /// The seed the scene was built with.
+    std::uint64_t seed = 0;
     /// The persistent data directory in use: absolute, and there.
     std::filesystem::path dataDirectory;
     Materials materials;

@@ -1,5 +1,6 @@
 #include "ui/StatusTextManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ManagerCollection.h"
@@ -45,6 +46,29 @@ void StatusTextManager::OnDestroy() {
 
 void StatusTextManager::Update() {
     UpdateMessageTimers();
+    UpdateTimerPages();
+}
+
+void StatusTextManager::UpdateTimerPages() {
+    const platform::Node* panel = timerParent.Get();
+    if (!egressShown || panel == nullptr || !panel->IsActiveInHierarchy()) {
+        return;
+    }
+    timerPageTimer -= GetScene().GetFrameTime();
+    if (timerPageTimer <= 0.0F) {
+        const platform::Node* page = egressPage.Get();
+        ShowTimerPage(page != nullptr && page->IsActiveSelf() ? 0 : 1);
+    }
+}
+
+void StatusTextManager::ShowTimerPage(int page) {
+    if (platform::Node* panel = timerParent.Get()) {
+        if (auto* label = panel->GetComponentInChildren<platform::TextLabel>(true)) {
+            label->GetNode().SetActive(page == 0);
+        }
+    }
+    SetNodeActive(egressPage, page == 1);
+    timerPageTimer = timerPageDuration;
 }
 
 void StatusTextManager::UpdateMessageTimers() {
@@ -125,10 +149,39 @@ void StatusTextManager::ShowTimer(float time) {
         }
         panel->SetActive(true);
     }
+    ShowTimerPage(0);
 }
 
 void StatusTextManager::HideTimer() {
     SetNodeActive(timerParent, false);
+    egressShown = false;
+    ShowTimerPage(0);
+}
+
+void StatusTextManager::ShowEgressPage(const std::vector<platform::Vec2>& curve, int lastPersonId,
+                                       float lastTime) {
+    if (curve.empty()) {
+        return;
+    }
+    if (platform::LineChart* chart = egressChart.Get()) {
+        // A step for each arrival, scaled so that the last arrival reaches the upper right corner.
+        const float endTime = std::max(curve.back().x, 0.001F);
+        const float everyone = std::max(curve.back().y, 1.0F);
+        chart->points = {{0.0F, 0.0F}};
+        float out = 0.0F;
+        for (const platform::Vec2& point : curve) {
+            chart->points.push_back({point.x / endTime, out / everyone});
+            out = point.y;
+            chart->points.push_back({point.x / endTime, out / everyone});
+        }
+    }
+    if (platform::TextLabel* label = egressText.Get()) {
+        std::array<char, 64> seconds{};
+        std::snprintf(seconds.data(), seconds.size(), "%.2f", static_cast<double>(lastTime));
+        label->text = "Last person out: " + std::to_string(lastPersonId) + " at " + seconds.data() + "s";
+    }
+    egressShown = true;
+    timerPageTimer = timerPageDuration;
 }
 
 void StatusTextManager::ShowErrorMessage(const std::string& message) {

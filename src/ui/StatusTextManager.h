@@ -2,10 +2,13 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "platform/math/Vec2.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/LineChart.h"
 #include "platform/ui/TextLabel.h"
 
 namespace roomevac {
@@ -24,10 +27,16 @@ public:
     platform::NodeHandle successParent;               ///< Success message panel.
     platform::Handle<platform::TextLabel> successText;  ///< The success message.
     float messageDuration = 5.0F;                       ///< Seconds a message stays up. [>= 0]
+    platform::NodeHandle egressPage;  ///< Second page of the elapsed-time panel, below `timerParent`.
+    platform::Handle<platform::LineChart> egressChart;  ///< People out over time on the second page.
+    platform::Handle<platform::TextLabel> egressText;   ///< Who got out last, on the second page.
+    float timerPageDuration = 4.0F;  ///< Seconds each page of the elapsed-time panel stays up. [> 0]
 
     // Run-time state.
     float errorMessageTimer = 0.0F;    ///< Seconds left for the error message.
     float successMessageTimer = 0.0F;  ///< Seconds left for the success message.
+    bool egressShown = false;          ///< The elapsed-time panel has its second page.
+    float timerPageTimer = 0.0F;       ///< Seconds left for the page shown now.
     /// Obstacle placement prompts by corner index; 3 is the height step.
     std::array<std::string, 4> obstacleTexts{
         "Obstacle placement\nfront left corner",
@@ -56,7 +65,11 @@ public:
     void SetRewindIndicatorVisibility(bool visible);
     /// Hides the status panel and shows "Elapsed time:\n" and `time` seconds with two decimals.
     void ShowTimer(float time);
+    /// Hides the elapsed-time panel and its second page.
     void HideTimer();
+    /// Gives the elapsed-time panel a second page, shown in turn with the time: the egress curve (people
+    /// out by seconds since the start, one point per arrival) and person `lastPersonId`, out at `lastTime`.
+    void ShowEgressPage(const std::vector<platform::Vec2>& curve, int lastPersonId, float lastTime);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier error message.
     void ShowErrorMessage(const std::string& message);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier success message.
@@ -69,6 +82,10 @@ protected:
 
 private:
     void UpdateMessageTimers();
+    /// Turns the page of the elapsed-time panel when its time is up.
+    void UpdateTimerPages();
+    /// Shows the time (page 0) or the egress curve (page 1).
+    void ShowTimerPage(int page);
     void SetText(const std::string& value);
 };
 

@@ -166,6 +166,39 @@ TEST_F(CharacterTest, DisabledAgentIsNeverTestedForArrival) {
     EXPECT_FALSE(IsRunning(node));
 }
 
+TEST_F(CharacterTest, ExitTimeIsTheArrivalAtTheChosenTargetUntilTheReset) {
+    platform::Node& node = AddCharacter(HERE);
+    manager->AddDestination(EAST, false);
+    manager->AddDestination(WEST, false);
+    Tick();
+    Character& character = CharacterOf(node);
+    character.StartFleeing({FIRE_EAST});
+    EXPECT_EQ(character.chosenDestination, 1);
+
+    std::optional<float> stoppedAt;
+    for (int frame = 0; frame < 300 && !stoppedAt; ++frame) {
+        Tick();
+        if (!IsRunning(node)) {
+            stoppedAt = scene.GetTime();
+        } else {
+            EXPECT_FALSE(character.arrivalTime.has_value()) << "frame " << frame;  // not at closeness
+        }
+    }
+    ASSERT_TRUE(stoppedAt.has_value());
+    EXPECT_EQ(character.arrivalTime, stoppedAt);
+    Tick(10);
+    EXPECT_EQ(character.arrivalTime, stoppedAt);  // standing there does not move it
+
+    character.ResetToStartingPos();
+    EXPECT_FALSE(character.arrivalTime.has_value());
+    EXPECT_EQ(character.chosenDestination, -1);
+    // A walk outside a run is no exit.
+    character.StartWalkingTowards(EAST, false);
+    Tick(200);
+    EXPECT_FALSE(IsWalking(node));
+    EXPECT_FALSE(character.arrivalTime.has_value());
+}
+
 TEST_F(CharacterTest, StartWalkingTowardsSetsOnlyItsGait) {
     platform::Node& node = AddCharacter(HERE);
     Tick();

@@ -67,8 +67,8 @@ void ExpectEveryoneAt(const RunReport& report, const Vec3& exit) {
         // Within the close threshold (twice the stopping distance) of the exit.
         EXPECT_LT(HorizontalDistance(character.position, exit), 1.5F);
         ASSERT_FALSE(character.trajectory.empty());
-        EXPECT_LT(HorizontalDistance(character.trajectory.front(), PLACED[i]), 0.05F);
-        EXPECT_LT(HorizontalDistance(character.trajectory.back(), character.position), 0.05F);
+        EXPECT_LT(HorizontalDistance(character.trajectory.front().position, PLACED[i]), 0.05F);
+        EXPECT_LT(HorizontalDistance(character.trajectory.back().position, character.position), 0.05F);
     }
 }
 
@@ -258,15 +258,15 @@ TEST(RunnerTest, ObstaclesFromTheRoomKeepEveryoneOutOfWallsAndFurnitureAndLetThe
         const RunReport::CharacterRecord& character = report.characters[i];
         EXPECT_TRUE(character.arrived);
         ASSERT_FALSE(character.trajectory.empty());
-        EXPECT_TRUE(StandInRoom::Inside(character.trajectory.front()));
+        EXPECT_TRUE(StandInRoom::Inside(character.trajectory.front().position));
         EXPECT_FALSE(StandInRoom::Inside(character.position));
         EXPECT_FALSE(StandInRoom::InWall(character.position));
         for (std::size_t k = 0; k < character.trajectory.size(); ++k) {
-            const Vec3& p = character.trajectory[k];
+            const Vec3& p = character.trajectory[k].position;
             ASSERT_FALSE(StandInRoom::InWall(p)) << "at " << p.x << ", " << p.z;
             ASSERT_EQ(room.FurnitureAt(p), nullptr) << "at " << p.x << ", " << p.z;
             // Leaving the room, only ever through a door.
-            if (k > 0 && StandInRoom::Inside(character.trajectory[k - 1]) && !StandInRoom::Inside(p)) {
+            if (k > 0 && StandInRoom::Inside(character.trajectory[k - 1].position) && !StandInRoom::Inside(p)) {
                 ASSERT_TRUE(StandInRoom::InDoor(p)) << "at " << p.x << ", " << p.z;
                 ++throughDoor.at(p.x < 0.0F ? 0 : 1);
             }

@@ -8,6 +8,7 @@
 
 #include "core/ManagerCollection.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/LineChart.h"
 #include "platform/ui/TextLabel.h"
 
 namespace roomevac {
@@ -30,6 +31,11 @@ protected:
     // The time label sits below a first child without one.
     platform::TextLabel& timerText = scene.CreateNode("Text", &scene.CreateNode("Frame", &timerParent))
                                          .AddComponent<platform::TextLabel>();
+    // The second page comes after the time label, so that the time stays the panel's first label.
+    platform::Node& egressPage = scene.CreateNode("EgressPage", &timerParent);
+    platform::TextLabel& egressText = egressPage.AddComponent<platform::TextLabel>();
+    platform::LineChart& egressChart =
+        scene.CreateNode("Chart", &egressPage).AddComponent<platform::LineChart>();
     StatusTextManager& status = scene.CreateNode("Managers").AddComponent<StatusTextManager>();
 
     void SetUp() override {
@@ -41,7 +47,11 @@ protected:
         status.successParent = successParent;
         status.successText = successText;
         status.rewindIndicator = rewindIndicator;
+        status.egressPage = egressPage;
+        status.egressText = egressText;
+        status.egressChart = egressChart;
         timerParent.SetActive(false);
+        egressPage.SetActive(false);
         errorParent.SetActive(false);
         successParent.SetActive(false);
         scene.Tick(FRAME);
@@ -113,6 +123,44 @@ TEST_F(StatusTextManagerTest, TimerShowsTwoDecimalsAndHidesTheStatusPanel) {
         status.HideTimer();
         EXPECT_FALSE(timerParent.IsActiveSelf());
     }
+}
+
+TEST_F(StatusTextManagerTest, EgressPageTakesTurnsWithTheTimeUntilTheTimerHides) {
+    status.timerPageDuration = 4 * FRAME;
+    const auto timePageShown = [&] {
+        return timerText.GetNode().IsActiveSelf() && !egressPage.IsActiveSelf();
+    };
+    const auto egressPageShown = [&] {
+        return !timerText.GetNode().IsActiveSelf() && egressPage.IsActiveSelf();
+    };
+
+    status.ShowTimer(4.2F);
+    status.ShowEgressPage({{1.0F, 1.0F}, {2.5F, 2.0F}, {4.0F, 3.0F}}, 2, 4.0F);
+    EXPECT_EQ(egressText.text, "Last person out: 2 at 4.00s");
+    // A step per arrival, from the start in the lower left to the last arrival in the upper right.
+    const std::vector<platform::Vec2> steps{
+        {0.0F, 0.0F},          {0.25F, 0.0F},       {0.25F, 1.0F / 3.0F}, {0.625F, 1.0F / 3.0F},
+        {0.625F, 2.0F / 3.0F}, {1.0F, 2.0F / 3.0F}, {1.0F, 1.0F}};
+    ASSERT_EQ(egressChart.points.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_FLOAT_EQ(egressChart.points[i].x, steps[i].x) << i;
+        EXPECT_FLOAT_EQ(egressChart.points[i].y, steps[i].y) << i;
+    }
+    EXPECT_TRUE(timePageShown());
+    Tick(4);
+    EXPECT_TRUE(egressPageShown());
+    Tick(4);
+    EXPECT_TRUE(timePageShown());
+    EXPECT_EQ(timerText.text, "Elapsed time:\n4.20s");
+
+    // A reset hides both pages; the next run's time alone takes no turns.
+    Tick(4);
+    status.HideTimer();
+    EXPECT_FALSE(timerParent.IsActiveSelf());
+    EXPECT_FALSE(egressPage.IsActiveSelf());
+    status.ShowTimer(3.0F);
+    Tick(12);
+    EXPECT_TRUE(timePageShown());
 }
 
 TEST_F(StatusTextManagerTest, VisibilityAndRewindIndicator) {

@@ -1,5 +1,7 @@
 #include "platform/storage/Json.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -15,6 +17,43 @@ std::string WithoutExceptionTag(const char* message) {
 }
 
 }  // namespace
+
+namespace {
+
+void PrintReadable(const Json& value, int depth, std::string& out) {
+    const std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
+    const std::string closing(static_cast<std::size_t>(depth) * 2, ' ');
+    if (value.is_array() && !value.empty() &&
+        std::all_of(value.begin(), value.end(), [](const Json& item) { return item.is_number(); })) {
+        out += value.dump();
+        return;
+    }
+    if ((value.is_array() || value.is_object()) && !value.empty()) {
+        const bool object = value.is_object();
+        out += object ? "{\n" : "[\n";
+        bool first = true;
+        for (auto item = value.begin(); item != value.end(); ++item) {
+            out += first ? "" : ",\n";
+            first = false;
+            out += indent;
+            if (object) {
+                out += Json(item.key()).dump() + ": ";
+            }
+            PrintReadable(*item, depth + 1, out);
+        }
+        out += "\n" + closing + (object ? "}" : "]");
+        return;
+    }
+    out += value.dump();
+}
+
+}  // namespace
+
+std::string DumpReadable(const Json& value) {
+    std::string out;
+    PrintReadable(value, 0, out);
+    return out;
+}
 
 std::string DumpCompact(const Json& value) {
     try {

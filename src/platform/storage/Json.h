@@ -25,6 +25,9 @@ public:
 /// Throws JsonError for a string that is not valid UTF-8.
 [[nodiscard]] std::string DumpCompact(const Json& value);
 
+/// Indented text for people to read, with each list of plain numbers (a point, a rotation) on one line.
+[[nodiscard]] std::string DumpReadable(const Json& value);
+
 /// Parses one JSON value; `origin` (a file name, say) starts every error message.
 /// Numbers with a fraction or exponent become the nearest 32-bit float.
 [[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+
+#include "evaluation/EvaluatedRun.h"
+
+namespace roomevac {
+
+/// The pictures of a run, drawn with Cairo and written as PNG files.
+class EvaluationPlots {
+public:
+    /// A rectangle of a picture, pixels from the upper left corner.
+    struct Area {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+
+    static constexpr int EGRESS_WIDTH = 900;
+    static constexpr int EGRESS_HEIGHT = 540;
+    /// Where the egress curves are drawn; the axes, labels and legend lie outside it.
+    static constexpr Area EGRESS_CURVES{80, 30, 700, 470};
+    /// Edge of the paths picture's longer side, pixels.
+    static constexpr int PATHS_SIZE = 900;
+
+    EvaluationPlots() = delete;
+
+    /// People out over time, one step curve per exit in its exit colour, with axes and a legend.
+    /// Throws EvaluationError when the file cannot be written.
+    static void WriteEgress(const EvaluatedRun& run, const std::filesystem::path& file);
+    /// Top view of the room: obstacles, exits, fires and every person's path in its own colour.
+    /// Throws EvaluationError when the file cannot be written.
+    static void WritePaths(const EvaluatedRun& run, const std::filesystem::path& file);
+};
+
+}  // namespace roomevac

@@ -1,0 +1,136 @@
+#include "evaluation/HeadlessEvacuation.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "characters/CharacterManager.h"
+#include "characters/EvacuationRecorder.h"
+#include "environment/FireManager.h"
+#include "environment/ObstacleManager.h"
+#include "persistence/SaveLoadManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/StorageError.h"
+#include "platform/xr/ScriptedXrInput.h"
+#include "scene/DefaultScene.h"
+
+namespace roomevac {
+namespace {
+
+// Game seconds for the scene to start and set its floor, and then for the loaded obstacles to carve
+// the navigation mesh, before anyone runs.
+constexpr float START_UP_SECONDS = 0.5F;
+constexpr float SETTLE_SECONDS = 1.0F;
+
+/// A directory for the scene's save files and anchors, removed with this object.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "roomevac-evaluate-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw platform::StorageError("cannot create a temporary directory in " +
+                                         std::filesystem::temp_directory_path().string());
+        }
+        path = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    std::filesystem::path path;
+};
+
+void Play(platform::Scene& scene, float seconds, float frameTime) {
+    const double until = scene.GetTimePrecise() + seconds;
+    while (scene.GetTimePrecise() < until - 1e-6) {
+        scene.Tick(frameTime);
+    }
+}
+
+/// The floor under an obstacle's body box, corner by corner around it.
+EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
+    EvaluatedRun::Footprint corners{};
+    const auto* box = obstacle.GetComponentInChildren<platform::BoxCollider>(true);
+    if (box == nullptr) {
+        return corners;
+    }
+    const platform::Vec3 c = box->GetCenter();
+    const platform::Vec3 h = box->GetSize() * 0.5F;
+    const std::array<platform::Vec2, 4> signs{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const platform::Vec3 world =
+            box->GetNode().TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
+        corners[i] = {world.x, world.z};
+    }
+    return corners;
+}
+
+int PeopleOut(const EvacuationResults& results) {
+    int out = 0;
+    for (const PersonResult& person : results.people) {
+        out += person.exitTime.has_value() ? 1 : 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& setup) {
+    const ScratchDirectory scratch;
+    platform::Scene scene;
+    auto input = std::make_shared<platform::ScriptedXrInput>();
+    DefaultScene content = DefaultScene::Build(scene, {input, {}, scratch.path, setup.seed});
+    content.settings.Apply("GameManager.useZeroAsFloorHeight", nlohmann::json(true));
+    content.evacuationRecorder->maxRunSeconds = setup.timeLimit;
+    const float frameTime = 1.0F / setup.frameRate;
+
+    Play(scene, START_UP_SECONDS, frameTime);
+    content.saveLoadManager->RecreateInFileFrame(environment);
+    for (const platform::Vec2& fire : setup.fires) {
+        content.fireManager->PlaceFire({fire.x, 0.0F, fire.y});
+    }
+    Play(scene, SETTLE_SECONDS, frameTime);
+
+    content.characterManager->StartFleeing();
+    const EvacuationRecorder& recorder = *content.evacuationRecorder;
+    const EvacuationResults* results = recorder.GetLastRun();
+    const double start = scene.GetTimePrecise();
+    double nextProgress = 0.0;
+    while (results != nullptr && recorder.IsRecording() && scene.GetTimePrecise() - start < setup.timeLimit) {
+        scene.Tick(frameTime);
+        const double elapsed = scene.GetTimePrecise() - start;
+        if (setup.progress && elapsed >= nextProgress) {
+            nextProgress += 1.0;
+            setup.progress(static_cast<float>(elapsed), PeopleOut(*results),
+                           static_cast<int>(results->people.size()));
+        }
+    }
+
+    EvaluatedRun run;
+    run.seed = setup.seed;
+    run.frameRate = setup.frameRate;
+    run.timeLimit = setup.timeLimit;
+    if (results != nullptr) {
+        run.results = *results;
+    }
+    for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
+        run.obstacles.push_back(FootprintOf(*obstacle));
+    }
+    run.fires = setup.fires;
+    constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
+    run.walkableMin = {DefaultScene::HEAD_START.x - HALF, DefaultScene::HEAD_START.z - HALF};
+    run.walkableMax = {DefaultScene::HEAD_START.x + HALF, DefaultScene::HEAD_START.z + HALF};
+    if (setup.progress && results != nullptr) {
+        setup.progress(static_cast<float>(scene.GetTimePrecise() - start), PeopleOut(*results),
+                       static_cast<int>(results->people.size()));
+    }
+    return run;
+}
+
+}  // namespace roomevac

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "evaluation/EvaluatedRun.h"
+#include "persistence/SaveData.h"
+#include "platform/math/Vec2.h"
+
+namespace roomevac {
+
+/// Plays one evacuation of a saved environment headless on the default scene, as fast as the machine
+/// allows: the environment is rebuilt in its file's own frame, the fires are lit, everyone flees, and
+/// the run ends when everyone has arrived or the time limit has passed.
+class HeadlessEvacuation {
+public:
+    /// Where a run stands: seconds since its start and how many people are out.
+    using Progress = std::function<void(float seconds, int out, int people)>;
+
+    struct Setup {
+        std::vector<platform::Vec2> fires;  ///< Floor positions (x, z) of the fires, metres.
+        std::uint64_t seed = 0;             ///< Seed of the scene's random choices.
+        float frameRate = 72.0F;            ///< Frames per second of game time. [Limit: > 0]
+        float timeLimit = 600.0F;           ///< Seconds of game time before the run is given up. [> 0]
+        Progress progress;                  ///< Told about once a second of game time; may be empty.
+    };
+
+    /// Plays the run. Throws platform::StorageError when no temporary directory can be made.
+    [[nodiscard]] static EvaluatedRun Run(const SaveData& environment, const Setup& setup);
+};
+
+}  // namespace roomevac

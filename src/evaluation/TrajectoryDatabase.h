@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "evaluation/EvaluatedRun.h"
+
+namespace roomevac {
+
+/// Writes a run's trajectories as an SQLite file in the layout of JuPedSim's trajectory files,
+/// version 2, which pedestrian-trajectory analysis tools read:
+/// - metadata(key TEXT PRIMARY KEY, value TEXT): "version" 2, "fps", and the bounds of the positions
+///   "xmin", "xmax", "ymin", "ymax";
+/// - trajectory_data(frame, id, pos_x, pos_y, ori_x, ori_y): one row per person and frame until it is
+///   out, the floor's x and z as pos_x and pos_y;
+/// - geometry(hash, wkt): the walkable floor as a WKT polygon with the obstacles' footprints as holes;
+/// - frame_data(frame, geometry_hash): the geometry of each frame.
+class TrajectoryDatabase {
+public:
+    TrajectoryDatabase() = delete;
+
+    /// The walkable floor with the obstacles as holes, as WKT.
+    [[nodiscard]] static std::string WalkableAreaWkt(const EvaluatedRun& run);
+    /// Replaces `file` with the run's database, in one step. Throws EvaluationError when it cannot.
+    static void Write(const EvaluatedRun& run, const std::filesystem::path& file);
+
+private:
+    /// Creates the database at `partial` and fills it.
+    static void Fill(const EvaluatedRun& run, const std::filesystem::path& partial);
+};
+
+}  // namespace roomevac

@@ -1,0 +1,278 @@
+#include "evaluation/Evaluation.h"
+
+#include <cairo.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "evaluation/EvaluationError.h"
+#include "evaluation/EvaluationPlots.h"
+#include "evaluation/PlotColors.h"
+#include "platform/storage/Json.h"
+#include "platform/storage/TempDirectory.h"
+
+namespace roomevac {
+namespace {
+
+const std::filesystem::path OPEN_ROOM =
+    std::filesystem::path(ROOMEVAC_EVALUATION_FIXTURES) / "open_room.json";
+// Five people in an open room between two exits, with a fire in their middle: the two on its left
+// run to exit 1, the three on its right to exit 2. One obstacle stands behind them.
+constexpr int PEOPLE = 5;
+const platform::Vec2 FIRE{0.0F, 3.0F};
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Answers of one query, each row's columns joined by "|".
+std::vector<std::string> Query(sqlite3* db, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            row += (c == 0 ? "" : "|") + std::string(text != nullptr ? text : "NULL");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+/// The pixels of a PNG file with the exact colour, counted inside `area` (the whole picture if none).
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& file)
+        : surface(cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy) {}
+
+    [[nodiscard]] bool Loaded() const { return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS; }
+    [[nodiscard]] int Width() const { return cairo_image_surface_get_width(surface.get()); }
+    [[nodiscard]] int Height() const { return cairo_image_surface_get_height(surface.get()); }
+
+    [[nodiscard]] int Count(const PlotColor& color, const EvaluationPlots::Area& area) const {
+        int count = 0;
+        Visit(area, [&](PlotColor pixel) { count += pixel == color ? 1 : 0; });
+        return count;
+    }
+    [[nodiscard]] int NotWhite() const {
+        int count = 0;
+        Visit({0, 0, Width(), Height()}, [&](PlotColor pixel) {
+            count += pixel == PlotColor{255, 255, 255} ? 0 : 1;
+        });
+        return count;
+    }
+
+private:
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface;
+
+    template <typename F>
+    void Visit(const EvaluationPlots::Area& area, F&& visit) const {
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = std::max(area.top, 0); y < std::min(area.bottom, Height()); ++y) {
+            for (int x = std::max(area.left, 0); x < std::min(area.right, Width()); ++x) {
+                // Cairo keeps native-endian 32-bit pixels: blue, green, red, alpha in memory here.
+                const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                visit(PlotColor{p[2], p[1], p[0]});
+            }
+        }
+    }
+};
+
+class EvaluationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new platform::TempDirectory();
+        Evaluation::Options options;
+        options.environment = OPEN_ROOM;
+        options.fires = {FIRE};
+        options.outputDir = folder->Path() / "out";
+        runs = new std::vector<EvaluatedRun>(Evaluation::Run(options));
+    }
+    static void TearDownTestSuite() {
+        delete runs;
+        delete folder;
+    }
+    static std::filesystem::path Out(const char* file) { return folder->Path() / "out" / file; }
+    static const EvaluatedRun& First() { return runs->front(); }
+
+    static platform::TempDirectory* folder;
+    static std::vector<EvaluatedRun>* runs;
+};
+
+platform::TempDirectory* EvaluationTest::folder = nullptr;
+std::vector<EvaluatedRun>* EvaluationTest::runs = nullptr;
+
+TEST_F(EvaluationTest, EveryPersonArrivesWithPlausibleFigures) {
+    const EvacuationResults& results = First().results;
+    ASSERT_EQ(results.people.size(), static_cast<std::size_t>(PEOPLE));
+    for (const PersonResult& person : results.people) {
+        SCOPED_TRACE(person.id);
+        ASSERT_TRUE(person.exitTime.has_value());
+        EXPECT_GT(*person.exitTime, 0.0F);
+        EXPECT_GT(person.pathLength, 1.0F);
+        EXPECT_NEAR(person.meanSpeed, person.pathLength / *person.exitTime, 1e-4F);
+        EXPECT_GE(person.maxSpeed, person.meanSpeed);
+        EXPECT_LT(person.waitingTime, *person.exitTime);
+        EXPECT_NEAR(person.trajectory.back().time, *person.exitTime, 1e-4F);  // recorded up to the arrival
+    }
+    // The fire splits them: the two on its left leave by exit 1, the others by exit 2.
+    const std::vector<ExitResult> exits = results.Exits();
+    ASSERT_EQ(exits.size(), 2U);
+    EXPECT_EQ(exits[0].count, 2);
+    EXPECT_EQ(exits[1].count, 3);
+}
+
+TEST_F(EvaluationTest, SummaryAndPeopleTableAgreeWithTheRun) {
+    const platform::Json summary = platform::ParseJson(ReadText(Out("summary.json")));
+    const EvacuationResults& results = First().results;
+    EXPECT_EQ(summary["people"], PEOPLE);
+    EXPECT_EQ(summary["everyoneOut"], true);
+    EXPECT_FLOAT_EQ(summary["evacuationTime"]["max"].get<float>(), *results.EvacuationTime());
+    ASSERT_EQ(summary["exits"].size(), 2U);
+    EXPECT_EQ(summary["exits"][1]["count"]["mean"], 3.0F);
+    ASSERT_EQ(summary["personResults"].size(), static_cast<std::size_t>(PEOPLE));
+    EXPECT_FLOAT_EQ(summary["personResults"][2]["exitTime"].get<float>(), *results.people[2].exitTime);
+    EXPECT_EQ(summary["personResults"][2]["exit"], 2);
+
+    std::istringstream csv(ReadText(Out("people.csv")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(PEOPLE + 1));
+    EXPECT_EQ(lines[0], "run,seed,id,start,exit_time,exit,path_length,mean_speed,max_speed,waiting_time");
+    EXPECT_EQ(lines[3].substr(0, 6), "1,1,3,");
+}
+
+TEST_F(EvaluationTest, TrajectoryDatabaseHasTheJuPedSimLayoutAndEveryFrameOfTheRun) {
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Out("trajectories.sqlite").c_str(), &opened, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(opened, &sqlite3_close);
+    const auto columns = [&](const std::string& table) {
+        std::string names;
+        for (const std::string& row :
+             Query(db.get(), "SELECT name FROM pragma_table_info('" + table + "')")) {
+            names += (names.empty() ? "" : ",") + row;
+        }
+        return names;
+    };
+    EXPECT_EQ(columns("metadata"), "key,value");
+    EXPECT_EQ(columns("trajectory_data"), "frame,id,pos_x,pos_y,ori_x,ori_y");
+    EXPECT_EQ(columns("geometry"), "hash,wkt");
+    EXPECT_EQ(columns("frame_data"), "frame,geometry_hash");
+
+    EXPECT_EQ(Query(db.get(), "SELECT value FROM metadata WHERE key = 'version'"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(Query(db.get(), "SELECT value FROM metadata WHERE key = 'fps'"),
+              std::vector<std::string>{"72"});
+    EXPECT_EQ(Query(db.get(), "SELECT count(*) FROM metadata WHERE key IN ('xmin', 'xmax', 'ymin', 'ymax')"),
+              std::vector<std::string>{"4"});
+
+    // One row per person and recorded frame, each person up to its arrival frame.
+    std::size_t samples = 0;
+    for (const PersonResult& person : First().results.people) {
+        samples += person.trajectory.size();
+        const std::string id = std::to_string(person.id);
+        EXPECT_EQ(Query(db.get(), "SELECT count(*), max(frame) FROM trajectory_data WHERE id = " + id),
+                  std::vector<std::string>{std::to_string(person.trajectory.size()) + "|" +
+                                           std::to_string(std::lround(*person.exitTime * 72.0F))});
+    }
+    EXPECT_EQ(Query(db.get(), "SELECT count(*), count(DISTINCT id) FROM trajectory_data"),
+              std::vector<std::string>{std::to_string(samples) + "|" + std::to_string(PEOPLE)});
+    // The floor is x and z: the first person starts at (-1, 3).
+    EXPECT_EQ(Query(db.get(), "SELECT pos_x, pos_y FROM trajectory_data WHERE id = 1 AND frame = 0"),
+              std::vector<std::string>{"-1.0|3.0"});
+
+    // Every frame has the one geometry: the walkable floor with the obstacle as its one hole.
+    EXPECT_EQ(
+        Query(db.get(), "SELECT count(*) FROM frame_data f JOIN geometry g ON f.geometry_hash = g.hash"),
+        Query(db.get(), "SELECT max(frame) + 1 FROM trajectory_data"));
+    const std::vector<std::string> wkt = Query(db.get(), "SELECT wkt FROM geometry");
+    ASSERT_EQ(wkt.size(), 1U);
+    EXPECT_EQ(wkt[0].rfind("POLYGON ((-10 -10, 10 -10, 10 10, -10 10, -10 -10), (", 0), 0U) << wkt[0];
+    EXPECT_EQ(std::count(wkt[0].begin(), wkt[0].end(), '('), 3);
+}
+
+TEST_F(EvaluationTest, EgressPictureShowsOneCurvePerExit) {
+    const Picture egress(Out("egress.png"));
+    ASSERT_TRUE(egress.Loaded());
+    EXPECT_EQ(egress.Width(), EvaluationPlots::EGRESS_WIDTH);
+    std::set<int> curves;
+    for (int exit = 0; exit < 10; ++exit) {
+        if (egress.Count(PlotColors::Exit(exit), EvaluationPlots::EGRESS_CURVES) > 100) {
+            curves.insert(exit);
+        }
+    }
+    EXPECT_EQ(curves, (std::set<int>{0, 1}));
+}
+
+TEST_F(EvaluationTest, PathsPictureShowsEveryPersonsPathInItsColour) {
+    const Picture paths(Out("paths.png"));
+    ASSERT_TRUE(paths.Loaded());
+    EXPECT_GT(paths.NotWhite(), paths.Width() * paths.Height() / 100);
+    const EvaluationPlots::Area whole{0, 0, paths.Width(), paths.Height()};
+    for (int person = 0; person < PEOPLE; ++person) {
+        SCOPED_TRACE(person);
+        EXPECT_GT(paths.Count(PlotColors::Person(person, PEOPLE), whole), 50);
+    }
+    // A sixth colour of the same spread is nowhere: no path beyond the five.
+    EXPECT_EQ(paths.Count(PlotColors::Person(1, 2 * PEOPLE), whole), 0);
+}
+
+TEST(EvaluationInput, FileThatIsNotAnEnvironmentIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* says;
+    };
+    const std::string valid = ReadText(OPEN_ROOM);
+    std::string noCharacters = valid;
+    noCharacters.replace(noCharacters.find("\"characterData\":["), 17, "\"characterData\":[],\"x\":[");
+    std::string noDestinations = valid;
+    noDestinations.replace(noDestinations.find("\"destinations\":["), 16, "\"destinations\":[],\"x\":[");
+    const std::vector<Case> cases{
+        {"not JSON", "{\"obstacleData\": [", "is not a valid environment"},
+        {"a session file", "{\"frameRate\": 72, \"steps\": []}", "is not a valid environment"},
+        {"no characters", noCharacters, "has no characters"},
+        {"no destinations", noDestinations, "has no destinations"},
+    };
+    const platform::TempDirectory folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder.Path() / "environment0.json";
+        std::ofstream(file) << c.content;
+        Evaluation::Options options;
+        options.environment = file;
+        options.outputDir = folder.Path() / "out";
+        try {
+            (void)Evaluation::Run(options);
+            ADD_FAILURE() << "accepted";
+        } catch (const EvaluationError& refused) {
+            EXPECT_NE(std::string(refused.what()).find(file.string()), std::string::npos) << refused.what();
+            EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(options.outputDir));
+    }
+}
+
+}  // namespace
+}  // namespace roomevac
