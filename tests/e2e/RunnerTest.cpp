@@ -266,7 +266,8 @@ TEST(RunnerTest, ObstaclesFromTheRoomKeepEveryoneOutOfWallsAndFurnitureAndLetThe
             ASSERT_FALSE(StandInRoom::InWall(p)) << "at " << p.x << ", " << p.z;
             ASSERT_EQ(room.FurnitureAt(p), nullptr) << "at " << p.x << ", " << p.z;
             // Leaving the room, only ever through a door.
-            if (k > 0 && StandInRoom::Inside(character.trajectory[k - 1].position) && !StandInRoom::Inside(p)) {
+            if (k > 0 && StandInRoom::Inside(character.trajectory[k - 1].position) &&
+                !StandInRoom::Inside(p)) {
                 ASSERT_TRUE(StandInRoom::InDoor(p)) << "at " << p.x << ", " << p.z;
                 ++throughDoor.at(p.x < 0.0F ? 0 : 1);
             }
