@@ -1,0 +1,179 @@
+#pragma once
+
+#include <fcntl.h>
+#include <openxr/openxr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/openxr/OpenXrContext.h"
+#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/TempDirectory.h"
+
+#define XR_USE_TIMESPEC
+#include <openxr/openxr_platform.h>
+
+namespace platform::testing {
+
+/// The Monado runtime the set-up script builds into the user's cache.
+inline std::filesystem::path MonadoRuntimeJson() {
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "") /
+           ".cache/roomevac/monado-ebc3f65/build/openxr_monado-dev.json";
+}
+
+/// Skips the test, saying why, when no runtime has been built.
+#define ROOMEVAC_REQUIRE_OPENXR_RUNTIME()                                                 \
+    if (!std::filesystem::exists(::platform::testing::MonadoRuntimeJson())) {             \
+        GTEST_SKIP() << "No OpenXR runtime: " << ::platform::testing::MonadoRuntimeJson() \
+                     << " is missing (scripts/setup builds it from the Monado tarball)";  \
+    }
+
+/// Every Meta extension the test layer adds.
+inline const std::vector<std::string> FB_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+                                                    XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
+                                                    XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
+                                                    XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
+                                                    XR_FB_SPATIAL_ENTITY_CONTAINER_EXTENSION_NAME,
+                                                    XR_FB_SCENE_EXTENSION_NAME};
+
+/// An instance with none of the layer's extensions.
+inline const std::vector<std::string> NO_EXTENSIONS;
+
+/// Where the layer keeps its files and takes its failures from, for one test.
+struct LayerFiles {
+    TempDirectory directory;
+    std::filesystem::path anchors = directory.Path() / "fb-anchors.json";
+    std::filesystem::path failures = directory.Path() / "fb-failures.txt";
+
+    LayerFiles() {
+        ::setenv("ROOMEVAC_FB_LAYER_ANCHORS", anchors.c_str(), 1);
+        ::setenv("ROOMEVAC_FB_LAYER_FAILURES_FILE", failures.c_str(), 1);
+        ::setenv("ROOMEVAC_FB_LAYER_SCENE", ROOMEVAC_FB_TEST_ROOM, 1);
+        Fail("");
+    }
+    /// The layer's failures from now on, as "save=fail query=refuse".
+    void Fail(const std::string& entries) const { std::ofstream(failures) << entries; }
+};
+
+/// One start of the application against the runtime: an instance with XR_MND_headless and the
+/// requested extensions (the test layer enabled), a headless session in the stage space, and a scene
+/// whose frames pump the runtime's events into the context.
+class HeadlessXr {
+public:
+    explicit HeadlessXr(const std::vector<std::string>& extensions = FB_EXTENSIONS) {
+        KeepStandardInputOpen();
+        ::setenv("XR_RUNTIME_JSON", MonadoRuntimeJson().c_str(), 1);
+        ::setenv("XRT_COMPOSITOR_NULL", "1", 1);
+        ::setenv("XR_API_LAYER_PATH", ROOMEVAC_FB_LAYER_DIR, 1);
+        ::setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_ROOMEVAC_fb_extensions", 1);
+        CreateInstance(extensions);
+        CreateSession();
+    }
+    ~HeadlessXr() {
+        if (context.session != XR_NULL_HANDLE)
+            xrDestroySession(context.session);
+        if (context.instance != XR_NULL_HANDLE)
+            xrDestroyInstance(context.instance);
+    }
+    HeadlessXr(const HeadlessXr&) = delete;
+    HeadlessXr& operator=(const HeadlessXr&) = delete;
+
+    [[nodiscard]] bool IsReady() const { return context.session != XR_NULL_HANDLE; }
+
+    /// One frame: the time of now, the runtime's events to the context's listeners, the scene's step.
+    void Frame() {
+        context.predictedDisplayTime = Now();
+        XrEventDataBuffer event{};
+        event.type = XR_TYPE_EVENT_DATA_BUFFER;
+        while (xrPollEvent(context.instance, &event) == XR_SUCCESS) {
+            context.DispatchEvent(event);
+            event = {};
+            event.type = XR_TYPE_EVENT_DATA_BUFFER;
+        }
+        scene.Tick(1.0F / 72.0F);
+    }
+    /// Runs frames, in real time, until `done` holds or two seconds have passed; false on time-out.
+    bool FramesUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Frame();
+        }
+        return true;
+    }
+
+    OpenXrContext context;
+    Scene scene;
+
+private:
+    PFN_xrConvertTimespecTimeToTimeKHR convertTime = nullptr;
+
+    /// The runtime closes descriptor 0 when an instance goes; it must stay /dev/null, not a test file.
+    static void KeepStandardInputOpen() {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != 0) {
+            ::dup2(null, 0);
+            ::close(null);
+        }
+    }
+
+    void CreateInstance(const std::vector<std::string>& extensions) {
+        std::vector<const char*> names{XR_MND_HEADLESS_EXTENSION_NAME,
+                                       XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
+        for (const auto& each : extensions)
+            names.push_back(each.c_str());
+        XrInstanceCreateInfo info{};
+        info.type = XR_TYPE_INSTANCE_CREATE_INFO;
+        std::snprintf(info.applicationInfo.applicationName, XR_MAX_APPLICATION_NAME_SIZE, "roomevac-tests");
+        info.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
+        info.enabledExtensionCount = static_cast<uint32_t>(names.size());
+        info.enabledExtensionNames = names.data();
+        const XrResult result = xrCreateInstance(&info, &context.instance);
+        ASSERT_EQ(result, XR_SUCCESS) << "xrCreateInstance";
+        for (const char* each : names)
+            context.enabledExtensions.emplace_back(each);
+        PFN_xrVoidFunction function = nullptr;
+        ASSERT_EQ(xrGetInstanceProcAddr(context.instance, "xrConvertTimespecTimeToTimeKHR", &function),
+                  XR_SUCCESS);
+        convertTime = reinterpret_cast<PFN_xrConvertTimespecTimeToTimeKHR>(function);
+    }
+
+    void CreateSession() {
+        const XrSystemGetInfo system{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
+        ASSERT_EQ(xrGetSystem(context.instance, &system, &context.systemId), XR_SUCCESS) << "xrGetSystem";
+        const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, nullptr, 0, context.systemId};
+        XrSession session = XR_NULL_HANDLE;
+        ASSERT_EQ(xrCreateSession(context.instance, &info, &session), XR_SUCCESS) << "xrCreateSession";
+        context.session = session;
+        const XrReferenceSpaceCreateInfo stage{XR_TYPE_REFERENCE_SPACE_CREATE_INFO,
+                                               nullptr,
+                                               XR_REFERENCE_SPACE_TYPE_STAGE,
+                                               {{0, 0, 0, 1}, {0, 0, 0}}};
+        ASSERT_EQ(xrCreateReferenceSpace(session, &stage, &context.baseSpace), XR_SUCCESS);
+        Frame();
+    }
+
+    XrTime Now() const {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        XrTime time = 0;
+        convertTime(context.instance, &now, &time);
+        return time;
+    }
+};
+
+}  // namespace platform::testing
