@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,11 @@
 #include "platform/scene/Scene.h"
 #include "platform/storage/TempDirectory.h"
 
+#include "platform/openxr/EglContext.h"
+
 #define XR_USE_TIMESPEC
+#define XR_USE_PLATFORM_EGL
+#define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr_platform.h>
 
 namespace platform::testing {
@@ -67,12 +72,17 @@ struct LayerFiles {
     void Fail(const std::string& entries) const { std::ofstream(failures) << entries; }
 };
 
-/// One start of the application against the runtime: an instance with XR_MND_headless and the
-/// requested extensions (the test layer enabled), a headless session in the stage space, and a scene
-/// whose frames pump the runtime's events into the context.
+/// Which session the fixture makes: headless (no frame loop) or on a surfaceless EGL context.
+enum class XrGraphics { none, egl };
+
+/// One start of the application against the runtime: an instance with the requested extensions (the
+/// test layer enabled), a session in the stage space (headless through XR_MND_headless, or through
+/// XR_MNDX_egl_enable), and a scene whose frames pump the runtime's events into the context.
 class HeadlessXr {
 public:
-    explicit HeadlessXr(const std::vector<std::string>& extensions = FB_EXTENSIONS) {
+    explicit HeadlessXr(const std::vector<std::string>& extensions = FB_EXTENSIONS,
+                        XrGraphics graphics = XrGraphics::none)
+        : graphics(graphics) {
         KeepStandardInputOpen();
         ::setenv("XR_RUNTIME_JSON", MonadoRuntimeJson().c_str(), 1);
         ::setenv("XRT_COMPOSITOR_NULL", "1", 1);
@@ -98,6 +108,9 @@ public:
         XrEventDataBuffer event{};
         event.type = XR_TYPE_EVENT_DATA_BUFFER;
         while (xrPollEvent(context.instance, &event) == XR_SUCCESS) {
+            if (event.type == XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED) {
+                state = reinterpret_cast<const XrEventDataSessionStateChanged*>(&event)->state;
+            }
             context.DispatchEvent(event);
             event = {};
             event.type = XR_TYPE_EVENT_DATA_BUFFER;
@@ -116,10 +129,39 @@ public:
         return true;
     }
 
+    /// Graphics sessions: waits for the session to be ready and begins it; false on time-out.
+    bool Begin() {
+        if (!FramesUntil([&] { return state == XR_SESSION_STATE_READY; }))
+            return false;
+        const XrSessionBeginInfo info{XR_TYPE_SESSION_BEGIN_INFO, nullptr,
+                                      XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO};
+        return xrBeginSession(context.session, &info) == XR_SUCCESS;
+    }
+    /// Graphics sessions: one paced frame handing `layers` to xrEndFrame; its result.
+    XrResult SubmitFrame(const std::vector<const XrCompositionLayerBaseHeader*>& layers) {
+        XrFrameState frame{XR_TYPE_FRAME_STATE, nullptr, 0, 0, XR_FALSE};
+        const XrFrameWaitInfo wait{XR_TYPE_FRAME_WAIT_INFO, nullptr};
+        if (const XrResult result = xrWaitFrame(context.session, &wait, &frame); XR_FAILED(result))
+            return result;
+        const XrFrameBeginInfo begin{XR_TYPE_FRAME_BEGIN_INFO, nullptr};
+        if (const XrResult result = xrBeginFrame(context.session, &begin); XR_FAILED(result))
+            return result;
+        const XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO,
+                                 nullptr,
+                                 frame.predictedDisplayTime,
+                                 XR_ENVIRONMENT_BLEND_MODE_OPAQUE,
+                                 static_cast<uint32_t>(layers.size()),
+                                 layers.data()};
+        return xrEndFrame(context.session, &end);
+    }
+
     OpenXrContext context;
     Scene scene;
 
 private:
+    XrGraphics graphics;
+    std::optional<EglContext> egl;  ///< Made for graphics sessions only.
+    XrSessionState state = XR_SESSION_STATE_UNKNOWN;
     PFN_xrConvertTimespecTimeToTimeKHR convertTime = nullptr;
 
     /// The runtime closes descriptor 0 when an instance goes; it must stay /dev/null, not a test file.
@@ -132,8 +174,13 @@ private:
     }
 
     void CreateInstance(const std::vector<std::string>& extensions) {
-        std::vector<const char*> names{XR_MND_HEADLESS_EXTENSION_NAME,
-                                       XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
+        std::vector<const char*> names{XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
+        if (graphics == XrGraphics::egl) {
+            names.push_back(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME);
+            names.push_back(XR_MNDX_EGL_ENABLE_EXTENSION_NAME);
+        } else {
+            names.push_back(XR_MND_HEADLESS_EXTENSION_NAME);
+        }
         for (const auto& each : extensions)
             names.push_back(each.c_str());
         XrInstanceCreateInfo info{};
@@ -155,7 +202,25 @@ private:
     void CreateSession() {
         const XrSystemGetInfo system{XR_TYPE_SYSTEM_GET_INFO, nullptr, XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY};
         ASSERT_EQ(xrGetSystem(context.instance, &system, &context.systemId), XR_SUCCESS) << "xrGetSystem";
-        const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO, nullptr, 0, context.systemId};
+        XrGraphicsBindingEGLMNDX binding{
+            XR_TYPE_GRAPHICS_BINDING_EGL_MNDX, nullptr, &eglGetProcAddress, nullptr, nullptr, nullptr};
+        if (graphics == XrGraphics::egl) {
+            egl.emplace();
+            ASSERT_TRUE(egl->IsReady()) << "no surfaceless EGL context";
+            binding.display = egl->display;
+            binding.config = egl->config;
+            binding.context = egl->context;
+            PFN_xrVoidFunction function = nullptr;
+            ASSERT_EQ(
+                xrGetInstanceProcAddr(context.instance, "xrGetOpenGLGraphicsRequirementsKHR", &function),
+                XR_SUCCESS);
+            XrGraphicsRequirementsOpenGLKHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR, nullptr, 0,
+                                                         0};
+            reinterpret_cast<PFN_xrGetOpenGLGraphicsRequirementsKHR>(function)(
+                context.instance, context.systemId, &requirements);
+        }
+        const XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO,
+                                       graphics == XrGraphics::egl ? &binding : nullptr, 0, context.systemId};
         XrSession session = XR_NULL_HANDLE;
         ASSERT_EQ(xrCreateSession(context.instance, &info, &session), XR_SUCCESS) << "xrCreateSession";
         context.session = session;

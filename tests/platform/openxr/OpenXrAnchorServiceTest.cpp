@@ -151,6 +151,10 @@ struct FailureRow {
     enum Step { create, save, load, localize, erase } step;
 };
 
+void PrintTo(const FailureRow& row, std::ostream* out) {
+    *out << row.failures;
+}
+
 class OpenXrAnchorFailureTest : public OpenXrAnchorServiceTest,
                                 public ::testing::WithParamInterface<FailureRow> {};
 

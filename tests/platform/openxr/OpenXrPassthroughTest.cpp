@@ -39,5 +39,21 @@ TEST_F(OpenXrPassthroughTest, WithoutTheExtensionOrAlphaBlendingTheStandInRoomIs
     EXPECT_EQ(passthrough.GetCompositionLayer(), nullptr);
 }
 
+TEST_F(OpenXrPassthroughTest, TheFrameTakesThePassthroughLayerBehindTheApplicationsLayers) {
+    HeadlessXr xr({XR_FB_PASSTHROUGH_EXTENSION_NAME}, testing::XrGraphics::egl);
+    ASSERT_TRUE(xr.IsReady());
+    ASSERT_TRUE(xr.Begin());
+    OpenXrPassthrough passthrough(xr.context);
+    ASSERT_TRUE(passthrough.Start());
+    EXPECT_EQ(xr.SubmitFrame({passthrough.GetCompositionLayer()}), XR_SUCCESS);
+
+    // A layer whose handle is not a live passthrough layer is refused, as a runtime would.
+    XrCompositionLayerPassthroughFB stale =
+        *reinterpret_cast<const XrCompositionLayerPassthroughFB*>(passthrough.GetCompositionLayer());
+    passthrough.Stop();
+    EXPECT_EQ(xr.SubmitFrame({reinterpret_cast<const XrCompositionLayerBaseHeader*>(&stale)}),
+              XR_ERROR_HANDLE_INVALID);
+}
+
 }  // namespace
 }  // namespace platform
