@@ -96,6 +96,33 @@ TEST_F(OpenXrRoomModelTest, ServedRoomComesBackInSceneCoordinates) {
     ExpectNear(BoxCentre(*couch), {-2.0F, 0.4F, 0.5F});
 }
 
+TEST_F(OpenXrRoomModelTest, TheStandInRoomServedAsAHeadsetSceneMatchesTheSimulatorsRoom) {
+    // The simulator's stand-in room: x -3..3, z -1.5..3.5, doors in the side walls at z 2.9 and 0.3.
+    ::setenv("ROOMEVAC_FB_LAYER_SCENE", ROOMEVAC_FB_STANDIN_ROOM, 1);
+    HeadlessXr xr;
+    ASSERT_TRUE(xr.IsReady());
+    OpenXrRoomModel model(xr.context);
+    const auto elements = Ask(xr, model);
+    ASSERT_TRUE(elements.has_value());
+    std::vector<Vec3> doors;
+    int furniture = 0;
+    for (const auto& element : *elements) {
+        if (element.label == RoomElementLabel::doorFrame)
+            doors.push_back(RectCentre(element));
+        if (element.box.has_value()) {
+            ++furniture;
+            const Vec3 centre = BoxCentre(element);
+            EXPECT_TRUE(centre.x > -3 && centre.x < 3 && centre.z > -1.5F && centre.z < 3.5F) << centre;
+            EXPECT_NEAR(element.pose.TransformPoint(element.box->offset).y, 0.0F, 1e-4F)
+                << "stands on the floor";
+        }
+    }
+    EXPECT_EQ(furniture, 7);
+    ASSERT_EQ(doors.size(), 2U);
+    ExpectNear(doors[0], {-2.99F, 1.0F, 2.9F});
+    ExpectNear(doors[1], {2.99F, 1.0F, 0.3F});
+}
+
 TEST_F(OpenXrRoomModelTest, AFailedQueryAnswersNone) {
     HeadlessXr xr;
     ASSERT_TRUE(xr.IsReady());
