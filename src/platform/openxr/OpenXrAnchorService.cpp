@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/anchors/LocalAnchorService.h"
 #include "platform/openxr/OpenXrPose.h"
 #include "platform/openxr/OpenXrUuid.h"
 #include "platform/scene/Log.h"
@@ -481,6 +482,17 @@ bool OpenXrAnchorService::IsBoundHere(const Uuid& uuid) const {
 
 std::string OpenXrAnchorService::Describe(XrResult result) const {
     return ResultText(context.instance, result);
+}
+
+std::unique_ptr<AnchorService> MakeOpenXrAnchorService(OpenXrContext& context, const Scene& scene,
+                                                       const std::filesystem::path& dataDirectory) {
+    if (OpenXrAnchorService::IsSupported(context)) {
+        Log::Info("Spatial anchors: the headset's anchor storage");
+        return std::make_unique<OpenXrAnchorService>(context, scene);
+    }
+    // The base space is fixed to the room (stage), so room and world coincide.
+    Log::Info("Spatial anchors: the headset has none; the local anchor store is used");
+    return std::make_unique<LocalAnchorService>(scene, dataDirectory, TrackingOrigin{});
 }
 
 }  // namespace platform

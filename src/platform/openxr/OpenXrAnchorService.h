@@ -3,6 +3,7 @@
 #include <openxr/openxr.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -88,5 +89,10 @@ private:
     [[nodiscard]] bool IsBoundHere(const Uuid& uuid) const;
     [[nodiscard]] std::string Describe(XrResult result) const;
 };
+
+/// The headset's anchor service: Meta spatial anchors where the instance has them, else the local anchor
+/// store in `dataDirectory` with the world (the base space) as its room frame. Logs which one it made.
+[[nodiscard]] std::unique_ptr<AnchorService> MakeOpenXrAnchorService(
+    OpenXrContext& context, const Scene& scene, const std::filesystem::path& dataDirectory);
 
 }  // namespace platform

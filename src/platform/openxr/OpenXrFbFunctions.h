@@ -2,9 +2,20 @@
 
 #include <openxr/openxr.h>
 
+#include <array>
+
 #include "platform/openxr/OpenXrFbExtensions.h"
 
 namespace platform {
+
+/// The Meta extensions the services of this folder use; the session owner enables those the runtime
+/// offers. Each one missing only takes away the service that needs it.
+inline constexpr std::array<const char*, 6> FB_EXTENSION_NAMES{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+                                                               XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
+                                                               XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
+                                                               XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
+                                                               XR_FB_SPATIAL_ENTITY_CONTAINER_EXTENSION_NAME,
+                                                               XR_FB_SCENE_EXTENSION_NAME};
 
 /// The Meta spatial-entity and scene functions of an instance; a function stays null when its extension
 /// is not enabled.

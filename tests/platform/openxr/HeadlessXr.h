@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/openxr/OpenXrContext.h"
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr/OpenXrFbFunctions.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/TempDirectory.h"
 
@@ -46,12 +46,7 @@ inline std::filesystem::path MonadoRuntimeJson() {
     }
 
 /// Every Meta extension the test layer adds.
-inline const std::vector<std::string> FB_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
-                                                    XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
-                                                    XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
-                                                    XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
-                                                    XR_FB_SPATIAL_ENTITY_CONTAINER_EXTENSION_NAME,
-                                                    XR_FB_SCENE_EXTENSION_NAME};
+inline const std::vector<std::string> FB_EXTENSIONS(FB_EXTENSION_NAMES.begin(), FB_EXTENSION_NAMES.end());
 
 /// An instance with none of the layer's extensions.
 inline const std::vector<std::string> NO_EXTENSIONS;

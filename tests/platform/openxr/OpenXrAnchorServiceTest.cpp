@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/anchors/LocalAnchorService.h"
 #include "platform/openxr/HeadlessXr.h"
 #include "platform/scene/Node.h"
 
@@ -239,6 +240,19 @@ TEST_F(OpenXrAnchorServiceTest, WithoutTheExtensionsTheServiceIsNotOffered) {
     HeadlessXr plain(testing::NO_EXTENSIONS);
     ASSERT_TRUE(plain.IsReady());
     EXPECT_FALSE(OpenXrAnchorService::IsSupported(plain.context));
+    // The local store stands in, with the base space as its room frame.
+    const auto service = MakeOpenXrAnchorService(plain.context, plain.scene, files.directory.Path());
+    const auto* local = dynamic_cast<const LocalAnchorService*>(service.get());
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->GetTrackingOrigin().position, Vec3::Zero());
+    EXPECT_EQ(local->GetTrackingOrigin().yawDegrees, 0.0F);
+}
+
+TEST_F(OpenXrAnchorServiceTest, WithTheExtensionsTheHeadsetsStorageIsUsed) {
+    HeadlessXr xr;
+    ASSERT_TRUE(xr.IsReady());
+    const auto service = MakeOpenXrAnchorService(xr.context, xr.scene, files.directory.Path());
+    EXPECT_NE(dynamic_cast<const OpenXrAnchorService*>(service.get()), nullptr);
 }
 
 }  // namespace
