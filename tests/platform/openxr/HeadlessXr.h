@@ -99,6 +99,11 @@ public:
 
     /// One frame: the time of now, the runtime's events to the context's listeners, the scene's step.
     void Frame() {
+        PumpEvents();
+        scene.Tick(1.0F / 72.0F);
+    }
+    /// The time of now and the runtime's events to the context's listeners, as a session loop does.
+    void PumpEvents() {
         context.predictedDisplayTime = Now();
         XrEventDataBuffer event{};
         event.type = XR_TYPE_EVENT_DATA_BUFFER;
@@ -110,7 +115,6 @@ public:
             event = {};
             event.type = XR_TYPE_EVENT_DATA_BUFFER;
         }
-        scene.Tick(1.0F / 72.0F);
     }
     /// Runs frames, in real time, until `done` holds or two seconds have passed; false on time-out.
     bool FramesUntil(const std::function<bool()>& done) {
