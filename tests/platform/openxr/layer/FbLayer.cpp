@@ -1,6 +1,7 @@
 // An OpenXR API layer for the tests: it adds the Meta passthrough, spatial-entity and scene extensions
 // over a runtime that lacks them (Monado). Anchors and scene parts are stage-space reference spaces of
 // the runtime, so locating them is the runtime's own work; completions go out through xrPollEvent.
+// It serves one instance at a time, as the tests use it.
 
 #include <openxr/openxr.h>
 
