@@ -23,6 +23,9 @@ roomevac_require(BULLET_FOUND libbullet-dev)
 pkg_check_modules(UUID QUIET IMPORTED_TARGET uuid)
 roomevac_require(UUID_FOUND uuid-dev)
 
+pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
+roomevac_require(OPENXR_FOUND libopenxr-dev)
+
 pkg_check_modules(GLFW QUIET IMPORTED_TARGET glfw3)
 roomevac_require(GLFW_FOUND libglfw3-dev)
 

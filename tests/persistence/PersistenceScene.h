@@ -3,8 +3,10 @@
 #include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alignment/AlignmentManager.h"
@@ -55,6 +57,7 @@ public:
     UIManager* ui = nullptr;
     SaveLoadManager* saveLoad = nullptr;
     platform::LocalAnchorService* anchors = nullptr;
+    platform::AnchorService* anchorService = nullptr;
 
     platform::Node* floor = nullptr;
     platform::Node* saveLoadParent = nullptr;
@@ -71,13 +74,27 @@ public:
     platform::Node* mainSettingsPage = nullptr;
     platform::Button* continueButton = nullptr;
 
-    PersistenceStart(const std::filesystem::path& dataDirectory, const platform::TrackingOrigin& origin) {
+    /// Makes another anchor service for the scene than the local one.
+    using AnchorServiceMaker = std::function<std::unique_ptr<platform::AnchorService>(platform::Scene&)>;
+
+    PersistenceStart(const std::filesystem::path& dataDirectory, const platform::TrackingOrigin& origin)
+        : PersistenceStart(dataDirectory, origin, nullptr) {}
+    /// With `makeAnchors`, `anchors` stays null and `anchorService` is what it made; `beforeFrame` runs
+    /// before every frame (a device's event pump).
+    PersistenceStart(const std::filesystem::path& dataDirectory, const platform::TrackingOrigin& origin,
+                     const AnchorServiceMaker& makeAnchors, std::function<void()> beforeFrame = {})
+        : beforeFrame(std::move(beforeFrame)) {
         platform::NavigationWorld::Settings navigation;
         navigation.areaSize = {10.0F, 10.0F};
         scene.GetOrAddSystem<platform::NavigationWorld>().SetSettings(navigation);
         scene.GetSystem<platform::NavigationWorld>()->BuildAt(0.0F);
-        anchors = static_cast<platform::LocalAnchorService*>(&platform::SpatialAnchorSystem::Install(
-            scene, std::make_unique<platform::LocalAnchorService>(scene, dataDirectory, origin)));
+        if (makeAnchors) {
+            anchorService = &platform::SpatialAnchorSystem::Install(scene, makeAnchors(scene));
+        } else {
+            anchors = static_cast<platform::LocalAnchorService*>(&platform::SpatialAnchorSystem::Install(
+                scene, std::make_unique<platform::LocalAnchorService>(scene, dataDirectory, origin)));
+            anchorService = anchors;
+        }
 
         // Every creation step waits for the end of the build, as in the application's scene.
         scene.Build([&] { BuildContent(dataDirectory); });
@@ -86,6 +103,9 @@ public:
 
     void Tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            if (beforeFrame) {
+                beforeFrame();
+            }
             scene.Tick(FRAME_TIME);
         }
     }
@@ -115,6 +135,8 @@ public:
     [[nodiscard]] std::string DataPath() const { return saveLoad->persistentPath; }
 
 private:
+    std::function<void()> beforeFrame;
+
     void BuildContent(const std::filesystem::path& dataDirectory) {
         floor = &scene.CreateNode("Floor");
         floor->SetLayer(FLOOR_LAYER);

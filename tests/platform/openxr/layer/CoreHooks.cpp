@@ -1,0 +1,133 @@
+// The runtime functions the layer wraps: events, frames, spaces, sessions and the instance.
+
+#include <openxr/openxr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LayerHooks.h"
+#include "LayerState.h"
+
+namespace fblayer {
+
+// core functions the layer interposes ------------------------------------------------------------
+
+XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
+    State& state = TheState();
+    PFN_xrDestroyInstance destroy = nullptr;
+    {
+        const Lock lock(state.mutex);
+        destroy = state.next.destroyInstance;
+        state.stageSpaces.clear();
+        state.entities.clear();
+        state.passthroughs.clear();
+        state.layers.clear();
+        state.events.clear();
+        state.queries.clear();
+        state.enabled.clear();
+    }
+    return destroy(instance);
+}
+
+XrResult XRAPI_CALL GetSystemProperties(XrInstance instance, XrSystemId systemId,
+                                        XrSystemProperties* properties) {
+    State& state = TheState();
+    const XrResult result = state.next.getSystemProperties(instance, systemId, properties);
+    if (XR_FAILED(result))
+        return result;
+    for (auto* each = static_cast<XrBaseOutStructure*>(properties->next); each != nullptr;
+         each = each->next) {
+        if (each->type == XR_TYPE_SYSTEM_PASSTHROUGH_PROPERTIES_FB) {
+            reinterpret_cast<XrSystemPassthroughPropertiesFB*>(each)->supportsPassthrough = XR_TRUE;
+        } else if (each->type == XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB) {
+            reinterpret_cast<XrSystemSpatialEntityPropertiesFB*>(each)->supportsSpatialEntity = XR_TRUE;
+        }
+    }
+    return result;
+}
+
+XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer* buffer) {
+    State& state = TheState();
+    const Lock lock(state.mutex);
+    const XrResult result = state.next.pollEvent(instance, buffer);
+    if (result != XR_EVENT_UNAVAILABLE)
+        return result;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = std::find_if(state.events.begin(), state.events.end(),
+                                  [&](const PendingEvent& event) { return event.due <= now; });
+    if (due == state.events.end())
+        return XR_EVENT_UNAVAILABLE;
+    *buffer = due->buffer;
+    state.events.erase(due);
+    return XR_SUCCESS;
+}
+
+XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
+    State& state = TheState();
+    if (info == nullptr)
+        return state.next.endFrame(session, info);
+    std::vector<const XrCompositionLayerBaseHeader*> kept;
+    {
+        const Lock lock(state.mutex);
+        for (uint32_t i = 0; i < info->layerCount; ++i) {
+            const XrCompositionLayerBaseHeader* layer = info->layers[i];
+            if (layer == nullptr || layer->type != XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB) {
+                kept.push_back(layer);
+                continue;
+            }
+            // The runtime has no passthrough to show; the layer is checked and left out.
+            auto* handle = reinterpret_cast<PassthroughLayer*>(
+                reinterpret_cast<const XrCompositionLayerPassthroughFB*>(layer)->layerHandle);
+            if (state.layers.count(handle) == 0)
+                return XR_ERROR_HANDLE_INVALID;
+        }
+    }
+    XrFrameEndInfo forwarded = *info;
+    forwarded.layerCount = static_cast<uint32_t>(kept.size());
+    forwarded.layers = kept.data();
+    return state.next.endFrame(session, &forwarded);
+}
+
+XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, XrSpaceLocation* location) {
+    State& state = TheState();
+    const Lock lock(state.mutex);
+    const XrResult result = state.next.locateSpace(space, baseSpace, time, location);
+    if (XR_FAILED(result))
+        return result;
+    const Entity* located = FindEntity(state, space);
+    const Entity* base = FindEntity(state, baseSpace);
+    // An entity is found in the room only once its locatable component is on.
+    if ((located != nullptr && !located->locatable) || (base != nullptr && !base->locatable)) {
+        location->locationFlags = 0;
+    }
+    return result;
+}
+
+XrResult XRAPI_CALL DestroySpace(XrSpace space) {
+    State& state = TheState();
+    const Lock lock(state.mutex);
+    state.entities.erase(space);
+    return state.next.destroySpace(space);
+}
+
+XrResult XRAPI_CALL DestroySession(XrSession session) {
+    State& state = TheState();
+    {
+        const Lock lock(state.mutex);
+        std::erase_if(state.entities, [&](const auto& entry) { return entry.second.session == session; });
+        std::erase_if(state.passthroughs,
+                      [&](const auto& entry) { return entry.second->session == session; });
+        std::erase_if(state.layers, [&](const auto& entry) {
+            return state.passthroughs.count(entry.second->passthrough) == 0;
+        });
+        state.stageSpaces.erase(session);
+        std::erase_if(state.queries, [&](const auto& entry) { return entry.second.session == session; });
+    }
+    return state.next.destroySession(session);
+}
+
+}  // namespace fblayer

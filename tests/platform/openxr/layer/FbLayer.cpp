@@ -1,0 +1,185 @@
+// An OpenXR API layer for the tests: it adds the Meta passthrough, spatial-entity and scene extensions
+// over a runtime that lacks them (Monado). Anchors and scene parts are stage-space reference spaces of
+// the runtime, so locating them is the runtime's own work; completions go out through xrPollEvent.
+// It serves one instance at a time, as the tests use it.
+
+#include <openxr/openxr.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ApiLayerInterface.h"
+#include "LayerHooks.h"
+#include "LayerState.h"
+#include "platform/openxr/OpenXrFbExtensions.h"
+
+namespace fblayer {
+namespace {
+
+constexpr const char* LAYER_NAME = "XR_APILAYER_ROOMEVAC_fb_extensions";
+constexpr std::array<const char*, 6> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+                                                      XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
+                                                      XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
+                                                      XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
+                                                      XR_FB_SPATIAL_ENTITY_CONTAINER_EXTENSION_NAME,
+                                                      XR_FB_SCENE_EXTENSION_NAME};
+
+// dispatch --------------------------------------------------------------------------------------
+
+struct Entry {
+    const char* name;
+    const char* extension;  ///< Offered only when the application enabled it; none for core functions.
+    PFN_xrVoidFunction function;
+};
+
+template <typename F>
+PFN_xrVoidFunction Void(F function) {
+    return reinterpret_cast<PFN_xrVoidFunction>(function);
+}
+
+const std::vector<Entry>& Entries() {
+    static const std::vector<Entry> entries{
+        {"xrDestroyInstance", nullptr, Void(&DestroyInstance)},
+        {"xrGetSystemProperties", nullptr, Void(&GetSystemProperties)},
+        {"xrPollEvent", nullptr, Void(&PollEvent)},
+        {"xrEndFrame", nullptr, Void(&EndFrame)},
+        {"xrLocateSpace", nullptr, Void(&LocateSpace)},
+        {"xrDestroySpace", nullptr, Void(&DestroySpace)},
+        {"xrDestroySession", nullptr, Void(&DestroySession)},
+        {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
+        {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
+        {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
+        {"xrPassthroughPauseFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughPause)},
+        {"xrCreatePassthroughLayerFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthroughLayer)},
+        {"xrDestroyPassthroughLayerFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthroughLayer)},
+        {"xrPassthroughLayerPauseFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughLayerPause)},
+        {"xrPassthroughLayerResumeFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughLayerResume)},
+        {"xrPassthroughLayerSetStyleFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughLayerSetStyle)},
+        {"xrCreateSpatialAnchorFB", XR_FB_SPATIAL_ENTITY_EXTENSION_NAME, Void(&CreateSpatialAnchor)},
+        {"xrGetSpaceUuidFB", XR_FB_SPATIAL_ENTITY_EXTENSION_NAME, Void(&GetSpaceUuid)},
+        {"xrEnumerateSpaceSupportedComponentsFB", XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
+         Void(&EnumerateSpaceSupportedComponents)},
+        {"xrSetSpaceComponentStatusFB", XR_FB_SPATIAL_ENTITY_EXTENSION_NAME, Void(&SetSpaceComponentStatus)},
+        {"xrGetSpaceComponentStatusFB", XR_FB_SPATIAL_ENTITY_EXTENSION_NAME, Void(&GetSpaceComponentStatus)},
+        {"xrSaveSpaceFB", XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME, Void(&SaveSpace)},
+        {"xrEraseSpaceFB", XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME, Void(&EraseSpace)},
+        {"xrQuerySpacesFB", XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME, Void(&QuerySpaces)},
+        {"xrRetrieveSpaceQueryResultsFB", XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
+         Void(&RetrieveSpaceQueryResults)},
+        {"xrGetSpaceContainerFB", XR_FB_SPATIAL_ENTITY_CONTAINER_EXTENSION_NAME, Void(&GetSpaceContainer)},
+        {"xrGetSpaceBoundingBox2DFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceBoundingBox2D)},
+        {"xrGetSpaceBoundingBox3DFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceBoundingBox3D)},
+        {"xrGetSpaceSemanticLabelsFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceSemanticLabels)},
+        {"xrGetSpaceBoundary2DFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceBoundary2D)},
+        {"xrGetSpaceRoomLayoutFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceRoomLayout)},
+    };
+    return entries;
+}
+
+XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const char* name, PFN_xrVoidFunction* function) {
+    if (name == nullptr || function == nullptr)
+        return XR_ERROR_VALIDATION_FAILURE;
+    State& state = TheState();
+    for (const Entry& entry : Entries()) {
+        if (std::strcmp(entry.name, name) != 0)
+            continue;
+        if (entry.extension != nullptr && state.enabled.count(entry.extension) == 0) {
+            *function = nullptr;
+            return XR_ERROR_FUNCTION_UNSUPPORTED;
+        }
+        *function = entry.function;
+        return XR_SUCCESS;
+    }
+    if (state.next.getInstanceProcAddr == nullptr)
+        return XR_ERROR_HANDLE_INVALID;
+    return state.next.getInstanceProcAddr(instance, name, function);
+}
+
+template <typename F>
+void Fetch(XrInstance instance, const char* name, F& function) {
+    PFN_xrVoidFunction found = nullptr;
+    TheState().next.getInstanceProcAddr(instance, name, &found);
+    function = reinterpret_cast<F>(found);
+}
+
+bool IsLayerExtension(const char* name) {
+    return std::any_of(LAYER_EXTENSIONS.begin(), LAYER_EXTENSIONS.end(),
+                       [&](const char* each) { return std::strcmp(each, name) == 0; });
+}
+
+XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
+                                           const XrApiLayerCreateInfo* layerInfo, XrInstance* instance) {
+    if (info == nullptr || layerInfo == nullptr || layerInfo->nextInfo == nullptr ||
+        std::strcmp(layerInfo->nextInfo->layerName, LAYER_NAME) != 0) {
+        return XR_ERROR_INITIALIZATION_FAILED;
+    }
+    State& state = TheState();
+    // The runtime is asked only for the extensions it has itself; the layer's own are kept here.
+    std::vector<const char*> forwarded;
+    std::set<std::string> enabled;
+    for (uint32_t i = 0; i < info->enabledExtensionCount; ++i) {
+        const char* name = info->enabledExtensionNames[i];
+        if (IsLayerExtension(name)) {
+            enabled.insert(name);
+        } else {
+            forwarded.push_back(name);
+        }
+    }
+    XrInstanceCreateInfo down = *info;
+    down.enabledExtensionCount = static_cast<uint32_t>(forwarded.size());
+    down.enabledExtensionNames = forwarded.data();
+    XrApiLayerCreateInfo nextLayerInfo = *layerInfo;
+    nextLayerInfo.nextInfo = layerInfo->nextInfo->next;
+    const XrResult result = layerInfo->nextInfo->nextCreateApiLayerInstance(&down, &nextLayerInfo, instance);
+    if (XR_FAILED(result))
+        return result;
+
+    const Lock lock(state.mutex);
+    state.enabled = std::move(enabled);
+    state.next = Next{};
+    state.next.getInstanceProcAddr = layerInfo->nextInfo->nextGetInstanceProcAddr;
+    Fetch(*instance, "xrDestroyInstance", state.next.destroyInstance);
+    Fetch(*instance, "xrGetSystemProperties", state.next.getSystemProperties);
+    Fetch(*instance, "xrPollEvent", state.next.pollEvent);
+    Fetch(*instance, "xrEndFrame", state.next.endFrame);
+    Fetch(*instance, "xrCreateReferenceSpace", state.next.createReferenceSpace);
+    Fetch(*instance, "xrLocateSpace", state.next.locateSpace);
+    Fetch(*instance, "xrDestroySpace", state.next.destroySpace);
+    Fetch(*instance, "xrDestroySession", state.next.destroySession);
+    try {
+        state.scene = SceneModel::Read();
+    } catch (const std::exception& error) {
+        std::cerr << "roomevac FB layer: no room served: " << error.what() << '\n';
+        state.scene = SceneModel{};
+    }
+    return result;
+}
+
+}  // namespace
+}  // namespace fblayer
+
+extern "C" __attribute__((visibility("default"))) XrResult XRAPI_CALL xrNegotiateLoaderApiLayerInterface(
+    const XrNegotiateLoaderInfo* loaderInfo, const char* /*layerName*/, XrNegotiateApiLayerRequest* request) {
+    if (loaderInfo == nullptr || request == nullptr ||
+        loaderInfo->structType != XR_LOADER_INTERFACE_STRUCT_LOADER_INFO ||
+        request->structType != XR_LOADER_INTERFACE_STRUCT_API_LAYER_REQUEST ||
+        loaderInfo->minInterfaceVersion > XR_CURRENT_LOADER_API_LAYER_VERSION ||
+        loaderInfo->maxInterfaceVersion < XR_CURRENT_LOADER_API_LAYER_VERSION) {
+        return XR_ERROR_INITIALIZATION_FAILED;
+    }
+    request->layerInterfaceVersion = XR_CURRENT_LOADER_API_LAYER_VERSION;
+    request->layerApiVersion = XR_CURRENT_API_VERSION;
+    request->getInstanceProcAddr = &fblayer::GetInstanceProcAddr;
+    request->createApiLayerInstance = &fblayer::CreateApiLayerInstance;
+    return XR_SUCCESS;
+}
