@@ -35,6 +35,12 @@ roomevac_require(EGL_FOUND libegl-dev)
 pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
 roomevac_require(IMGUI_FOUND libimgui-dev)
 
+pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
+roomevac_require(OPENXR_FOUND libopenxr-dev)
+
+pkg_check_modules(X11 QUIET IMPORTED_TARGET x11)
+roomevac_require(X11_FOUND libx11-dev)
+
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
 roomevac_require(STB_INCLUDE_DIR libstb-dev)
 if(NOT TARGET roomevac_stb)

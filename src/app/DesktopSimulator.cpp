@@ -21,7 +21,7 @@ DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& d
       renderer(std::make_unique<gfx::SceneRenderer>(*window)),
       input(std::make_shared<platform::DesktopSimulatorXrInput>()),
       scene(std::make_unique<platform::Scene>()),
-      content(std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory}))) {}
+      content(std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory, {}}))) {}
 
 DesktopSimulator::~DesktopSimulator() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,10 @@
 #include "scene/Menu.h"
 #include "scene/SceneSettings.h"
 #include "scene/Templates.h"
+
+namespace platform {
+class AnchorService;
+}
 
 namespace roomevac {
 
@@ -39,6 +44,11 @@ public:
         platform::TrackingOrigin trackingOrigin;   ///< Where this start puts the world origin in the room.
         /// Save files and the anchor store; none: the platform's default data directory.
         std::optional<std::filesystem::path> dataDirectory;
+        /// Makes the spatial anchor service over the resolved data directory; empty: the local store,
+        /// placed by `trackingOrigin`.
+        std::function<std::unique_ptr<platform::AnchorService>(platform::Scene& scene,
+                                                               const std::filesystem::path& dataDirectory)>
+            makeAnchorService;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
