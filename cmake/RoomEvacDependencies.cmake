@@ -72,3 +72,12 @@ if(ROOMEVAC_BUILD_BENCH)
   find_package(benchmark CONFIG QUIET)
   roomevac_require(benchmark_FOUND libbenchmark-dev)
 endif()
+
+# The OpenXR runtime the runtime tests run against: Monado, built by scripts/setup-monado into this cache.
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(_roomevac_cache "$ENV{XDG_CACHE_HOME}")
+else()
+  set(_roomevac_cache "$ENV{HOME}/.cache")
+endif()
+set(ROOMEVAC_MONADO_MANIFEST "${_roomevac_cache}/roomevac/monado-ebc3f65/build/openxr_monado-dev.json"
+    CACHE FILEPATH "Manifest of the Monado runtime the OpenXR tests run against")

@@ -8,9 +8,9 @@
 #include "app/HeadsetServices.h"
 #include "app/OpenXrHeadset.h"
 #include "platform/anchors/AnchorService.h"
-#include "platform/openxr/PassthroughLayer.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
+#include "platform/openxr/PassthroughLayer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "scene/DefaultScene.h"
@@ -33,7 +33,8 @@ void HeadsetApplication::Run() {
     const platform::TrackingOrigin origin = session.GetTrackingOrigin();
     platform::Scene scene;
     DefaultScene::Options options{headset.GetInput(), origin, dataDirectory, {}};
-    options.makeAnchorService = [&context, origin](platform::Scene& inScene, const std::filesystem::path& dir) {
+    options.makeAnchorService = [&context, origin](platform::Scene& inScene,
+                                                   const std::filesystem::path& dir) {
         return MakeHeadsetAnchorService(context, inScene, dir, origin);
     };
     DefaultScene content = DefaultScene::Build(scene, options);
@@ -48,9 +49,10 @@ void HeadsetApplication::Run() {
         }
         const float period = headset.BeginFrame();
         const XrTime displayTime = context.predictedDisplayTime;
-        const float elapsed = lastDisplayTime == 0 ? period
-                                                   : static_cast<float>(static_cast<double>(displayTime - lastDisplayTime) /
-                                                                        NANOSECONDS);
+        const float elapsed =
+            lastDisplayTime == 0
+                ? period
+                : static_cast<float>(static_cast<double>(displayTime - lastDisplayTime) / NANOSECONDS);
         lastDisplayTime = displayTime;
         scene.Tick(std::clamp(elapsed, 0.0F, MAX_FRAME_SECONDS));
         headset.EndFrame(scene);

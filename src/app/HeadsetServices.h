@@ -24,6 +24,7 @@ namespace roomevac {
     const platform::TrackingOrigin& origin);
 
 /// The passthrough layer below the scene; none: the blend mode decides whether the real room shows.
-[[nodiscard]] std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(platform::OpenXrContext& context);
+[[nodiscard]] std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(
+    platform::OpenXrContext& context);
 
 }  // namespace roomevac

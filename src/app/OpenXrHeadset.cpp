@@ -48,7 +48,8 @@ void OpenXrHeadset::CreateEyes() {
     for (const XrViewConfigurationView& eye : session->GetViewConfigurations()) {
         eyes.push_back(std::make_unique<gfx::XrSwapchainTarget>(
             session->GetContext().session, graphics->GetContextTarget(),
-            static_cast<int>(eye.recommendedImageRectWidth), static_cast<int>(eye.recommendedImageRectHeight)));
+            static_cast<int>(eye.recommendedImageRectWidth),
+            static_cast<int>(eye.recommendedImageRectHeight)));
         renderers.push_back(std::make_unique<gfx::SceneRenderer>(*eyes.back()));
     }
 }
@@ -88,8 +89,9 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
     std::vector<const XrCompositionLayerBaseHeader*> layers;
     XrCompositionLayerProjection projection{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
     std::vector<XrCompositionLayerProjectionView> views;
-    const std::vector<XrView> located =
-        frame.shouldRender == XR_TRUE ? session->LocateViews(frame.predictedDisplayTime) : std::vector<XrView>{};
+    const std::vector<XrView> located = frame.shouldRender == XR_TRUE
+                                            ? session->LocateViews(frame.predictedDisplayTime)
+                                            : std::vector<XrView>{};
     if (located.size() == eyes.size() && !eyes.empty()) {
         const bool realRoom = ShowsRealRoom();
         const platform::Camera* camera = platform::Camera::GetMain(scene);
@@ -142,9 +144,9 @@ std::string OpenXrHeadset::Describe() const {
     std::ostringstream text;
     text << session->GetRuntimeName() << ", " << session->GetSystemName() << ", "
          << (graphics ? graphics->GetName() : std::string("headless")) << ", "
-         << (passthrough ? "passthrough layer"
-                         : session->GetBlendMode() == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND ? "alpha blend"
-                                                                                            : "opaque")
+         << (passthrough                                                        ? "passthrough layer"
+             : session->GetBlendMode() == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND ? "alpha blend"
+                                                                                : "opaque")
          << "; extensions:";
     for (const std::string& name : session->GetContext().enabledExtensions) {
         text << ' ' << name;

@@ -14,10 +14,10 @@
 #include "app/ReportRecorder.h"
 #include "core/GameManager.h"
 #include "device/Quest2HMD.h"
-#include "platform/scene/Log.h"
-#include "platform/storage/FileStore.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
+#include "platform/scene/Log.h"
+#include "platform/storage/FileStore.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "platform/xr/SessionFileError.h"
@@ -57,7 +57,8 @@ struct Runner::Live {
 
     Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
          const std::shared_ptr<platform::XrInput>& sceneInput)
-        : content(DefaultScene::Build(scene, {sceneInput ? sceneInput : input, OriginOf(session), dataDir, {}})) {}
+        : content(DefaultScene::Build(scene,
+                                      {sceneInput ? sceneInput : input, OriginOf(session), dataDir, {}})) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -184,9 +185,9 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
             headset->EndFrame(scene);
             if (headset->GetSession().IsHeadless()) {
                 // A headless session has no frame clock: real time keeps the pace the input is held at.
-                std::this_thread::sleep_until(
-                    started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(scene.GetTimePrecise())));
+                std::this_thread::sleep_until(started +
+                                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(scene.GetTimePrecise())));
             }
         }
         const float now = scene.GetTime();

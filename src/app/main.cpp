@@ -15,13 +15,13 @@
 #include "app/HeadsetApplication.h"
 #include "app/OffscreenScreenshotter.h"
 #include "app/OpenXrHeadset.h"
-#include "platform/openxr/OpenXrSession.h"
 #include "app/PlaybackWindow.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
 #include "gfx/GfxUnavailableError.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrSession.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/SessionFileReader.h"
 
@@ -120,7 +120,7 @@ int NoHeadset(const platform::OpenXrUnavailableError& missing) {
 int RunOnHeadset(const std::optional<std::string>& dataDir) {
     try {
         roomevac::HeadsetApplication application(dataDir ? std::optional<std::filesystem::path>(*dataDir)
-                                                          : std::nullopt);
+                                                         : std::nullopt);
         application.Run();
         return EXIT_SUCCESS;
     } catch (const platform::OpenXrUnavailableError& missing) {

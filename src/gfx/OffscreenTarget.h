@@ -23,7 +23,8 @@ public:
     [[nodiscard]] bool IsGles() const override { return gles; }
     /// Samples per pixel of the framebuffer drawn into (1 without multisampling).
     [[nodiscard]] int GetSamples() const { return samples; }
-    /// The EGL objects behind the context, for sharing it with an XR runtime (EGLDisplay, EGLConfig, EGLContext).
+    /// The EGL objects behind the context, for sharing it with an XR runtime (EGLDisplay, EGLConfig,
+    /// EGLContext).
     [[nodiscard]] void* GetEglDisplay() const { return display; }
     [[nodiscard]] void* GetEglConfig() const { return config; }
     [[nodiscard]] void* GetEglContext() const { return context; }

@@ -41,7 +41,8 @@ public:
         Display* display = glXGetCurrentDisplay();
         GLXContext context = glXGetCurrentContext();
         if (display == nullptr || context == nullptr) {
-            throw GfxUnavailableError("the hidden window has no GLX context to share with the OpenXR runtime");
+            throw GfxUnavailableError(
+                "the hidden window has no GLX context to share with the OpenXR runtime");
         }
         int configId = 0;
         glXQueryContext(display, context, GLX_FBCONFIG_ID, &configId);
@@ -49,7 +50,8 @@ public:
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
         if (configs == nullptr || count < 1) {
-            throw std::runtime_error("the GLX frame-buffer configuration of the hidden window cannot be found");
+            throw std::runtime_error(
+                "the GLX frame-buffer configuration of the hidden window cannot be found");
         }
         binding.xDisplay = display;
         binding.glxFBConfig = configs[0];

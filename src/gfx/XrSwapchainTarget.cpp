@@ -18,7 +18,8 @@ namespace {
 /// come first; an sRGB image shows the same colours as the desktop window does.
 std::int64_t ChooseFormat(XrSession session) {
     std::uint32_t count = 0;
-    platform::CheckXr(xrEnumerateSwapchainFormats(session, 0, &count, nullptr), "xrEnumerateSwapchainFormats");
+    platform::CheckXr(xrEnumerateSwapchainFormats(session, 0, &count, nullptr),
+                      "xrEnumerateSwapchainFormats");
     std::vector<std::int64_t> offered(count);
     platform::CheckXr(xrEnumerateSwapchainFormats(session, count, &count, offered.data()),
                       "xrEnumerateSwapchainFormats");
@@ -32,7 +33,8 @@ std::int64_t ChooseFormat(XrSession session) {
 
 }  // namespace
 
-XrSwapchainTarget::XrSwapchainTarget(XrSession session, RenderTarget& glContext, int widthPixels, int heightPixels)
+XrSwapchainTarget::XrSwapchainTarget(XrSession session, RenderTarget& glContext, int widthPixels,
+                                     int heightPixels)
     : context(glContext), width(widthPixels), height(heightPixels) {
     context.MakeCurrent();
     XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
@@ -46,11 +48,13 @@ XrSwapchainTarget::XrSwapchainTarget(XrSession session, RenderTarget& glContext,
     info.mipCount = 1;
     platform::CheckXr(xrCreateSwapchain(session, &info, &swapchain), "xrCreateSwapchain");
     std::uint32_t count = 0;
-    platform::CheckXr(xrEnumerateSwapchainImages(swapchain, 0, &count, nullptr), "xrEnumerateSwapchainImages");
-    std::vector<XrSwapchainImageOpenGLKHR> glImages(count, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
-    platform::CheckXr(xrEnumerateSwapchainImages(swapchain, count, &count,
-                                                 reinterpret_cast<XrSwapchainImageBaseHeader*>(glImages.data())),
+    platform::CheckXr(xrEnumerateSwapchainImages(swapchain, 0, &count, nullptr),
                       "xrEnumerateSwapchainImages");
+    std::vector<XrSwapchainImageOpenGLKHR> glImages(count, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
+    platform::CheckXr(
+        xrEnumerateSwapchainImages(swapchain, count, &count,
+                                   reinterpret_cast<XrSwapchainImageBaseHeader*>(glImages.data())),
+        "xrEnumerateSwapchainImages");
     for (const XrSwapchainImageOpenGLKHR& image : glImages) {
         images.push_back(image.image);
     }

@@ -98,6 +98,8 @@ WireController ToWire(const XrInput& input, XrSide side) {
     c.systemClick = !right && input.IsButtonHeld(XrButton::start);
     c.thumbstickClick = input.IsButtonHeld(right ? XrButton::rightStickClick : XrButton::leftStickClick);
     c.triggerClick = c.trigger > 0.9F;
+    // The driver makes up a hand around the controller while asked to track one.
+    c.handTrackingActive = !input.GetHandBones(side).empty();
     return c;
 }
 
@@ -112,7 +114,8 @@ MonadoRemote::MonadoRemote(std::uint16_t port, float timeoutSeconds) {
     int lastError = 0;
     do {
         socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket >= 0 && connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        if (socket >= 0 &&
+            connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
             const int on = 1;
             setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
             return;
@@ -146,7 +149,8 @@ bool MonadoRemote::Send(const XrInput& input) {
         const ssize_t written = ::send(socket, bytes + sent, sizeof(message) - sent, MSG_NOSIGNAL);
         if (written <= 0) {
             if (!failureLogged) {
-                Log::Error(std::string("OpenXR remote driver: the runtime went away: ") + std::strerror(errno));
+                Log::Error(std::string("OpenXR remote driver: the runtime went away: ") +
+                           std::strerror(errno));
                 failureLogged = true;
             }
             return false;

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-OpenXrError::OpenXrError(const std::string& what, XrResult code)
-    : std::runtime_error(what), result(code) {}
+OpenXrError::OpenXrError(const std::string& what, XrResult code) : std::runtime_error(what), result(code) {}
 
 std::string ResultName(XrResult result) {
     switch (result) {
@@ -14,8 +13,8 @@ std::string ResultName(XrResult result) {
         return #name;
         XR_LIST_ENUM_XrResult(ROOMEVAC_XR_RESULT_CASE)
 #undef ROOMEVAC_XR_RESULT_CASE
-        default:
-            return "XrResult " + std::to_string(static_cast<int>(result));
+                default : return "XrResult " +
+                          std::to_string(static_cast<int>(result));
     }
 }
 

@@ -21,7 +21,8 @@ private:
 class OpenXrUnavailableError : public std::runtime_error {
 public:
     enum class Reason { noRuntime, noHeadset };
-    OpenXrUnavailableError(Reason why, const std::string& message) : std::runtime_error(message), reason(why) {}
+    OpenXrUnavailableError(Reason why, const std::string& message)
+        : std::runtime_error(message), reason(why) {}
     [[nodiscard]] Reason GetReason() const { return reason; }
 
 private:

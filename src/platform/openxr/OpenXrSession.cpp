@@ -50,10 +50,11 @@ std::vector<std::string> OfferedExtensions() {
     std::uint32_t count = 0;
     const XrResult first = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
     if (XR_FAILED(first)) {
-        throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noRuntime,
-                                     "no OpenXR runtime is installed or active (" + ResultName(first) +
-                                         "); install one (Monado, WiVRn, SteamVR) or point XR_RUNTIME_JSON at "
-                                         "its manifest");
+        throw OpenXrUnavailableError(
+            OpenXrUnavailableError::Reason::noRuntime,
+            "no OpenXR runtime is installed or active (" + ResultName(first) +
+                "); install one (Monado, WiVRn, SteamVR) or point XR_RUNTIME_JSON at "
+                "its manifest");
     }
     std::vector<XrExtensionProperties> properties(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
     CheckXr(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data()),
@@ -158,9 +159,10 @@ void OpenXrSession::FindSystem() {
     }
     if (!headless) {
         std::uint32_t count = 0;
-        CheckXr(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
-                                                  XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
-                "xrEnumerateViewConfigurationViews");
+        CheckXr(
+            xrEnumerateViewConfigurationViews(context.instance, context.systemId,
+                                              XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
+            "xrEnumerateViewConfigurationViews");
         eyes.assign(count, {XR_TYPE_VIEW_CONFIGURATION_VIEW});
         CheckXr(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
                                                   XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
@@ -183,8 +185,8 @@ void OpenXrSession::ChooseBlendMode() {
     const bool alpha =
         std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND) != modes.end();
     blendMode = alpha ? XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND : XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-    if (!alpha && !modes.empty() && std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_OPAQUE) ==
-                                        modes.end()) {
+    if (!alpha && !modes.empty() &&
+        std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_OPAQUE) == modes.end()) {
         blendMode = modes.front();
     }
 }
@@ -197,7 +199,8 @@ void OpenXrSession::CreateSession(const void* graphicsBinding) {
                                       reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
                 "xrGetInstanceProcAddr(xrGetOpenGLGraphicsRequirementsKHR)");
         XrGraphicsRequirementsOpenGLKHR needed{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
-        CheckXr(requirements(context.instance, context.systemId, &needed), "xrGetOpenGLGraphicsRequirementsKHR");
+        CheckXr(requirements(context.instance, context.systemId, &needed),
+                "xrGetOpenGLGraphicsRequirementsKHR");
     }
     XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO};
     info.next = graphicsBinding;
@@ -318,7 +321,8 @@ void OpenXrSession::BeginFrame() {
     CheckXr(xrBeginFrame(context.session, &info), "xrBeginFrame");
 }
 
-void OpenXrSession::EndFrame(XrTime displayTime, const std::vector<const XrCompositionLayerBaseHeader*>& layers) {
+void OpenXrSession::EndFrame(XrTime displayTime,
+                             const std::vector<const XrCompositionLayerBaseHeader*>& layers) {
     XrFrameEndInfo info{XR_TYPE_FRAME_END_INFO};
     info.displayTime = displayTime;
     info.environmentBlendMode = blendMode;

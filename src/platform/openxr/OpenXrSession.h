@@ -56,7 +56,8 @@ public:
     void BeginFrame();
     /// Ends the frame with `layers` in order, bottom first, and the chosen blend mode.
     void EndFrame(XrTime displayTime, const std::vector<const XrCompositionLayerBaseHeader*>& layers);
-    /// The runtime's time now (headless sessions have no frame clock); 0 without XR_KHR_convert_timespec_time.
+    /// The runtime's time now (headless sessions have no frame clock); 0 without
+    /// XR_KHR_convert_timespec_time.
     [[nodiscard]] XrTime Now() const;
     /// Eye views at `time` in the base space; empty when they cannot be located.
     [[nodiscard]] std::vector<XrView> LocateViews(XrTime time) const;

@@ -167,7 +167,8 @@ void OpenXrXrInput::SuggestBindings() {
 void OpenXrXrInput::CreateSpaces() {
     const XrSession xrSession = session.GetContext().session;
     for (std::size_t side = 0; side < 2; ++side) {
-        for (auto [action, space] : {std::pair{aimAction, &aimSpaces[side]}, std::pair{gripPoseAction, &gripSpaces[side]}}) {
+        for (auto [action, space] :
+             {std::pair{aimAction, &aimSpaces[side]}, std::pair{gripPoseAction, &gripSpaces[side]}}) {
             XrActionSpaceCreateInfo info{XR_TYPE_ACTION_SPACE_CREATE_INFO};
             info.action = action;
             info.subactionPath = hands[side];
@@ -196,7 +197,8 @@ void OpenXrXrInput::CreateHandTrackers() {
     const auto create =
         InstanceFunction<PFN_xrCreateHandTrackerEXT>(context.instance, "xrCreateHandTrackerEXT");
     locateHandJoints = InstanceFunction<PFN_xrLocateHandJointsEXT>(context.instance, "xrLocateHandJointsEXT");
-    destroyHandTracker = InstanceFunction<PFN_xrDestroyHandTrackerEXT>(context.instance, "xrDestroyHandTrackerEXT");
+    destroyHandTracker =
+        InstanceFunction<PFN_xrDestroyHandTrackerEXT>(context.instance, "xrDestroyHandTrackerEXT");
     for (std::size_t side = 0; side < 2; ++side) {
         XrHandTrackerCreateInfoEXT info{XR_TYPE_HAND_TRACKER_CREATE_INFO_EXT};
         info.hand = side == 0 ? XR_HAND_LEFT_EXT : XR_HAND_RIGHT_EXT;
@@ -223,7 +225,8 @@ float OpenXrXrInput::ReadFloat(XrAction action, std::size_t side) const {
     info.action = action;
     info.subactionPath = hands[side];
     XrActionStateFloat value{XR_TYPE_ACTION_STATE_FLOAT};
-    if (XR_FAILED(xrGetActionStateFloat(session.GetContext().session, &info, &value)) || value.isActive != XR_TRUE) {
+    if (XR_FAILED(xrGetActionStateFloat(session.GetContext().session, &info, &value)) ||
+        value.isActive != XR_TRUE) {
         return 0.0F;
     }
     return std::clamp(value.currentState, 0.0F, 1.0F);
@@ -260,8 +263,9 @@ void OpenXrXrInput::ReadActions() {
         info.action = stickAction;
         info.subactionPath = hands[side];
         XrActionStateVector2f stick{XR_TYPE_ACTION_STATE_VECTOR2F};
-        const bool read = XR_SUCCEEDED(xrGetActionStateVector2f(session.GetContext().session, &info, &stick)) &&
-                          stick.isActive == XR_TRUE;
+        const bool read =
+            XR_SUCCEEDED(xrGetActionStateVector2f(session.GetContext().session, &info, &stick)) &&
+            stick.isActive == XR_TRUE;
         state.sticks[side] = read ? Vec2{std::clamp(stick.currentState.x, -1.0F, 1.0F),
                                          std::clamp(stick.currentState.y, -1.0F, 1.0F)}
                                   : Vec2{};
@@ -285,15 +289,17 @@ void OpenXrXrInput::LocateControllers(XrTime time) {
         const bool bound = XR_SUCCEEDED(xrGetActionStatePose(session.GetContext().session, &info, &active)) &&
                            active.isActive == XR_TRUE;
         XrSpaceLocation aim{XR_TYPE_SPACE_LOCATION};
-        const bool located = bound &&
-                             XR_SUCCEEDED(xrLocateSpace(aimSpaces[side], session.GetContext().baseSpace, time, &aim)) &&
-                             (aim.locationFlags & POSE_VALID) == POSE_VALID;
+        const bool located =
+            bound &&
+            XR_SUCCEEDED(xrLocateSpace(aimSpaces[side], session.GetContext().baseSpace, time, &aim)) &&
+            (aim.locationFlags & POSE_VALID) == POSE_VALID;
         state.inUse[side] = located;
         if (located) {
             state.aims[side] = FromXr(aim.pose);
         }
         XrSpaceLocation grip{XR_TYPE_SPACE_LOCATION};
-        if (bound && XR_SUCCEEDED(xrLocateSpace(gripSpaces[side], session.GetContext().baseSpace, time, &grip)) &&
+        if (bound &&
+            XR_SUCCEEDED(xrLocateSpace(gripSpaces[side], session.GetContext().baseSpace, time, &grip)) &&
             (grip.locationFlags & POSE_VALID) == POSE_VALID) {
             state.gripPoses[side] = FromXr(grip.pose);
         }
@@ -315,7 +321,8 @@ void OpenXrXrInput::LocateHands(XrTime time) {
         XrHandJointsLocateInfoEXT info{XR_TYPE_HAND_JOINTS_LOCATE_INFO_EXT};
         info.baseSpace = session.GetContext().baseSpace;
         info.time = time;
-        if (XR_FAILED(locateHandJoints(handTrackers[side], &info, &locations)) || locations.isActive == XR_FALSE) {
+        if (XR_FAILED(locateHandJoints(handTrackers[side], &info, &locations)) ||
+            locations.isActive == XR_FALSE) {
             continue;
         }
         const auto valid = [&joints](XrHandJointEXT joint) {
@@ -331,8 +338,9 @@ void OpenXrXrInput::LocateHands(XrTime time) {
         // The hand points from the index knuckle along the palm, fingers forward.
         state.handPointers[side] = Pose{bones[BoneIndex(XrHandBone::index1)].position,
                                         FromXr(joints[XR_HAND_JOINT_PALM_EXT].pose.orientation)};
-        state.pinching[side] = Vec3::Distance(bones[BoneIndex(XrHandBone::thumbTip)].position,
-                                              bones[BoneIndex(XrHandBone::indexTip)].position) < PINCH_DISTANCE;
+        state.pinching[side] =
+            Vec3::Distance(bones[BoneIndex(XrHandBone::thumbTip)].position,
+                           bones[BoneIndex(XrHandBone::indexTip)].position) < PINCH_DISTANCE;
     }
 }
 
