@@ -143,7 +143,11 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
 std::string OpenXrHeadset::Describe() const {
     std::ostringstream text;
     text << session->GetRuntimeName() << ", " << session->GetSystemName() << ", "
-         << (graphics ? graphics->GetName() : std::string("headless")) << ", "
+         << (graphics ? graphics->GetName() : std::string("headless")) << ", ";
+    if (!eyes.empty()) {
+        text << eyes.size() << " eyes of " << eyes.front()->GetWidth() << " x " << eyes.front()->GetHeight() << ", ";
+    }
+    text
          << (passthrough                                                        ? "passthrough layer"
              : session->GetBlendMode() == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND ? "alpha blend"
                                                                                 : "opaque")
