@@ -69,7 +69,7 @@ private:
     std::shared_ptr<platform::OpenXrXrInput> input;
     std::unique_ptr<platform::PassthroughLayer> passthrough;
     gfx::FrameTimeOverlay frameTimes;
-    XrFrameState frame{XR_TYPE_FRAME_STATE};
+    XrFrameState frame{};  // the last xrWaitFrame's
     std::chrono::steady_clock::time_point workStarted;
     long frames = 0;
     double maxWorkSeconds = 0.0;
