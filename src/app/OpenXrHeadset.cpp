@@ -20,13 +20,16 @@ constexpr double NANOSECONDS = 1e9;
 
 }  // namespace
 
-OpenXrHeadset::OpenXrHeadset(bool headless) : session(std::make_unique<platform::OpenXrSession>(headless)) {
+OpenXrHeadset::OpenXrHeadset(bool headless, Graphics drawing)
+    : session(std::make_unique<platform::OpenXrSession>(headless)) {
     const platform::OpenXrContext& context = session->GetContext();
     if (headless) {
         session->CreateSession(nullptr);
     } else {
-        graphics = gfx::XrGraphicsContext::Create(context.HasExtension("XR_MNDX_egl_enable"),
-                                                  context.HasExtension("XR_KHR_opengl_enable"));
+        const bool openGl = context.HasExtension("XR_KHR_opengl_enable");
+        const bool egl =
+            context.HasExtension("XR_MNDX_egl_enable") && !(drawing == Graphics::preferGlx && openGl);
+        graphics = gfx::XrGraphicsContext::Create(egl, openGl);
         graphics->GetContextTarget().MakeCurrent();
         session->CreateSession(graphics->GetBinding());
         CreateEyes();
@@ -145,10 +148,10 @@ std::string OpenXrHeadset::Describe() const {
     text << session->GetRuntimeName() << ", " << session->GetSystemName() << ", "
          << (graphics ? graphics->GetName() : std::string("headless")) << ", ";
     if (!eyes.empty()) {
-        text << eyes.size() << " eyes of " << eyes.front()->GetWidth() << " x " << eyes.front()->GetHeight() << ", ";
+        text << eyes.size() << " eyes of " << eyes.front()->GetWidth() << " x " << eyes.front()->GetHeight()
+             << ", ";
     }
-    text
-         << (passthrough                                                        ? "passthrough layer"
+    text << (passthrough                                                        ? "passthrough layer"
              : session->GetBlendMode() == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND ? "alpha blend"
                                                                                 : "opaque")
          << "; extensions:";

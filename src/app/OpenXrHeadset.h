@@ -30,9 +30,12 @@ namespace roomevac {
 /// is drawn on is left transparent; otherwise the scene's stand-in room is what the user sees.
 class OpenXrHeadset {
 public:
+    /// How frames are drawn: EGL where the runtime offers it, else GLX; or GLX whenever offered.
+    enum class Graphics { preferEgl, preferGlx };
+
     /// Starts the runtime and the session; `headless` makes a session without frames (input only).
     /// Throws platform::OpenXrUnavailableError without runtime or headset, and std::runtime_error.
-    explicit OpenXrHeadset(bool headless = false);
+    explicit OpenXrHeadset(bool headless = false, Graphics graphics = Graphics::preferEgl);
     ~OpenXrHeadset();
     OpenXrHeadset(const OpenXrHeadset&) = delete;
     OpenXrHeadset& operator=(const OpenXrHeadset&) = delete;

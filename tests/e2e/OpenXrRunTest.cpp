@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -39,7 +40,8 @@ void ExpectSamePlaces(const std::vector<platform::Vec3>& actual,
 
 struct Row {
     std::string name;
-    bool headless;  ///< Without frames (XR_MND_headless), else stereo frames through EGL.
+    bool headless;  ///< Without frames (XR_MND_headless), else stereo frames.
+    OpenXrHeadset::Graphics graphics = OpenXrHeadset::Graphics::preferEgl;
     friend void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -59,7 +61,10 @@ TEST_P(OpenXrRunTest, SessionThroughTheRuntimeShowsWhatTheScriptedBackEndShows) 
     const RunReport scripted = Runner::RunFile(SESSION, {});
     ASSERT_TRUE(scripted.Succeeded()) << *scripted.error;
 
-    OpenXrHeadset headset(GetParam().headless);
+    if (GetParam().graphics == OpenXrHeadset::Graphics::preferGlx && std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "GLX needs an X display";
+    }
+    OpenXrHeadset headset(GetParam().headless, GetParam().graphics);
     platform::MonadoRemote remote(runtime.GetPort());
     RunOptions options;
     options.headset = &headset;
@@ -79,13 +84,17 @@ TEST_P(OpenXrRunTest, SessionThroughTheRuntimeShowsWhatTheScriptedBackEndShows) 
     EXPECT_LT(platform::Vec3::Distance(played.characters[0].position, scripted.characters[0].position),
               SAME_PLACE);
     if (!GetParam().headless) {
+        const char* binding = GetParam().graphics == OpenXrHeadset::Graphics::preferGlx ? ", GLX," : ", EGL,";
+        EXPECT_NE(headset.Describe().find(binding), std::string::npos) << headset.Describe();
         // Every frame went through the runtime, paced by it: the null compositor's 50 ms.
         EXPECT_EQ(headset.GetFrameCount(), played.frames);
         EXPECT_NEAR(headset.GetFrameTimes().GetBudgetMilliseconds(), 50.0F, 0.5F);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OpenXrRunTest, ::testing::Values(Row{"headless", true}, Row{"egl", false}),
+INSTANTIATE_TEST_SUITE_P(Backends, OpenXrRunTest,
+                         ::testing::Values(Row{"headless", true}, Row{"egl", false},
+                                           Row{"glx", false, OpenXrHeadset::Graphics::preferGlx}),
                          testing::CaseName());
 
 }  // namespace
