@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
                     "max ms", "budget ms");
         for (const int people : {10, 100}) {
             const Row row = Measure(people, frames);
-            std::printf("%-7d %-13.2f %-18.2f %-12.2f %-12.2f %-10.1f\n", row.people, row.tickMean, row.workMean,
-                        row.workP95, row.workMax, row.budget);
+            std::printf("%-7d %-13.2f %-18.2f %-12.2f %-12.2f %-10.1f\n", row.people, row.tickMean,
+                        row.workMean, row.workP95, row.workMax, row.budget);
         }
     } catch (const platform::OpenXrUnavailableError& missing) {
         std::fprintf(stderr, "bench_xr_frame: %s\n", missing.what());

@@ -17,6 +17,7 @@
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/scene/Log.h"
+#include "platform/scene/Node.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -137,6 +138,9 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     live = std::make_unique<Live>(session, dataDir, sceneInput);
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
+    if (headset != nullptr && headset->ShowsRealRoom()) {
+        content.passthroughRoom->SetActive(false);  // the real room shows instead
+    }
 
     // Settings go in after every creation step and before any start-up, which reads them.
     for (const platform::SessionFile::Setting& setting : session.settings) {

@@ -234,7 +234,13 @@ float OpenXrXrInput::ReadFloat(XrAction action, std::size_t side) const {
 
 void OpenXrXrInput::RefreshFrame() {
     if (!session.IsRunning()) {
-        state.inUse = {};
+        // Nothing is held while the headset is off; the last poses stay where they were.
+        State idle;
+        idle.head = state.head;
+        idle.aims = state.aims;
+        idle.gripPoses = state.gripPoses;
+        idle.playArea = state.playArea;
+        state = idle;
         return;
     }
     const XrTime time = session.GetContext().predictedDisplayTime;
