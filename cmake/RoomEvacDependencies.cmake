@@ -43,6 +43,11 @@ roomevac_require(SQLITE3_FOUND libsqlite3-dev)
 
 pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
 roomevac_require(CAIRO_FOUND libcairo2-dev)
+pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
+roomevac_require(OPENXR_FOUND libopenxr-dev)
+
+pkg_check_modules(X11 QUIET IMPORTED_TARGET x11)
+roomevac_require(X11_FOUND libx11-dev)
 
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
 roomevac_require(STB_INCLUDE_DIR libstb-dev)
@@ -75,3 +80,12 @@ if(ROOMEVAC_BUILD_BENCH)
   find_package(benchmark CONFIG QUIET)
   roomevac_require(benchmark_FOUND libbenchmark-dev)
 endif()
+
+# The OpenXR runtime the runtime tests run against: Monado, built by scripts/setup-monado into this cache.
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(_roomevac_cache "$ENV{XDG_CACHE_HOME}")
+else()
+  set(_roomevac_cache "$ENV{HOME}/.cache")
+endif()
+set(ROOMEVAC_MONADO_MANIFEST "${_roomevac_cache}/roomevac/monado-ebc3f65/build/openxr_monado-dev.json"
+    CACHE FILEPATH "Manifest of the Monado runtime the OpenXR tests run against")

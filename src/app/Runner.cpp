@@ -5,14 +5,19 @@
 #include <cstdlib>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/MenuOperations.h"
+#include "app/OpenXrHeadset.h"
 #include "app/ReportRecorder.h"
 #include "core/GameManager.h"
 #include "device/Quest2HMD.h"
+#include "platform/openxr/OpenXrSession.h"
+#include "platform/openxr/OpenXrXrInput.h"
 #include "platform/scene/Log.h"
+#include "platform/scene/Node.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -51,8 +56,10 @@ struct Runner::Live {
     DefaultScene content;
     MenuOperations menu{content};
 
-    Live(const platform::SessionFile& session, const std::filesystem::path& dataDir)
-        : content(DefaultScene::Build(scene, {input, OriginOf(session), dataDir})) {}
+    Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
+         const std::shared_ptr<platform::XrInput>& sceneInput)
+        : content(DefaultScene::Build(scene,
+                                      {sceneInput ? sceneInput : input, OriginOf(session), dataDir, {}})) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -123,9 +130,17 @@ RunReport Runner::Run() {
 }
 
 void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
-    live = std::make_unique<Live>(session, dataDir);
+    OpenXrHeadset* headset = options.headset;
+    std::shared_ptr<platform::XrInput> sceneInput;
+    if (headset != nullptr && options.forwardInput) {
+        sceneInput = headset->GetInput();
+    }
+    live = std::make_unique<Live>(session, dataDir, sceneInput);
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
+    if (headset != nullptr && headset->ShowsRealRoom()) {
+        content.passthroughRoom->SetActive(false);  // the real room shows instead
+    }
 
     // Settings go in after every creation step and before any start-up, which reads them.
     for (const platform::SessionFile::Setting& setting : session.settings) {
@@ -154,6 +169,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     takeLog(0.0F);
 
     const float frameTime = 1.0F / session.frameRate;
+    const auto started = std::chrono::steady_clock::now();
     const std::size_t stepCount = session.steps.size();
     double nextProgress = options.progressInterval;
     for (;;) {
@@ -164,7 +180,20 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
                 hostFailure.empty() ? player.GetFailure() : player.GetFailure() + ": " + hostFailure;
             break;
         }
+        if (headset != nullptr && !StartHeadsetFrame(*headset)) {
+            report.quit = true;
+            break;
+        }
         scene.Tick(frameTime);
+        if (headset != nullptr) {
+            headset->EndFrame(scene);
+            if (headset->GetSession().IsHeadless()) {
+                // A headless session has no frame clock: real time keeps the pace the input is held at.
+                std::this_thread::sleep_until(started +
+                                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(scene.GetTimePrecise())));
+            }
+        }
         const float now = scene.GetTime();
         recorder.Sample(now);
         takeLog(now);
@@ -188,6 +217,22 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     recorder.Finish();
     report.frames = scene.GetFrameCount();
     report.gameTime = scene.GetTime();
+}
+
+bool Runner::StartHeadsetFrame(OpenXrHeadset& headset) {
+    if (options.forwardInput) {
+        live->input->RefreshFrame();
+        options.forwardInput(*live->input);
+    }
+    // Until the runtime runs the session (and again while the headset is off) no frame is made.
+    while (headset.Poll()) {
+        if (headset.IsRunning()) {
+            headset.BeginFrame();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
+    }
+    return false;
 }
 
 bool Runner::IsConditionMet(const platform::SessionCondition& condition) {

@@ -13,7 +13,13 @@
 #include "platform/xr/SessionFile.h"
 #include "platform/xr/SessionHost.h"
 
+namespace platform {
+class XrInput;
+}
+
 namespace roomevac {
+
+class OpenXrHeadset;
 
 /// How a scripted run is set up beyond its session file.
 struct RunOptions {
@@ -29,6 +35,12 @@ struct RunOptions {
     Screenshotter screenshotter;                       ///< Empty: this run takes no screenshots.
     /// Called after every frame; false ends the run there, as a quit (the window showing it was closed).
     std::function<bool(const platform::Scene& scene)> frameObserver;
+    /// Plays through a headset: its runtime paces the frames (headless sessions: real time) and shows
+    /// them. None: frames run as fast as they can, unseen.
+    OpenXrHeadset* headset = nullptr;
+    /// With a headset: receives the script's input before every frame (the runtime's remote driver),
+    /// and the scene reads the headset's input. Empty: the scene reads the script.
+    std::function<void(const platform::XrInput& script)> forwardInput;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
@@ -64,6 +76,10 @@ private:
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);
     [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
+    /// Hands the script's input on and waits for the headset's next frame; false once the runtime ends.
+    bool StartHeadsetFrame(OpenXrHeadset& headset);
+
+    static constexpr int IDLE_POLL_MILLISECONDS = 10;
 };
 
 }  // namespace roomevac

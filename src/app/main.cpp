@@ -16,7 +16,9 @@
 
 #include "app/DemoSession.h"
 #include "app/DesktopSimulator.h"
+#include "app/HeadsetApplication.h"
 #include "app/OffscreenScreenshotter.h"
+#include "app/OpenXrHeadset.h"
 #include "app/PlaybackWindow.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
@@ -25,12 +27,17 @@
 #include "evaluation/EvaluationError.h"
 #include "gfx/GfxUnavailableError.h"
 #include "platform/math/Vec2.h"
+#include "platform/openxr/MonadoRemote.h"
+#include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrSession.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/SessionFileReader.h"
 
 namespace {
 
 constexpr int EXIT_RUN_FAILED = 1;
+/// `--xr` found no OpenXR runtime, or a runtime without a headset.
+constexpr int EXIT_NO_HEADSET = 3;
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -226,6 +233,53 @@ int RunEvaluation(roomevac::Evaluation::Options options, const std::vector<std::
     }
 }
 
+// --- On a headset through OpenXR (`--xr`) ---
+
+int NoHeadset(const platform::OpenXrUnavailableError& missing) {
+    std::cerr << "roomevac: " << missing.what() << '\n';
+    return EXIT_NO_HEADSET;
+}
+
+int RunOnHeadset(const std::optional<std::string>& dataDir) {
+    try {
+        roomevac::HeadsetApplication application(dataDir ? std::optional<std::filesystem::path>(*dataDir)
+                                                         : std::nullopt);
+        application.Run();
+        return EXIT_SUCCESS;
+    } catch (const platform::OpenXrUnavailableError& missing) {
+        return NoHeadset(missing);
+    }
+}
+
+/// Plays a session through the runtime: headless when `headless`, its input sent to the runtime's
+/// remote driver when `remotePort` is set.
+int RunSessionOnHeadset(roomevac::RunOptions options, const std::string& sessionPath, bool headless,
+                        const std::optional<int>& remotePort, const std::optional<std::string>& reportPath) {
+    std::unique_ptr<roomevac::OpenXrHeadset> headset;
+    std::unique_ptr<platform::MonadoRemote> remote;
+    try {
+        headset = std::make_unique<roomevac::OpenXrHeadset>(headless);
+        if (remotePort.has_value()) {
+            remote = std::make_unique<platform::MonadoRemote>(static_cast<std::uint16_t>(*remotePort));
+        }
+    } catch (const platform::OpenXrUnavailableError& missing) {
+        return NoHeadset(missing);
+    }
+    std::cout << "roomevac: on " << headset->Describe() << std::endl;
+    options.headset = headset.get();
+    if (remote != nullptr) {
+        options.forwardInput = [&remote](const platform::XrInput& script) { remote->Send(script); };
+    }
+    const roomevac::RunReport report = roomevac::Runner::RunFile(sessionPath, options);
+    if (headset->GetFrameCount() > 0) {
+        std::cout << "frames through the runtime: " << headset->GetFrameCount() << ", work "
+                  << headset->GetFrameTimes().GetMeanMilliseconds() << " ms mean (smoothed), "
+                  << headset->GetMaxWorkSeconds() * 1000.0 << " ms at most, budget "
+                  << headset->GetFrameTimes().GetBudgetMilliseconds() << " ms\n";
+    }
+    return Finish(report, reportPath);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +291,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", simulatorDataDir,
                    "Persistent data directory of the desktop simulator (default: $XDG_DATA_HOME/roomevac)")
         ->type_name("DIR");
+    bool onHeadset = false;
+    app.add_flag("--xr", onHeadset, "Run on a headset through the system's OpenXR runtime");
 
     CLI::App* run = app.add_subcommand("run", "Play a scripted session headless and report what it showed");
     std::string sessionPath;
@@ -250,6 +306,16 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     run->add_option("--screenshots", screenshotDir, "Folder for the session's screenshots (default: here)")
         ->type_name("DIR");
+    bool runOnHeadset = false;
+    bool runHeadless = false;
+    std::optional<int> remotePort;
+    run->add_flag("--xr", runOnHeadset, "Play through the OpenXR runtime: it paces and shows the frames");
+    run->add_flag("--xr-headless", runHeadless, "With --xr: a session without frames (XR_MND_headless)");
+    run->add_option("--xr-remote", remotePort,
+                    "With --xr: send the session's input to the runtime's remote driver on 127.0.0.1:PORT "
+                    "(Monado) and read it back through OpenXR")
+        ->type_name("PORT")
+        ->check(CLI::Range(1, 65535));
 
     CLI::App* demo =
         app.add_subcommand("demo", "Play the bundled demo session, in a window when there is a display");
@@ -300,6 +366,9 @@ int main(int argc, char** argv) {
             if (screenshotDir.has_value()) {
                 options.screenshotDir = *screenshotDir;
             }
+            if (runOnHeadset || runHeadless || remotePort.has_value()) {
+                return RunSessionOnHeadset(options, sessionPath, runHeadless, remotePort, reportPath);
+            }
             return Finish(roomevac::Runner::RunFile(sessionPath, options), reportPath);
         }
         if (demo->parsed()) {
@@ -312,6 +381,9 @@ int main(int argc, char** argv) {
             evaluation.environment = environmentPath;
             evaluation.outputDir = outputDir;
             return RunEvaluation(evaluation, fireTexts);
+        }
+        if (onHeadset) {
+            return RunOnHeadset(simulatorDataDir);
         }
         return RunDesktopSimulator(simulatorDataDir, simulatorTrial);
     } catch (const std::exception& failed) {

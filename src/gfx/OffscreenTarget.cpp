@@ -186,6 +186,7 @@ void OffscreenTarget::CreateContext() {
             error);
     }
     context = eglContext;
+    this->config = config;
     if (eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext) != EGL_TRUE) {
         const std::array<EGLint, 5> size{EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         EGLSurface pbuffer = eglCreatePbufferSurface(eglDisplay, config, size.data());

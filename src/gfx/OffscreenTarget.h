@@ -23,10 +23,16 @@ public:
     [[nodiscard]] bool IsGles() const override { return gles; }
     /// Samples per pixel of the framebuffer drawn into (1 without multisampling).
     [[nodiscard]] int GetSamples() const { return samples; }
+    /// The EGL objects behind the context, for sharing it with an XR runtime (EGLDisplay, EGLConfig,
+    /// EGLContext).
+    [[nodiscard]] void* GetEglDisplay() const { return display; }
+    [[nodiscard]] void* GetEglConfig() const { return config; }
+    [[nodiscard]] void* GetEglContext() const { return context; }
 
 private:
     void* display = nullptr;  // EGLDisplay
     void* context = nullptr;  // EGLContext
+    void* config = nullptr;   // EGLConfig
     void* surface = nullptr;  // EGLSurface: a 1 × 1 pbuffer where surfaceless contexts are not offered
     int width;
     int height;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
@@ -16,6 +18,16 @@ struct RenderView {
     float fieldOfView = 60.0F;                  ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
     float nearClip = 0.05F;                     ///< Nearest distance drawn, metres. [Limit: > 0]
     float farClip = 100.0F;                     ///< Farthest distance drawn, metres. [Limit: > nearClip]
+
+    /// The angles of a headset eye's view from its forward axis, radians: left and down negative.
+    struct EyeAngles {
+        float left = -0.8F;
+        float right = 0.8F;
+        float up = 0.8F;
+        float down = -0.8F;
+    };
+    /// A headset eye's off-centre view; when set it replaces `fieldOfView` and the picture's aspect.
+    std::optional<EyeAngles> eyeAngles;
 
     /// The view of a camera component from its node's world pose.
     [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);

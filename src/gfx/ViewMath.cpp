@@ -42,6 +42,11 @@ glm::mat4 ProjectionMatrix(const RenderView& view, float aspect) {
     const float nearClip = std::isfinite(view.nearClip) && view.nearClip > 0.0F ? view.nearClip : 0.05F;
     const float farClip =
         std::isfinite(view.farClip) && view.farClip > nearClip ? view.farClip : nearClip * 2000.0F;
+    if (view.eyeAngles.has_value()) {
+        const RenderView::EyeAngles& a = *view.eyeAngles;
+        return glm::frustum(nearClip * std::tan(a.left), nearClip * std::tan(a.right),
+                            nearClip * std::tan(a.down), nearClip * std::tan(a.up), nearClip, farClip);
+    }
     const float safeAspect = std::isfinite(aspect) && aspect > 0.0F ? aspect : 1.0F;
     return glm::perspective(glm::radians(fov), safeAspect, nearClip, farClip);
 }

@@ -117,8 +117,10 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     built.dataDirectory = platform::DataDirectory::Resolve(
         options.dataDirectory.has_value() ? std::optional<std::string>(options.dataDirectory->string())
                                           : std::nullopt);
-    platform::SpatialAnchorSystem::Install(scene, std::make_unique<platform::LocalAnchorService>(
-                                                      scene, built.dataDirectory, options.trackingOrigin));
+    platform::SpatialAnchorSystem::Install(
+        scene, options.makeAnchorService ? options.makeAnchorService(scene, built.dataDirectory)
+                                         : std::make_unique<platform::LocalAnchorService>(
+                                               scene, built.dataDirectory, options.trackingOrigin));
 
     scene.Build([&] {
         // The device first: its frame step refreshes the input before anything reads it.

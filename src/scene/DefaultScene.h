@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,10 @@
 #include "scene/Menu.h"
 #include "scene/SceneSettings.h"
 #include "scene/Templates.h"
+
+namespace platform {
+class AnchorService;
+}
 
 namespace roomevac {
 
@@ -44,6 +49,11 @@ public:
         std::optional<std::filesystem::path> dataDirectory;
         /// Seed of this start's random choices, so that a run can be repeated or varied.
         std::uint64_t seed = 0;
+        /// Makes the spatial anchor service over the resolved data directory; empty: the local store,
+        /// placed by `trackingOrigin`.
+        std::function<std::unique_ptr<platform::AnchorService>(platform::Scene& scene,
+                                                               const std::filesystem::path& dataDirectory)>
+            makeAnchorService{};
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.

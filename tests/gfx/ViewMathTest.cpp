@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "platform/scene/Scene.h"
 
 namespace gfx {
@@ -23,10 +26,10 @@ TEST(ViewMath, ProjectsTheSceneAxesTheWayTheEyeSeesThem) {
     };
     constexpr float LEFT = -1.0F;
     constexpr float RIGHT = 1e9F;
-    const RenderView ahead{{0.0F, 0.0F, 0.0F}, Quat::Identity(), 60.0F, 0.1F, 100.0F};
-    const RenderView turnedRight{{0.0F, 0.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Up()), 60.0F, 0.1F, 100.0F};
+    const RenderView ahead{{0.0F, 0.0F, 0.0F}, Quat::Identity(), 60.0F, 0.1F, 100.0F, std::nullopt};
+    const RenderView turnedRight{{0.0F, 0.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Up()), 60.0F, 0.1F, 100.0F, std::nullopt};
     const RenderView lookingDown{
-        {0.0F, 2.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Right()), 60.0F, 0.1F, 100.0F};
+        {0.0F, 2.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Right()), 60.0F, 0.1F, 100.0F, std::nullopt};
     const Case cases[] = {
         // A point straight ahead is at the centre.
         {"ahead", ahead, {0.0F, 0.0F, 5.0F}, WIDTH / 2.0F, HEIGHT / 2.0F},
@@ -59,6 +62,22 @@ TEST(ViewMath, ProjectsTheSceneAxesTheWayTheEyeSeesThem) {
     }
     const glm::mat4 viewProjection = ProjectionMatrix(ahead, 2.0F) * ViewMatrix(ahead);
     EXPECT_FALSE(WorldToPixel(viewProjection, {0.0F, 0.0F, -5.0F}, WIDTH, HEIGHT).has_value());
+}
+
+TEST(ViewMath, AHeadsetEyesOffCentreAnglesAreThePicturesEdges) {
+    // An eye sees farther to one side than to the other; its four angles land on the picture's edges.
+    RenderView eye;
+    eye.position = Vec3::Zero();
+    eye.eyeAngles = RenderView::EyeAngles{-0.5F, 1.0F, 0.4F, -0.6F};
+    const glm::mat4 viewProjection = ProjectionMatrix(eye, 1.0F) * ViewMatrix(eye);
+    const float distance = 5.0F;
+    const auto pixel = [&](float x, float y) {
+        return WorldToPixel(viewProjection, {x * distance, y * distance, distance}, WIDTH, HEIGHT).value();
+    };
+    EXPECT_NEAR(pixel(std::tan(-0.5F), 0.0F).x, 0.0F, 0.01F);
+    EXPECT_NEAR(pixel(std::tan(1.0F), 0.0F).x, static_cast<float>(WIDTH), 0.01F);
+    EXPECT_NEAR(pixel(0.0F, std::tan(0.4F)).y, 0.0F, 0.01F);
+    EXPECT_NEAR(pixel(0.0F, std::tan(-0.6F)).y, static_cast<float>(HEIGHT), 0.01F);
 }
 
 TEST(ViewMath, NodeWorldMatrixMapsPointsAsTheNodeDoes) {

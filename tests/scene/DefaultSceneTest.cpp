@@ -29,7 +29,7 @@ protected:
     platform::Scene scene;
     std::shared_ptr<platform::ScriptedXrInput> input = std::make_shared<platform::ScriptedXrInput>();
     platform::TempDirectory dataDir;
-    DefaultScene content = DefaultScene::Build(scene, {input, {}, dataDir.Path()});
+    DefaultScene content = DefaultScene::Build(scene, {input, {}, dataDir.Path(), {}});
 
     DefaultSceneTest() {
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);

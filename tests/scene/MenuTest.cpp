@@ -36,7 +36,7 @@ protected:
     platform::Scene scene;
     std::shared_ptr<platform::ScriptedXrInput> input = std::make_shared<platform::ScriptedXrInput>();
     platform::TempDirectory dataDir;
-    DefaultScene content = DefaultScene::Build(scene, {input, {}, dataDir.Path()});
+    DefaultScene content = DefaultScene::Build(scene, {input, {}, dataDir.Path(), {}});
     UIManager& ui = *content.uiManager;
     CharacterManager& characters = *content.characterManager;
     const Menu::Controls& menu = content.menu;

@@ -1,0 +1,116 @@
+// Frames through the OpenXR runtime (the system's, or the one XR_RUNTIME_JSON names) while many people
+// flee in the room: the scene's frame and both eyes drawn into the runtime's swapchains, against the
+// frame budget the runtime predicts. Prints one row per crowd size.
+//   bench_xr_frame [FRAMES]    (default 100 frames per crowd size)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/OpenXrHeadset.h"
+#include "characters/CharacterManager.h"
+#include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrSession.h"
+#include "platform/openxr/OpenXrXrInput.h"
+#include "platform/scene/Scene.h"
+#include "scene/DefaultScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float FRAME = 1.0F / 72.0F;
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Row {
+    int people = 0;
+    double tickMean = 0.0;
+    double workMean = 0.0;
+    double workP95 = 0.0;
+    double workMax = 0.0;
+    double budget = 0.0;
+};
+
+Row Measure(int people, int frames) {
+    roomevac::OpenXrHeadset headset;
+    if (people == 10) {
+        std::printf("on %s\n", headset.Describe().c_str());
+    }
+    platform::Scene scene;
+    roomevac::DefaultScene::Options options{headset.GetInput(), {}, std::nullopt, {}};
+    options.dataDirectory = std::filesystem::temp_directory_path() / "roomevac-bench";
+    roomevac::DefaultScene content = roomevac::DefaultScene::Build(scene, options);
+    content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
+    content.passthroughRoom->SetActive(!headset.ShowsRealRoom());
+    for (int i = 0; i < 2; ++i) {
+        scene.Tick(FRAME);
+    }
+    // People on a grid in the middle of the room, in front of the head; exits at two walls.
+    roomevac::CharacterManager& characters = *content.characterManager;
+    for (int i = 0; i < people; ++i) {
+        const float x = -2.25F + 0.5F * static_cast<float>(i % 10);
+        const float z = 1.0F + 0.5F * static_cast<float>(i / 10);
+        characters.RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), platform::Vec3::One());
+    }
+    characters.AddDestination({-3.0F, 0.0F, 3.5F}, false);
+    characters.AddDestination({3.0F, 0.0F, 3.5F}, false);
+    scene.Tick(FRAME);
+    characters.StartFleeing();
+
+    std::vector<double> work;
+    double tickTotal = 0.0;
+    Row row;
+    row.people = people;
+    while (static_cast<int>(work.size()) < frames && headset.Poll()) {
+        if (!headset.IsRunning()) {
+            continue;
+        }
+        row.budget = headset.BeginFrame() * 1000.0;
+        const Clock::time_point started = Clock::now();
+        scene.Tick(FRAME);
+        tickTotal += Milliseconds(Clock::now() - started);
+        headset.EndFrame(scene);
+        work.push_back(Milliseconds(Clock::now() - started));
+    }
+    if (work.empty()) {
+        return row;
+    }
+    std::sort(work.begin(), work.end());
+    double sum = 0.0;
+    for (const double w : work) {
+        sum += w;
+    }
+    row.tickMean = tickTotal / static_cast<double>(work.size());
+    row.workMean = sum / static_cast<double>(work.size());
+    row.workP95 = work[static_cast<std::size_t>(0.95 * static_cast<double>(work.size() - 1))];
+    row.workMax = work.back();
+    return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 100;
+    try {
+        std::printf("%-7s %-13s %-18s %-12s %-12s %-10s\n", "people", "scene ms", "frame ms (mean)", "p95 ms",
+                    "max ms", "budget ms");
+        for (const int people : {10, 100}) {
+            const Row row = Measure(people, frames);
+            std::printf("%-7d %-13.2f %-18.2f %-12.2f %-12.2f %-10.1f\n", row.people, row.tickMean,
+                        row.workMean, row.workP95, row.workMax, row.budget);
+        }
+    } catch (const platform::OpenXrUnavailableError& missing) {
+        std::fprintf(stderr, "bench_xr_frame: %s\n", missing.what());
+        return 3;
+    } catch (const std::exception& failed) {
+        std::fprintf(stderr, "bench_xr_frame: %s\n", failed.what());
+        return 1;
+    }
+    return 0;
+}

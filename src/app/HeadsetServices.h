@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/anchors/TrackingOrigin.h"
+
+namespace platform {
+class AnchorService;
+struct OpenXrContext;
+class PassthroughLayer;
+class Scene;
+}  // namespace platform
+
+namespace roomevac {
+
+// Where the headset's services are chosen, once the OpenXR session exists: the runtime's own
+// (XR_FB_passthrough, XR_FB_spatial_entity and its storage and query) when enabled, else what works
+// everywhere.
+
+/// The spatial anchor service: today the local store in the data directory, placed in the stage.
+[[nodiscard]] std::unique_ptr<platform::AnchorService> MakeHeadsetAnchorService(
+    platform::OpenXrContext& context, platform::Scene& scene, const std::filesystem::path& dataDirectory,
+    const platform::TrackingOrigin& origin);
+
+/// The passthrough layer below the scene; none: the blend mode decides whether the real room shows.
+[[nodiscard]] std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(
+    platform::OpenXrContext& context);
+
+}  // namespace roomevac

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace gfx {
+
+/// A small corner read-out of how long the last frame's work took against the frame budget (the
+/// display's frame period). Build it inside SceneRenderer::DrawOverlay.
+class FrameTimeOverlay {
+public:
+    /// Takes the work time of one frame, seconds; the shown figure is a running mean.
+    void AddFrame(float workSeconds, float budgetSeconds);
+    void Build() const;
+
+    [[nodiscard]] float GetMeanMilliseconds() const { return meanMilliseconds; }
+    [[nodiscard]] float GetBudgetMilliseconds() const { return budgetMilliseconds; }
+
+private:
+    float meanMilliseconds = 0.0F;
+    float budgetMilliseconds = 0.0F;
+    bool started = false;
+};
+
+}  // namespace gfx

@@ -1,0 +1,367 @@
+#include "platform/openxr/OpenXrSession.h"
+
+#include <time.h>  // NOLINT: timespec for XR_KHR_convert_timespec_time
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#define XR_USE_TIMESPEC
+#define XR_USE_GRAPHICS_API_OPENGL
+#include <openxr/openxr_platform.h>
+
+#include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrPose.h"
+#include "platform/scene/Log.h"
+
+namespace platform {
+namespace {
+
+// XR_EXT_local_floor postdates the installed headers; its value is the registry's.
+constexpr auto REFERENCE_SPACE_TYPE_LOCAL_FLOOR = static_cast<XrReferenceSpaceType>(1000426000);
+constexpr const char* LOCAL_FLOOR_EXTENSION = "XR_EXT_local_floor";
+// The EGL binding's declarations need EGL's headers, which this layer does without.
+constexpr const char* EGL_ENABLE_EXTENSION = "XR_MNDX_egl_enable";
+
+const char* StateName(XrSessionState state) {
+    switch (state) {
+        case XR_SESSION_STATE_IDLE:
+            return "idle";
+        case XR_SESSION_STATE_READY:
+            return "ready";
+        case XR_SESSION_STATE_SYNCHRONIZED:
+            return "synchronized";
+        case XR_SESSION_STATE_VISIBLE:
+            return "visible";
+        case XR_SESSION_STATE_FOCUSED:
+            return "focused";
+        case XR_SESSION_STATE_STOPPING:
+            return "stopping";
+        case XR_SESSION_STATE_LOSS_PENDING:
+            return "loss pending";
+        case XR_SESSION_STATE_EXITING:
+            return "exiting";
+        default:
+            return "unknown";
+    }
+}
+
+std::vector<std::string> OfferedExtensions() {
+    std::uint32_t count = 0;
+    const XrResult first = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
+    if (XR_FAILED(first)) {
+        throw OpenXrUnavailableError(
+            OpenXrUnavailableError::Reason::noRuntime,
+            "no OpenXR runtime is installed or active (" + ResultName(first) +
+                "); install one (Monado, WiVRn, SteamVR) or point XR_RUNTIME_JSON at "
+                "its manifest");
+    }
+    std::vector<XrExtensionProperties> properties(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
+    CheckXr(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data()),
+            "xrEnumerateInstanceExtensionProperties");
+    std::vector<std::string> names;
+    for (const XrExtensionProperties& p : properties) {
+        names.emplace_back(p.extensionName);
+    }
+    return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& OpenXrSession::OptionalExtensions() {
+    static const std::vector<std::string> EXTENSIONS = {
+        XR_EXT_HAND_TRACKING_EXTENSION_NAME,
+        LOCAL_FLOOR_EXTENSION,
+        EGL_ENABLE_EXTENSION,
+        XR_KHR_OPENGL_ENABLE_EXTENSION_NAME,
+        XR_MND_HEADLESS_EXTENSION_NAME,
+        XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME,
+        "XR_FB_passthrough",
+        "XR_FB_spatial_entity",
+        "XR_FB_spatial_entity_storage",
+        "XR_FB_spatial_entity_query",
+        "XR_FB_scene",
+        "XR_FB_spatial_entity_container",
+    };
+    return EXTENSIONS;
+}
+
+OpenXrSession::OpenXrSession(bool headlessSession) : headless(headlessSession) {
+    CreateInstance();
+    try {
+        FindSystem();
+    } catch (...) {
+        xrDestroyInstance(context.instance);
+        throw;
+    }
+}
+
+OpenXrSession::~OpenXrSession() {
+    if (context.session != XR_NULL_HANDLE) {
+        xrDestroySession(context.session);  // also while running; destroys its spaces too
+    }
+    if (context.instance != XR_NULL_HANDLE) {
+        xrDestroyInstance(context.instance);
+    }
+}
+
+void OpenXrSession::CreateInstance() {
+    const std::vector<std::string> offered = OfferedExtensions();
+    for (const std::string& wanted : OptionalExtensions()) {
+        if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) {
+            context.enabledExtensions.push_back(wanted);
+        }
+    }
+    if (headless && !context.HasExtension(XR_MND_HEADLESS_EXTENSION_NAME)) {
+        throw OpenXrError("the OpenXR runtime offers no headless sessions (XR_MND_headless)",
+                          XR_ERROR_EXTENSION_NOT_PRESENT);
+    }
+    std::vector<const char*> names;
+    for (const std::string& name : context.enabledExtensions) {
+        names.push_back(name.c_str());
+    }
+    XrInstanceCreateInfo info{XR_TYPE_INSTANCE_CREATE_INFO};
+    std::strncpy(info.applicationInfo.applicationName, "RoomEvac", XR_MAX_APPLICATION_NAME_SIZE - 1);
+    info.applicationInfo.applicationVersion = 1;
+    std::strncpy(info.applicationInfo.engineName, "RoomEvac", XR_MAX_ENGINE_NAME_SIZE - 1);
+    info.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
+    info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
+    info.enabledExtensionNames = names.data();
+    const XrResult created = xrCreateInstance(&info, &context.instance);
+    if (created == XR_ERROR_RUNTIME_UNAVAILABLE || created == XR_ERROR_RUNTIME_FAILURE) {
+        throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noRuntime,
+                                     "the OpenXR runtime could not be started (" + ResultName(created) + ")");
+    }
+    CheckXr(created, "xrCreateInstance");
+    XrInstanceProperties properties{XR_TYPE_INSTANCE_PROPERTIES};
+    if (XR_SUCCEEDED(xrGetInstanceProperties(context.instance, &properties))) {
+        runtimeName = std::string(properties.runtimeName) + " " +
+                      std::to_string(XR_VERSION_MAJOR(properties.runtimeVersion)) + "." +
+                      std::to_string(XR_VERSION_MINOR(properties.runtimeVersion)) + "." +
+                      std::to_string(XR_VERSION_PATCH(properties.runtimeVersion));
+    }
+}
+
+void OpenXrSession::FindSystem() {
+    XrSystemGetInfo info{XR_TYPE_SYSTEM_GET_INFO};
+    info.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
+    const XrResult found = xrGetSystem(context.instance, &info, &context.systemId);
+    if (found == XR_ERROR_FORM_FACTOR_UNAVAILABLE || found == XR_ERROR_FORM_FACTOR_UNSUPPORTED) {
+        throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noHeadset,
+                                     "the OpenXR runtime " + runtimeName +
+                                         " has no headset now: connect and switch on the headset (" +
+                                         ResultName(found) + ")");
+    }
+    CheckXr(found, "xrGetSystem");
+    XrSystemProperties properties{XR_TYPE_SYSTEM_PROPERTIES};
+    if (XR_SUCCEEDED(xrGetSystemProperties(context.instance, context.systemId, &properties))) {
+        systemName = properties.systemName;
+    }
+    if (!headless) {
+        std::uint32_t count = 0;
+        CheckXr(
+            xrEnumerateViewConfigurationViews(context.instance, context.systemId,
+                                              XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
+            "xrEnumerateViewConfigurationViews");
+        eyes.assign(count, {XR_TYPE_VIEW_CONFIGURATION_VIEW});
+        CheckXr(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
+                                                  XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
+                                                  eyes.data()),
+                "xrEnumerateViewConfigurationViews");
+        ChooseBlendMode();
+    }
+}
+
+void OpenXrSession::ChooseBlendMode() {
+    std::uint32_t count = 0;
+    CheckXr(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
+                                             XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
+            "xrEnumerateEnvironmentBlendModes");
+    std::vector<XrEnvironmentBlendMode> modes(count);
+    CheckXr(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
+                                             XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
+                                             modes.data()),
+            "xrEnumerateEnvironmentBlendModes");
+    const bool alpha =
+        std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND) != modes.end();
+    blendMode = alpha ? XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND : XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+    if (!alpha && !modes.empty() &&
+        std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_OPAQUE) == modes.end()) {
+        blendMode = modes.front();
+    }
+}
+
+void OpenXrSession::CreateSession(const void* graphicsBinding) {
+    if (context.HasExtension(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME) && graphicsBinding != nullptr) {
+        // The runtime refuses a GL session until the application has asked for its requirements.
+        PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
+        CheckXr(xrGetInstanceProcAddr(context.instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                                      reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
+                "xrGetInstanceProcAddr(xrGetOpenGLGraphicsRequirementsKHR)");
+        XrGraphicsRequirementsOpenGLKHR needed{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
+        CheckXr(requirements(context.instance, context.systemId, &needed),
+                "xrGetOpenGLGraphicsRequirementsKHR");
+    }
+    XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO};
+    info.next = graphicsBinding;
+    info.systemId = context.systemId;
+    CheckXr(xrCreateSession(context.instance, &info, &context.session), "xrCreateSession");
+    CreateSpaces();
+}
+
+void OpenXrSession::CreateSpaces() {
+    std::uint32_t count = 0;
+    CheckXr(xrEnumerateReferenceSpaces(context.session, 0, &count, nullptr), "xrEnumerateReferenceSpaces");
+    std::vector<XrReferenceSpaceType> offered(count);
+    CheckXr(xrEnumerateReferenceSpaces(context.session, count, &count, offered.data()),
+            "xrEnumerateReferenceSpaces");
+    const auto has = [&offered](XrReferenceSpaceType type) {
+        return std::find(offered.begin(), offered.end(), type) != offered.end();
+    };
+    const auto create = [this](XrReferenceSpaceType type) {
+        XrReferenceSpaceCreateInfo info{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
+        info.referenceSpaceType = type;
+        info.poseInReferenceSpace.orientation.w = 1.0F;
+        XrSpace space = XR_NULL_HANDLE;
+        CheckXr(xrCreateReferenceSpace(context.session, &info, &space), "xrCreateReferenceSpace");
+        return space;
+    };
+    if (has(XR_REFERENCE_SPACE_TYPE_STAGE)) {
+        stageSpace = create(XR_REFERENCE_SPACE_TYPE_STAGE);
+        context.baseSpace = stageSpace;
+        baseSpaceType = XR_REFERENCE_SPACE_TYPE_STAGE;
+    } else if (context.HasExtension(LOCAL_FLOOR_EXTENSION) && has(REFERENCE_SPACE_TYPE_LOCAL_FLOOR)) {
+        context.baseSpace = create(REFERENCE_SPACE_TYPE_LOCAL_FLOOR);
+        baseSpaceType = REFERENCE_SPACE_TYPE_LOCAL_FLOOR;
+    } else {
+        context.baseSpace = create(XR_REFERENCE_SPACE_TYPE_LOCAL);
+        baseSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
+        Log::Warning("OpenXR: no stage and no local floor space; the floor is taken 1.6 m below the start");
+    }
+}
+
+TrackingOrigin OpenXrSession::GetTrackingOrigin() const {
+    if (stageSpace == XR_NULL_HANDLE || stageSpace == context.baseSpace) {
+        return {};
+    }
+    XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
+    if (XR_FAILED(xrLocateSpace(context.baseSpace, stageSpace, Now(), &location)) ||
+        (location.locationFlags & XR_SPACE_LOCATION_POSITION_VALID_BIT) == 0) {
+        return {};
+    }
+    const Pose base = FromXr(location.pose);
+    const Vec3 forward = base.Forward();
+    return {base.position, std::atan2(forward.x, forward.z) * 180.0F / 3.14159265F};
+}
+
+bool OpenXrSession::PollEvents() {
+    XrEventDataBuffer event{XR_TYPE_EVENT_DATA_BUFFER};
+    while (xrPollEvent(context.instance, &event) == XR_SUCCESS) {
+        switch (event.type) {
+            case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
+                OnStateChanged(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
+                break;
+            case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
+                Log::Warning("OpenXR: the runtime is going away; ending");
+                ended = true;
+                break;
+            default:
+                context.DispatchEvent(event);
+                break;
+        }
+        event = {XR_TYPE_EVENT_DATA_BUFFER};
+    }
+    return !ended;
+}
+
+void OpenXrSession::OnStateChanged(XrSessionState newState) {
+    state = newState;
+    Log::Info(std::string("OpenXR session ") + StateName(newState));
+    switch (newState) {
+        case XR_SESSION_STATE_READY: {
+            XrSessionBeginInfo info{XR_TYPE_SESSION_BEGIN_INFO};
+            info.primaryViewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+            CheckXr(xrBeginSession(context.session, &info), "xrBeginSession");
+            running = true;
+            break;
+        }
+        case XR_SESSION_STATE_STOPPING:
+            // The headset is off or the runtime wants it: stop making frames until the next READY.
+            CheckXr(xrEndSession(context.session), "xrEndSession");
+            running = false;
+            break;
+        case XR_SESSION_STATE_LOSS_PENDING:
+        case XR_SESSION_STATE_EXITING:
+            ended = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void OpenXrSession::RequestExit() {
+    exitRequested = true;
+    if (running) {
+        xrRequestExitSession(context.session);
+    } else {
+        ended = true;
+    }
+}
+
+XrFrameState OpenXrSession::WaitFrame() {
+    XrFrameWaitInfo info{XR_TYPE_FRAME_WAIT_INFO};
+    XrFrameState frame{XR_TYPE_FRAME_STATE};
+    CheckXr(xrWaitFrame(context.session, &info, &frame), "xrWaitFrame");
+    context.predictedDisplayTime = frame.predictedDisplayTime;
+    return frame;
+}
+
+void OpenXrSession::BeginFrame() {
+    XrFrameBeginInfo info{XR_TYPE_FRAME_BEGIN_INFO};
+    CheckXr(xrBeginFrame(context.session, &info), "xrBeginFrame");
+}
+
+void OpenXrSession::EndFrame(XrTime displayTime,
+                             const std::vector<const XrCompositionLayerBaseHeader*>& layers) {
+    XrFrameEndInfo info{XR_TYPE_FRAME_END_INFO};
+    info.displayTime = displayTime;
+    info.environmentBlendMode = blendMode;
+    info.layerCount = static_cast<std::uint32_t>(layers.size());
+    info.layers = layers.data();
+    CheckXr(xrEndFrame(context.session, &info), "xrEndFrame");
+}
+
+XrTime OpenXrSession::Now() const {
+    if (!context.HasExtension(XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME)) {
+        return context.predictedDisplayTime;
+    }
+    PFN_xrConvertTimespecTimeToTimeKHR convert = nullptr;
+    if (XR_FAILED(xrGetInstanceProcAddr(context.instance, "xrConvertTimespecTimeToTimeKHR",
+                                        reinterpret_cast<PFN_xrVoidFunction*>(&convert)))) {
+        return context.predictedDisplayTime;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    XrTime time = 0;
+    return XR_SUCCEEDED(convert(context.instance, &now, &time)) ? time : context.predictedDisplayTime;
+}
+
+std::vector<XrView> OpenXrSession::LocateViews(XrTime time) const {
+    XrViewLocateInfo info{XR_TYPE_VIEW_LOCATE_INFO};
+    info.viewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+    info.displayTime = time;
+    info.space = context.baseSpace;
+    XrViewState viewState{XR_TYPE_VIEW_STATE};
+    std::vector<XrView> views(eyes.size(), {XR_TYPE_VIEW});
+    std::uint32_t count = 0;
+    if (XR_FAILED(xrLocateViews(context.session, &info, &viewState, static_cast<std::uint32_t>(views.size()),
+                                &count, views.data())) ||
+        (viewState.viewStateFlags & XR_VIEW_STATE_POSITION_VALID_BIT) == 0 ||
+        (viewState.viewStateFlags & XR_VIEW_STATE_ORIENTATION_VALID_BIT) == 0) {
+        return {};
+    }
+    views.resize(count);
+    return views;
+}
+
+}  // namespace platform

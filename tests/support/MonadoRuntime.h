@@ -1,0 +1,82 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/storage/TempDirectory.h"
+
+namespace roomevac::testing {
+
+/// The Monado runtime that scripts/setup-monado builds, run inside the test process with its null
+/// compositor (20 frames a second, in real time) and its remote driver, whose head and controllers a
+/// test drives over TCP on 127.0.0.1. Each Start takes a free port of its own.
+class MonadoRuntime {
+public:
+    /// The runtime's manifest: $ROOMEVAC_MONADO_JSON, else the build cache's; empty when not built.
+    static std::string ManifestPath() {
+        if (const char* set = std::getenv("ROOMEVAC_MONADO_JSON"); set != nullptr && *set != '\0') {
+            return std::filesystem::exists(set) ? set : "";
+        }
+        const std::filesystem::path cached = ROOMEVAC_MONADO_MANIFEST;
+        return std::filesystem::exists(cached) ? cached.string() : "";
+    }
+
+    /// Points the OpenXR loader at the runtime and sets it up; false when the runtime is not built.
+    bool Start() {
+        const std::string manifest = ManifestPath();
+        if (manifest.empty()) {
+            return false;
+        }
+        port = FreePort();
+        std::filesystem::create_directories(config.Path() / "monado");
+        std::ofstream(config.Path() / "monado" / "config_v0.json")
+            << R"({"remote":{"version":0,"port":)" << port << R"(,"view_count":2}})";
+        setenv("XR_RUNTIME_JSON", manifest.c_str(), 1);
+        setenv("XRT_COMPOSITOR_NULL", "1", 1);
+        setenv("P_OVERRIDE_ACTIVE_CONFIG", "remote", 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
+        // ours.
+        const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null > 0) {
+            dup2(null, 0);
+            close(null);
+        }
+        return true;
+    }
+
+    [[nodiscard]] std::uint16_t GetPort() const { return port; }
+
+    static constexpr const char* SKIPPED =
+        "no OpenXR runtime to test against: scripts/setup-monado builds Monado from "
+        "../shared/third_party/monado-ebc3f65.tar.xz";
+
+private:
+    platform::TempDirectory config;
+    std::uint16_t port = 0;
+
+    static std::uint16_t FreePort() {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        close(probe);
+        return ntohs(address.sin_port);
+    }
+};
+
+}  // namespace roomevac::testing
