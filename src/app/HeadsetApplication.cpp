@@ -38,6 +38,7 @@ void HeadsetApplication::Run() {
         return MakeHeadsetAnchorService(context, inScene, dir, origin);
     };
     DefaultScene content = DefaultScene::Build(scene, options);
+    content.roomObstacleMaker->roomModel = MakeHeadsetRoomModel(context);
     // The stand-in room is drawn only where the real one does not show.
     content.passthroughRoom->SetActive(!headset.ShowsRealRoom());
 

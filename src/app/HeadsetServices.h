@@ -9,6 +9,7 @@ namespace platform {
 class AnchorService;
 struct OpenXrContext;
 class PassthroughLayer;
+class RoomModel;
 class Scene;
 }  // namespace platform
 
@@ -18,7 +19,8 @@ namespace roomevac {
 // (XR_FB_passthrough, XR_FB_spatial_entity and its storage and query) when enabled, else what works
 // everywhere.
 
-/// The spatial anchor service: today the local store in the data directory, placed in the stage.
+/// The spatial anchor service: the headset's anchor storage, else the local store in the data
+/// directory, placed in the stage.
 [[nodiscard]] std::unique_ptr<platform::AnchorService> MakeHeadsetAnchorService(
     platform::OpenXrContext& context, platform::Scene& scene, const std::filesystem::path& dataDirectory,
     const platform::TrackingOrigin& origin);
@@ -26,5 +28,8 @@ namespace roomevac {
 /// The passthrough layer below the scene; none: the blend mode decides whether the real room shows.
 [[nodiscard]] std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(
     platform::OpenXrContext& context);
+
+/// The headset's model of the room (walls, door frames, furniture); it says when the headset has none.
+[[nodiscard]] std::shared_ptr<platform::RoomModel> MakeHeadsetRoomModel(platform::OpenXrContext& context);
 
 }  // namespace roomevac
