@@ -7,12 +7,14 @@
 
 #include "app/HeadsetServices.h"
 #include "app/OpenXrHeadset.h"
+#include "environment/RoomObstacleMaker.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/openxr/PassthroughLayer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "scene/DefaultScene.h"
 
 namespace roomevac {
