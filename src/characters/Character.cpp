@@ -6,6 +6,7 @@
 #include "characters/CharacterManager.h"
 #include "environment/HeadFacing.h"
 #include "platform/scene/Log.h"
+#include "platform/scene/Scene.h"
 #include "rewind/GhostTrace.h"
 #include "rewind/Rewindable.h"
 
@@ -110,6 +111,7 @@ void Character::StartFleeing(const std::vector<platform::Vec3>& firePositions) {
 void Character::ResetToStartingPos() {
     fleeing = false;
     closeToDestination = false;
+    arrivalTime.reset();
     GetNode().SetPositionAndRotation(startingPos, startingRot);
     SetAnimatorBool(IS_WALKING, false);
     SetAnimatorBool(IS_RUNNING, false);
@@ -174,6 +176,9 @@ void Character::Update() {
     if (agent != nullptr && agent->IsEnabled() &&
         (GetAnimatorBool(IS_WALKING) || GetAnimatorBool(IS_RUNNING)) && CheckIfArrived()) {
         if (!(RecorderGetResuming() && RecorderResumingChooseNextTarget(true))) {
+            if (fleeing && !arrivalTime) {
+                arrivalTime = GetScene().GetTime();
+            }
             SetAnimatorBool(IS_WALKING, false);
             SetAnimatorBool(IS_RUNNING, false);
             RecorderSetRecording(false);

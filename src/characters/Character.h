@@ -66,6 +66,12 @@ public:
         destinations;                 ///< World destinations in the order added; same as the manager's.
     bool fleeing = false;             ///< From the start of a run until the next reset.
     bool closeToDestination = false;  ///< Closeness reported in this flight; cleared by a reset.
+    /// Clock time at which the character reached its flight target in this flight, seconds; none before
+    /// it has, and after a reset. Later arrivals of a resumed character do not change it.
+    std::optional<float> arrivalTime;
+
+    /// `arrivalTime`.
+    [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
 
     void SetCharacterManager(CharacterManager* manager);
     /// Sets `autoRotate`; switching it off records the current pose as the starting pose.

@@ -434,10 +434,15 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("NavMeshAgent.acceleration", character.acceleration);
     settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed);
     settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance);
-    settings.AddFloat("GaitSpeed.walkSpeed", character.walkSpeed);
-    settings.AddFloat("GaitSpeed.runSpeed", character.runSpeed);
+    settings.AddFloat("GaitSpeed.walkSpeedMean", character.walkSpeedMean);
+    settings.AddFloat("GaitSpeed.walkSpeedSpread", character.walkSpeedSpread);
+    settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean);
+    settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread);
+    settings.AddInt("GaitSpeed.seed", character.speedSeed);
+    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius);
     settings.AddFloat("TrailRenderer.width", character.trailWidth);
     settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
+    settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime);
 }
 
 }  // namespace roomevac

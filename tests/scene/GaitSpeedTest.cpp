@@ -19,9 +19,12 @@ TEST(GaitSpeedTest, AgentTakesTheSpeedOfTheGaitBeingPlayed) {
     scene.Build([&] {
         figure = platform::ProceduralHumanoid::Build(scene, person);
         person.AddComponent<platform::NavMeshAgent>();
+        // Settings before the creation step, which draws this person's speeds from them.
         gait = &person.AddComponent<GaitSpeed>();
-        gait->walkSpeed = 1.2F;
-        gait->runSpeed = 3.1F;
+        gait->walkSpeedMean = 1.2F;
+        gait->walkSpeedSpread = 0.0F;
+        gait->runSpeedMean = 3.1F;
+        gait->runSpeedSpread = 0.0F;
     });
     platform::NavMeshAgent& agent = *person.GetComponent<platform::NavMeshAgent>();
 

@@ -37,6 +37,7 @@ constexpr float TURN_MIN_SPEED = 0.05F;    // slower than this the node keeps it
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
+static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
 
 using Float3 = std::array<float, 3>;
 
@@ -621,6 +622,7 @@ void NavigationWorld::RemoveFromCrowd(NavMeshAgent& agent) {
     }
     agent.state.crowdIndex = -1;
     agent.state.arrived = false;
+    agent.state.parked = false;
     agent.state.remainingStep = std::numeric_limits<std::uint64_t>::max();
 }
 
@@ -671,6 +673,9 @@ void NavigationWorld::FollowNode(NavMeshAgent& agent) {
 
 bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target) {
     NavMeshAgent::State& st = agent.state;
+    if (st.parked) {
+        Unpark(agent);
+    }
     if (!detour || st.crowdIndex < 0) {
         return false;
     }
@@ -711,6 +716,9 @@ bool NavigationWorld::SetAgentDestination(NavMeshAgent& agent, const Vec3& targe
 }
 
 void NavigationWorld::ResetAgentPath(NavMeshAgent& agent) {
+    if (agent.state.parked) {
+        Unpark(agent);
+    }
     if (detour && agent.state.crowdIndex >= 0) {
         detour->crowd->resetMoveTarget(agent.state.crowdIndex);
     }
@@ -799,9 +807,30 @@ void NavigationWorld::AfterCrowdStep(NavMeshAgent& agent) {
         ZeroVelocity(crowdAgent);
         st.remainingStep = std::numeric_limits<std::uint64_t>::max();
     }
-    if (st.arrived != wasArrived) {
+    if (st.arrived && agent.yieldWhenArrived) {
+        Park(agent, remaining);
+    } else if (st.arrived != wasArrived) {
         ApplyAgentParameters(agent, false);
     }
+}
+
+void NavigationWorld::Park(NavMeshAgent& agent, float remaining) {
+    NavMeshAgent::State& st = agent.state;
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    const Vec3 position = ToVec3(crowdAgent.npos);
+    const Vec3 target = ToVec3(crowdAgent.corridor.getTarget());
+    detour->crowd->removeAgent(st.crowdIndex);
+    st.crowdIndex = -1;
+    st.parked = true;
+    st.parkedRemaining = remaining;
+    st.parkedTarget = target;
+    agent.GetNode().SetPosition(position);
+    st.lastWritten = agent.GetNode().GetPosition();
+}
+
+void NavigationWorld::Unpark(NavMeshAgent& agent) {
+    agent.state.parked = false;
+    PlaceAgent(agent, agent.GetNode().GetPosition());
 }
 
 void NavigationWorld::WriteBack(NavMeshAgent& agent, float seconds) {
@@ -830,6 +859,9 @@ void NavigationWorld::WriteBack(NavMeshAgent& agent, float seconds) {
 }
 
 bool NavigationWorld::AgentOnMesh(const NavMeshAgent& agent) const {
+    if (agent.state.parked) {
+        return true;
+    }
     if (!detour || agent.state.crowdIndex < 0) {
         return false;
     }
@@ -844,6 +876,9 @@ bool NavigationWorld::AgentPathPending(const NavMeshAgent& agent) const {
 }
 
 bool NavigationWorld::AgentHasPath(const NavMeshAgent& agent) const {
+    if (agent.state.parked) {
+        return agent.state.hasDestination;
+    }
     if (!detour || agent.state.crowdIndex < 0 || !agent.state.hasDestination) {
         return false;
     }
@@ -855,6 +890,9 @@ bool NavigationWorld::AgentHasPath(const NavMeshAgent& agent) const {
 float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const {
     if (!agent.state.hasDestination) {
         return 0.0F;
+    }
+    if (agent.state.parked) {
+        return agent.state.parkedRemaining;
     }
     if (!detour || agent.state.crowdIndex < 0 ||
         detour->crowd->getAgent(agent.state.crowdIndex)->targetState != DT_CROWDAGENT_TARGET_VALID) {
@@ -870,9 +908,38 @@ Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {
     return ToVec3(detour->crowd->getAgent(agent.state.crowdIndex)->vel);
 }
 
+Vec3 NavigationWorld::AgentSteeringTarget(const NavMeshAgent& agent) const {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return agent.GetNode().GetPosition();
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+    return crowdAgent.ncorners > 0 ? ToVec3(crowdAgent.cornerVerts) : ToVec3(crowdAgent.npos);
+}
+
+std::size_t NavigationWorld::AgentNeighbourPositions(const NavMeshAgent& agent,
+                                                     std::span<Vec3, 6> out) const {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return 0;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+    const auto count = std::min(static_cast<std::size_t>(std::max(crowdAgent.nneis, 0)), out.size());
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A neighbour that left the crowd since the last step (it arrived and yielded) no longer counts.
+        const dtCrowdAgent* neighbour = detour->crowd->getAgent(crowdAgent.neis[i].idx);
+        if (neighbour != nullptr && neighbour->active) {
+            out[written++] = ToVec3(neighbour->npos);
+        }
+    }
+    return written;
+}
+
 Vec3 NavigationWorld::AgentDestination(const NavMeshAgent& agent) const {
     if (!agent.state.hasDestination) {
         return agent.GetNode().GetPosition();
+    }
+    if (agent.state.parked) {
+        return agent.state.parkedTarget;
     }
     if (detour && agent.state.crowdIndex >= 0) {
         const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);

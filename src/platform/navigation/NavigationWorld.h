@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -30,7 +31,7 @@ class NavMeshObstacle;
 ///  3. agents: an agent whose node was moved from outside is placed again there; changed speeds and sizes
 ///     reach the crowd;
 ///  4. crowd: steering, avoidance and movement over the frame time, in steps of at most `maxCrowdStep`;
-///     agents stop within their stopping distance;
+///     agents stop within their stopping distance, and those that yield when arrived leave the crowd;
 ///  5. nodes: each agent's node moves to its agent and turns towards where it goes.
 class NavigationWorld : public SceneSystem {
 public:
@@ -155,6 +156,10 @@ private:
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
+    [[nodiscard]] Vec3 AgentSteeringTarget(const NavMeshAgent& agent) const;
+    std::size_t AgentNeighbourPositions(const NavMeshAgent& agent, std::span<Vec3, 6> out) const;
+    void Park(NavMeshAgent& agent, float remaining);
+    void Unpark(NavMeshAgent& agent);
     [[nodiscard]] Vec3 AgentDestination(const NavMeshAgent& agent) const;
     [[nodiscard]] float PathDistanceToTarget(const NavMeshAgent& agent) const;
 };
