@@ -103,6 +103,8 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     walkable.areaSize = {WALKABLE_SIZE, WALKABLE_SIZE};
     walkable.agentRadius = built.characterSettings->radius;
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
+    // The crowd's neighbour grid has cells of three of these: small cells for a dense crowd.
+    walkable.maxAgentRadius = built.characterSettings->radius;
     built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
 
     // Save files and anchors share one directory, so a save and its anchor stay together.

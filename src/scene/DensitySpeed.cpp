@@ -4,24 +4,29 @@
 #include <numbers>
 
 namespace roomevac {
+namespace {
 
-float DensitySpeed::LocalDensity(const platform::Vec3& position, const platform::Vec3& heading,
+float FlatDistance(const platform::Vec3& a, const platform::Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+}  // namespace
+
+float DensitySpeed::LocalDensity(const platform::Vec3& position, const platform::Vec3& destination,
                                  std::span<const platform::Vec3> neighbours) const {
     if (!(senseRadius > 0.0F)) {
         return 0.0F;
     }
-    const platform::Vec3 ahead{heading.x, 0.0F, heading.z};
-    const bool directed = ahead.SqrLength() > 1e-8F;
-    int count = 0;
+    const float own = FlatDistance(position, destination);
+    int ahead = 0;
     for (const platform::Vec3& other : neighbours) {
-        const platform::Vec3 offset{other.x - position.x, 0.0F, other.z - position.z};
-        if (offset.SqrLength() <= senseRadius * senseRadius &&
-            (!directed || platform::Vec3::Dot(offset, ahead) > 0.0F)) {
-            ++count;
+        if (FlatDistance(position, other) <= senseRadius && FlatDistance(other, destination) < own) {
+            ++ahead;
         }
     }
-    const float disc = std::numbers::pi_v<float> * senseRadius * senseRadius;
-    return static_cast<float>(count) / (directed ? disc / 2.0F : disc);
+    // The people ahead fill about the half of the disc that faces the destination.
+    const float halfDisc = std::numbers::pi_v<float> * senseRadius * senseRadius / 2.0F;
+    return static_cast<float>(ahead) / halfDisc;
 }
 
 float DensitySpeed::SpeedFactor(float density) const {

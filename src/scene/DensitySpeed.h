@@ -10,7 +10,9 @@ namespace roomevac {
 /// v(rho) = v0 (1 - exp(-gamma (1 / rho - 1 / rhoMax))), gives the free speed v0 at low density, about half
 /// of it at 2 persons/m² and a standstill at rhoMax (Weidmann 1993, Transporttechnik der Fussgänger,
 /// ETH Zürich, Schriftenreihe IVT 90). The density is that of the people ahead, counted among the nearest
-/// crowd neighbours: the people behind do not slow anyone down, so the front of a queue walks off freely.
+/// crowd neighbours: those nearer to the person's destination than the person. The people behind do not
+/// slow anyone down, so the front of a queue walks off freely, and of two people pressing side by side
+/// into a narrow door the one nearer to the way out goes first.
 class DensitySpeed {
 public:
     /// Neighbours whose centres lie within this distance ahead count, metres; 0 turns the rule off.
@@ -19,9 +21,10 @@ public:
     float jamDensity = 5.4F;  ///< Persons/m² at which people stand still. [Limit: > 0]
     float gamma = 1.913F;     ///< Weidmann's fitted constant, persons/m². [Limit: > 0]
 
-    /// Persons per m² in the half disc of `senseRadius` ahead of `position` along `heading` (the whole disc
-    /// when `heading` is zero); 0 when the rule is off.
-    [[nodiscard]] float LocalDensity(const platform::Vec3& position, const platform::Vec3& heading,
+    /// Persons per m² ahead of `position` on the way to `destination`: the `neighbours` within
+    /// `senseRadius` that are nearer to `destination`, spread over the half disc facing it; 0 when the rule
+    /// is off.
+    [[nodiscard]] float LocalDensity(const platform::Vec3& position, const platform::Vec3& destination,
                                      std::span<const platform::Vec3> neighbours) const;
     /// The share of the free speed left at `density` persons/m²: 1 at 0, 0 from `jamDensity` on.
     [[nodiscard]] float SpeedFactor(float density) const;

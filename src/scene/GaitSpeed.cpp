@@ -47,7 +47,7 @@ void GaitSpeed::Update() {
     const platform::Vec3 position = GetNode().GetPosition();
     std::array<platform::Vec3, platform::NavMeshAgent::MAX_NEIGHBOURS> neighbours;
     const std::size_t count = a->GetNeighbourPositions(neighbours);
-    localDensity = densitySpeed.LocalDensity(position, a->GetSteeringTarget() - position,
+    localDensity = densitySpeed.LocalDensity(position, a->GetDestination(),
                                              std::span<const platform::Vec3>(neighbours.data(), count));
     const float desired = anim->GetBool("isRunning") ? runSpeed : walkSpeed;
     a->speed = desired * densitySpeed.SpeedFactor(localDensity);

@@ -155,6 +155,9 @@ platform::Template Templates::Character(const Materials& materials,
                 agent.height = CHARACTER_HEIGHT;
                 // People who reached their exit make room: those behind walk on into the exit.
                 agent.yieldWhenArrived = true;
+                // In a queue, steering away from the person ahead holds back those behind more than
+                // their wish to go on: people stall in front of an open door.
+                agent.separationWeight = 0.0F;
 
                 // The sphere look comes first in the hierarchy: it is the first mesh renderer.
                 Node& sphere =

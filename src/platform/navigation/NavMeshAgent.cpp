@@ -54,10 +54,6 @@ Vec3 NavMeshAgent::GetVelocity() const {
     return IsActiveAndEnabled() ? World().AgentVelocity(*this) : Vec3::Zero();
 }
 
-Vec3 NavMeshAgent::GetSteeringTarget() const {
-    return IsActiveAndEnabled() ? World().AgentSteeringTarget(*this) : GetNode().GetPosition();
-}
-
 std::size_t NavMeshAgent::GetNeighbourPositions(std::span<Vec3, MAX_NEIGHBOURS> out) const {
     return IsActiveAndEnabled() ? World().AgentNeighbourPositions(*this, out) : 0;
 }

@@ -34,6 +34,9 @@ public:
     float radius = 0.25F;
     /// Body height, metres. [Limit: > 0]
     float height = 1.75F;
+    /// How strongly the agent steers away from others near it (beyond keeping bodies apart, which it always
+    /// does); 0 turns it off. [Limit: >= 0]
+    float separationWeight = 2.0F;
     /// Whether the node is turned towards the direction of motion.
     bool updateRotation = true;
     /// Once arrived, the agent steps out of the crowd: the others no longer avoid or push it and may walk
@@ -64,8 +67,6 @@ public:
     [[nodiscard]] float RemainingDistance() const;
     /// World velocity, m/s.
     [[nodiscard]] Vec3 GetVelocity() const;
-    /// The next corner of the path the agent steers for; its own position without one.
-    [[nodiscard]] Vec3 GetSteeringTarget() const;
     /// Writes the positions of the nearest crowd members (as of the last crowd step, nearest first, within
     /// a few body lengths) into `out`; returns how many. None while off the crowd.
     std::size_t GetNeighbourPositions(std::span<Vec3, MAX_NEIGHBOURS> out) const;

@@ -244,6 +244,9 @@ void NavigationWorld::Validate(const Settings& s) {
     Require(s.maxAgentRadius > 0.0F, "maxAgentRadius must be positive");
     Require(s.maxCrowdStep > 0.0F, "maxCrowdStep must be positive");
     Require(s.attachSearchDistance > 0.0F, "attachSearchDistance must be positive");
+    Require(s.bodyOverlapTolerance >= 0.0F && s.bodyOverlapTolerance <= 1.0F,
+            "bodyOverlapTolerance must be in [0, 1]");
+    Require(s.bodySeparationIterations >= 0, "bodySeparationIterations must not be negative");
     const FloorTiles::Grid g = FloorTiles::Grid::Of(s);
     Require(g.tileCells <= FloorTiles::MAX_TILE_CELLS && g.tileCells + 2 * g.border <= 255,
             "areaSize " + Describe(s.areaSize) + " is too large for cellSize " + std::to_string(s.cellSize) +
@@ -574,11 +577,15 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRad
     params.height = std::max(FiniteOr(agent.height, 0.01F), 0.01F);
     params.maxAcceleration = std::max(FiniteOr(agent.acceleration, 0.0F), 0.0F);
     params.maxSpeed = held ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
-    params.collisionQueryRange = params.radius * 12.0F;
+    // The crowd finds neighbours among at most 32 agents of the grid cells around this range, in cell
+    // order: a long range fills them with far agents in a dense crowd and misses the touching ones.
+    params.collisionQueryRange = params.radius * 4.0F;
     params.pathOptimizationRange = params.radius * 30.0F;
-    params.separationWeight = 2.0F;
-    params.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.separationWeight = std::max(FiniteOr(agent.separationWeight, 0.0F), 0.0F);
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (params.separationWeight > 0.0F) {
+        params.updateFlags |= DT_CROWD_SEPARATION;
+    }
     if (!held) {
         params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // a held agent plans no velocity
     }
@@ -590,7 +597,8 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRad
 
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
+           a.maxSpeed == b.maxSpeed && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags;
 }
 
 void ZeroVelocity(dtCrowdAgent& agent) {
@@ -759,10 +767,53 @@ void NavigationWorld::StepCrowd(float seconds) {
     const float step = seconds / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
         detour->crowd->update(step, nullptr);
+        SeparateBodies();
         ++crowdSteps;
         for (NavMeshAgent* agent : agents) {
             AfterCrowdStep(*agent);
         }
+    }
+}
+
+void NavigationWorld::SeparateBodies() {
+    dtCrowd& crowd = *detour->crowd;
+    const float allowed = settings.bodyOverlapTolerance;
+    for (int iteration = 0; iteration < settings.bodySeparationIterations; ++iteration) {
+        bool moved = false;
+        for (int i = 0; i < crowd.getAgentCount(); ++i) {
+            dtCrowdAgent& a = *crowd.getEditableAgent(i);
+            if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
+                continue;
+            }
+            for (int k = 0; k < a.nneis; ++k) {
+                dtCrowdAgent& b = *crowd.getEditableAgent(a.neis[k].idx);
+                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING || &b < &a) {
+                    continue;  // each pair once
+                }
+                const float dx = b.npos[0] - a.npos[0];
+                const float dz = b.npos[2] - a.npos[2];
+                const float distance = std::sqrt(dx * dx + dz * dz);
+                const float contact = a.params.radius + b.params.radius;
+                if (distance >= contact * (1.0F - allowed) || distance < 1e-5F) {
+                    continue;
+                }
+                // Each gives way by half; against a wall the corridor keeps it on the mesh.
+                const float half = (contact - distance) / 2.0F / distance;
+                MoveOnMesh(a, -dx * half, -dz * half);
+                MoveOnMesh(b, dx * half, dz * half);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
+void NavigationWorld::MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const {
+    const Float3 target{agent.npos[0] + dx, agent.npos[1], agent.npos[2] + dz};
+    if (agent.corridor.movePosition(target.data(), detour->query.get(), &detour->filter)) {
+        std::copy(agent.corridor.getPos(), agent.corridor.getPos() + 3, agent.npos);
     }
 }
 
@@ -906,14 +957,6 @@ Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {
         return Vec3::Zero();
     }
     return ToVec3(detour->crowd->getAgent(agent.state.crowdIndex)->vel);
-}
-
-Vec3 NavigationWorld::AgentSteeringTarget(const NavMeshAgent& agent) const {
-    if (!detour || agent.state.crowdIndex < 0) {
-        return agent.GetNode().GetPosition();
-    }
-    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
-    return crowdAgent.ncorners > 0 ? ToVec3(crowdAgent.cornerVerts) : ToVec3(crowdAgent.npos);
 }
 
 std::size_t NavigationWorld::AgentNeighbourPositions(const NavMeshAgent& agent,
