@@ -30,6 +30,8 @@ void ExpectSoundEvacuation(const EvacuationRoom& room) {
     const std::optional<float> shown = room.ShownElapsedTime();
     ASSERT_TRUE(shown.has_value());
     EXPECT_NEAR(*shown, room.LastReachedExit(), EvacuationRoom::FRAME + 0.006F);
+    std::cout << "  (" << room.People().size() << " people, worst overlap " << room.WorstOverlap()
+              << " of a diameter, " << room.PointsInsideWalls() << " points inside walls)" << std::endl;
     EXPECT_LE(room.WorstOverlap(), 0.10F);
     EXPECT_EQ(room.PointsInsideWalls(), 0);
 }
@@ -94,22 +96,28 @@ TEST(CrowdVerificationTest, PeopleTurnACornerWithoutCuttingThroughTheWalls) {
     ExpectSoundEvacuation(room);
 }
 
+/// Seconds until a 6 m x 6 m room of 30 is empty through one or two 1 m doors.
+float SquareRoomEvacuation(bool twoDoors, const nlohmann::json& settings) {
+    EvacuationRoom room(settings);
+    BuildSquareRoom(room, twoDoors, 1.0F);
+    EXPECT_TRUE(room.Evacuate(120.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
+    ExpectSoundEvacuation(room);
+    return room.ShownElapsedTime().value_or(0.0F);
+}
+
 TEST(CrowdVerificationTest, TwoDoorsEmptyTheRoomAboutTwiceAsFastAsOne) {
-    float times[2] = {};
-    for (const bool twoDoors : {false, true}) {
-        SCOPED_TRACE(twoDoors ? "two doors" : "one door");
-        EvacuationRoom room;
-        BuildSquareRoom(room, twoDoors, 1.0F);
-        ASSERT_TRUE(room.Evacuate(120.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
-        times[twoDoors ? 1 : 0] = *room.ShownElapsedTime();
-        ExpectSoundEvacuation(room);
-    }
-    const float ratio = times[0] / times[1];
-    PrintFigure("6 m x 6 m room of 30, one 1 m door: evacuation time, s", times[0], "");
-    PrintFigure("6 m x 6 m room of 30, two 1 m doors: evacuation time, s", times[1], "");
-    PrintFigure("one door / two doors", ratio, "1.6-2.4; JuPedSim 1.4.2 collision-free speed model 2.0-2.1");
-    EXPECT_GE(ratio, 1.6F);
-    EXPECT_LE(ratio, 2.4F);
+    const float one = SquareRoomEvacuation(false, nlohmann::json::object());
+    const float two = SquareRoomEvacuation(true, nlohmann::json::object());
+    PrintFigure("6 m x 6 m room of 30, fleeing, one 1 m door: evacuation time, s", one, "");
+    PrintFigure("6 m x 6 m room of 30, fleeing, two 1 m doors: evacuation time, s", two, "");
+    PrintFigure("fleeing: one door / two doors", one / two, "1.6-2.4; peer running 2.0");
+    // Walking, for the comparison with the peer.
+    const nlohmann::json walking{{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}};
+    PrintFigure("walking: one door / two doors",
+                SquareRoomEvacuation(false, walking) / SquareRoomEvacuation(true, walking),
+                "peer walking 2.1");
+    EXPECT_GE(one / two, 1.6F);
+    EXPECT_LE(one / two, 2.4F);
 }
 
 struct Range {
