@@ -7,13 +7,17 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Scene.h"
+#include "scene/DensitySpeed.h"
 
 namespace {
 
@@ -146,6 +150,68 @@ void BM_CrowdUpdate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+/// The people's density step of one frame, for everyone: read the crowd's neighbours, count those ahead,
+/// Weidmann's speed, and hand the speed back to the crowd (what GaitSpeed does per person each frame).
+void BM_DensityStep(benchmark::State& state) {
+    dtNavMesh* mesh = TheRoom().world.GetDetourNavMesh();
+    const int count = static_cast<int>(state.range(0));
+    randomState = 1;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
+    std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
+    if (mesh == nullptr || dtStatusFailed(query->init(mesh, 2048)) ||
+        !crowd->init(count, AGENT_RADIUS, mesh)) {
+        state.SkipWithError("could not set up the crowd");
+        return;
+    }
+    const dtQueryFilter filter;
+    dtCrowdAgentParams params{};
+    params.radius = AGENT_RADIUS;
+    params.height = 1.75F;
+    params.maxAcceleration = 8.0F;
+    params.maxSpeed = 1.34F;
+    params.collisionQueryRange = AGENT_RADIUS * 4.0F;
+    params.pathOptimizationRange = AGENT_RADIUS * 30.0F;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    for (int i = 0; i < count; ++i) {
+        dtPolyRef ref = 0;
+        float point[3];
+        if (dtStatusFailed(query->findRandomPoint(&filter, NextRandom, &ref, point)) ||
+            crowd->addAgent(point, &params) < 0) {
+            state.SkipWithError("could not place an agent");
+            return;
+        }
+        SendToRandomPoint(*crowd, *query, filter, i);
+    }
+    // A packed room: every agent has neighbours.
+    for (int i = 0; i < 30; ++i) {
+        crowd->update(FRAME, nullptr);
+    }
+    const roomevac::DensitySpeed rule;
+    std::array<Vec3, platform::NavMeshAgent::MAX_NEIGHBOURS> around{};
+    double densities = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const dtCrowdAgent* agent = crowd->getAgent(i);
+            std::size_t found = 0;
+            for (int k = 0; k < agent->nneis; ++k) {
+                const float* p = crowd->getAgent(agent->neis[k].idx)->npos;
+                around[found++] = {p[0], p[1], p[2]};
+            }
+            const Vec3 position{agent->npos[0], agent->npos[1], agent->npos[2]};
+            const Vec3 destination{agent->targetPos[0], agent->targetPos[1], agent->targetPos[2]};
+            const float density =
+                rule.LocalDensity(position, destination, std::span<const Vec3>(around.data(), found));
+            dtCrowdAgentParams changed = agent->params;
+            changed.maxSpeed = 1.34F * rule.SpeedFactor(density);
+            crowd->updateAgentParameters(i, &changed);
+            densities += density;
+        }
+    }
+    state.counters["meanDensity"] = densities / static_cast<double>(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DensityStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

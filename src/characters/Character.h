@@ -63,11 +63,16 @@ public:
     platform::Vec3 startingPos;  ///< World position a reset returns to, metres.
     platform::Quat startingRot;  ///< World rotation a reset returns to.
     std::vector<platform::Vec3>
-        destinations;                  ///< World destinations in the order added; same as the manager's.
-    bool fleeing = false;              ///< From the start of a run until the next reset.
-    bool closeToDestination = false;   ///< Closeness reported in this flight; cleared by a reset.
-    int chosenDestination = -1;        ///< Index of the flight target in `destinations`; -1 for none.
-    std::optional<float> arrivalTime;  ///< Clock time of arriving at the flight target; cleared by a reset.
+        destinations;                 ///< World destinations in the order added; same as the manager's.
+    bool fleeing = false;             ///< From the start of a run until the next reset.
+    bool closeToDestination = false;  ///< Closeness reported in this flight; cleared by a reset.
+    int chosenDestination = -1;       ///< Index of the flight target in `destinations`; -1 for none.
+    /// Clock time at which the character reached its flight target in this flight, seconds; none before
+    /// it has, and after a reset. Later arrivals of a resumed character do not change it.
+    std::optional<float> arrivalTime;
+
+    /// `arrivalTime`.
+    [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
 
     void SetCharacterManager(CharacterManager* manager);
     /// Sets `autoRotate`; switching it off records the current pose as the starting pose.

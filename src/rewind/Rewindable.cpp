@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "characters/Character.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
 #include "platform/math/Quat.h"
+#include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "rewind/TrailMeshGenerator.h"
 
@@ -43,6 +45,11 @@ void Rewindable::Update() {
     if (now - lastSave >= saveInterval) {
         SaveCurrentState();
         lastSave = now;
+        if (static_cast<float>(characterRewindStates.size()) * saveInterval >= maxRecordingTime) {
+            platform::Log::Info("Recording stopped after " + std::to_string(maxRecordingTime) +
+                                " s: the character has not arrived");
+            SetRecording(false);
+        }
     }
 }
 

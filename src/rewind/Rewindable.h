@@ -40,6 +40,10 @@ public:
     platform::Template trailMeshPrefab;  ///< The trail tube node: a TrailMesh and a MeshCollider on its root.
     float saveInterval = 0.0F;  ///< Least game time between snapshots, s; the scene sets it. [Limit: > 0]
     float trailMeshDiameter = 0.2F;  ///< Side of the tube's square cross-section, metres. [Limit: > 0]
+    /// Recorded game time after which a character that has not arrived stops recording, as if it had (the
+    /// trail tube is built and it can be rewound): a person that never gets anywhere would otherwise add a
+    /// snapshot and a marker without end. Seconds. [Limit: > 0]
+    float maxRecordingTime = 600.0F;
 
     // Run-time state.
     platform::Handle<Character> character;                  ///< The character on this node.

@@ -105,12 +105,17 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     built.seed = options.seed;
     built.materials = Materials::Create();
     built.characterSettings = std::make_shared<Templates::CharacterSettings>();
+    if (options.seed != 0) {
+        built.characterSettings->speedSeed = static_cast<int>(options.seed);  // people's desired speeds
+    }
 
     platform::NavigationWorld::Settings walkable;
     walkable.areaCenter = {HEAD_START.x, HEAD_START.z};
     walkable.areaSize = {WALKABLE_SIZE, WALKABLE_SIZE};
     walkable.agentRadius = built.characterSettings->radius;
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
+    // The crowd's neighbour grid has cells of three of these: small cells for a dense crowd.
+    walkable.maxAgentRadius = built.characterSettings->radius;
     built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
 
     // Save files and anchors share one directory, so a save and its anchor stay together.
@@ -470,10 +475,15 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("NavMeshAgent.acceleration", character.acceleration);
     settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed);
     settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance);
-    settings.AddFloat("GaitSpeed.walkSpeed", character.walkSpeed);
-    settings.AddFloat("GaitSpeed.runSpeed", character.runSpeed);
+    settings.AddFloat("GaitSpeed.walkSpeedMean", character.walkSpeedMean);
+    settings.AddFloat("GaitSpeed.walkSpeedSpread", character.walkSpeedSpread);
+    settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean);
+    settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread);
+    settings.AddInt("GaitSpeed.seed", character.speedSeed);
+    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius);
     settings.AddFloat("TrailRenderer.width", character.trailWidth);
     settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
+    settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime);
 }
 
 }  // namespace roomevac

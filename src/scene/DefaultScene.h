@@ -47,7 +47,7 @@ public:
         platform::TrackingOrigin trackingOrigin;   ///< Where this start puts the world origin in the room.
         /// Save files and the anchor store; none: the platform's default data directory.
         std::optional<std::filesystem::path> dataDirectory;
-        /// Seed of this start's random choices, so that a run can be repeated or varied.
+        /// Seed of people's desired speeds, so that a run can be repeated or varied; 0: the scene setting.
         std::uint64_t seed = 0;
         /// Makes the spatial anchor service over the resolved data directory; empty: the local store,
         /// placed by `trackingOrigin`.

@@ -1,5 +1,7 @@
 #include "scene/Templates.h"
 
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "characters/Character.h"
@@ -133,7 +135,9 @@ platform::Template Templates::SphereGhost(const Materials& materials, float radi
 
 platform::Template Templates::Character(const Materials& materials,
                                         std::shared_ptr<const CharacterSettings> settings) {
-    return {"Character", [materials, settings = std::move(settings)](Node& root) {
+    // People are numbered in the order this template makes them: their desired speeds depend on it.
+    auto made = std::make_shared<std::uint32_t>(0);
+    return {"Character", [materials, settings = std::move(settings), made](Node& root) {
                 const CharacterSettings& s = *settings;
                 platform::Scene& scene = root.GetScene();
                 root.SetLayer(Layers::CHARACTER);
@@ -143,12 +147,17 @@ platform::Template Templates::Character(const Materials& materials,
                 body.SetRadius(s.radius);
 
                 auto& agent = root.AddComponent<platform::NavMeshAgent>();
-                agent.speed = s.walkSpeed;
+                agent.speed = s.walkSpeedMean;
                 agent.acceleration = s.acceleration;
                 agent.angularSpeed = s.angularSpeed;
                 agent.stoppingDistance = s.stoppingDistance;
                 agent.radius = s.radius;
                 agent.height = CHARACTER_HEIGHT;
+                // People who reached their exit make room: those behind walk on into the exit.
+                agent.yieldWhenArrived = true;
+                // In a queue, steering away from the person ahead holds back those behind more than
+                // their wish to go on: people stall in front of an open door.
+                agent.separationWeight = 0.0F;
 
                 // The sphere look comes first in the hierarchy: it is the first mesh renderer.
                 Node& sphere =
@@ -184,8 +193,14 @@ platform::Template Templates::Character(const Materials& materials,
                 character.trailRenderer = trail;
 
                 auto& gait = root.AddComponent<GaitSpeed>();
-                gait.walkSpeed = s.walkSpeed;
-                gait.runSpeed = s.runSpeed;
+                gait.walkSpeedMean = s.walkSpeedMean;
+                gait.walkSpeedSpread = s.walkSpeedSpread;
+                gait.runSpeedMean = s.runSpeedMean;
+                gait.runSpeedSpread = s.runSpeedSpread;
+                gait.seed = s.speedSeed;
+                gait.densitySpeed.senseRadius = s.densitySenseRadius;
+                gait.person = (*made)++;
+                gait.DrawSpeeds();
 
                 auto& recorder = root.AddComponent<Rewindable>();
                 recorder.animator = figure.animator;
@@ -193,6 +208,7 @@ platform::Template Templates::Character(const Materials& materials,
                 recorder.positionIndicatorPrefab = SnapshotMarker(materials);
                 recorder.trailMeshPrefab = TrailTube();
                 recorder.saveInterval = s.saveInterval;
+                recorder.maxRecordingTime = s.maxRecordingTime;
                 character.rewindable = recorder;
 
                 // Ghosts copy the character's local pose: their parent moves with the characters' one.

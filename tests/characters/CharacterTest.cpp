@@ -144,12 +144,19 @@ TEST_F(CharacterTest, ReportsClosenessOnceWithinTheThresholdAndStopsOnArrival) {
     ASSERT_TRUE(reportFrame.has_value());
     ASSERT_TRUE(arrivalFrame.has_value());
     EXPECT_LE(*reportFrame, *arrivalFrame);
+    // The arrival time is that of the frame whose step saw the arrival.
+    ASSERT_TRUE(character.GetArrivalTime().has_value());
+    EXPECT_EQ(*character.GetArrivalTime(), scene.GetTime());
     EXPECT_TRUE(character.closeToDestination);
     EXPECT_FALSE(IsWalking(node));
 
     // Standing at the target, it does not report again in this flight.
+    const float arrivedAt = *character.GetArrivalTime();
     Tick(30);
     EXPECT_EQ(manager->charactersCloseToDestination, 1);
+    EXPECT_EQ(character.GetArrivalTime(), arrivedAt);
+    character.ResetToStartingPos();
+    EXPECT_FALSE(character.GetArrivalTime().has_value());
 }
 
 TEST_F(CharacterTest, DisabledAgentIsNeverTestedForArrival) {

@@ -37,7 +37,7 @@ TEST_F(RunReportTest, EveryPersonsResultComesFromItsArrival) {
         EXPECT_EQ(person.exit, 0);
         ASSERT_TRUE(person.exitTime.has_value());
         EXPECT_GT(person.pathLength, 2.0F);  // each starts more than 3 m from the exit
-        EXPECT_GT(person.maxSpeed, 2.0F);    // they run
+        EXPECT_GT(person.maxSpeed, 1.0F);    // they hurry
         last = std::max(last, *person.exitTime);
     }
     EXPECT_EQ(run.EvacuationTime(), last);

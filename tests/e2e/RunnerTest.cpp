@@ -68,7 +68,8 @@ void ExpectEveryoneAt(const RunReport& report, const Vec3& exit) {
         EXPECT_LT(HorizontalDistance(character.position, exit), 1.5F);
         ASSERT_FALSE(character.trajectory.empty());
         EXPECT_LT(HorizontalDistance(character.trajectory.front().position, PLACED[i]), 0.05F);
-        EXPECT_LT(HorizontalDistance(character.trajectory.back().position, character.position), 0.05F);
+        // Sampled every 0.1 s: the last sample is at most 0.1 s of running before the end.
+        EXPECT_LT(HorizontalDistance(character.trajectory.back().position, character.position), 0.3F);
     }
 }
 
@@ -105,10 +106,10 @@ TEST(RunnerTest, RunWithoutFireSendsEveryoneToTheFirstExitAndShowsTheElapsedTime
     EXPECT_LT(HorizontalDistance(report.destinations[0], FIRST_EXIT), 0.01F);
     EXPECT_TRUE(report.fires.empty());
     ExpectEveryoneAt(report, FIRST_EXIT);
-    // About 3.5 m at a running pace of 3 m/s: well over one second, well under four.
+    // 3.2 to 5.1 m at a hurried 1.8 +/- 0.35 m/s (no one under 1.1 m/s): over one second, under six.
     const float elapsed = ShownElapsedTime(report);
     EXPECT_GT(elapsed, 1.0F);
-    EXPECT_LT(elapsed, 4.0F);
+    EXPECT_LT(elapsed, 6.0F);
 }
 
 TEST(RunnerTest, FireBesideTheFirstExitSendsEveryoneToTheSecond) {

@@ -41,9 +41,11 @@ TEST(TrialRunnerTest, TheTrialWalksOnceAtFiveTimesTheSpeedAndLeavesAPickableTube
         EXPECT_GT(report.trajectory[i].time, report.trajectory[i - 1].time);
     }
 
-    // Recording stopped on arrival, with snapshots every quarter second of scaled time.
+    // Recording stopped on arrival, with snapshots every quarter second of scaled time, each on the first
+    // frame past its interval (a frame is five 72nds of a second of game time).
     EXPECT_FALSE(report.recordingAtEnd);
-    EXPECT_GE(report.snapshots, static_cast<std::int32_t>(walked / TrialScene::SAVE_INTERVAL));
+    const float frame = report.walkTimeScale / TrialOptions{}.frameRate;
+    EXPECT_GE(report.snapshots, static_cast<std::int32_t>(walked / (TrialScene::SAVE_INTERVAL + frame)));
     EXPECT_GE(report.tubeVertices, 8U);
     EXPECT_EQ(report.tubeTriangles * 3, 6 * report.tubeVertices - 12);
 

@@ -250,6 +250,23 @@ TEST(RewindableRecording, StoppingBeforeAnySnapshotShowsNoStateAndNoTube) {
     EXPECT_FALSE(s.CastAtTube(s.root->GetPosition() + ABOVE, DOWN));
 }
 
+TEST(RewindableRecording, ACharacterThatNeverArrivesStopsRecordingAfterTheLongestRecording) {
+    RecorderScene s({-3.0F, 0.0F, 0.0F}, 0.25F);
+    s.recorder->maxRecordingTime = 2.0F;
+    s.Tick();
+    s.character->StartWalkingTowards({3.0F, 0.0F, 0.0F}, false);
+    s.agent->SetStopped(true);  // held: it never gets anywhere
+    s.recorder->SetRecording(true);
+    s.Tick(4 * 64);  // four seconds
+
+    // Eight snapshots of 0.25 s make two seconds; then it stops as if it had arrived, tube and all.
+    EXPECT_FALSE(s.recorder->GetRecording());
+    EXPECT_EQ(s.recorder->GetStateCount(), 8);
+    EXPECT_EQ(s.recorder->indicators.size(), 8U);
+    EXPECT_EQ(s.recorder->currentStateIndex, 7);
+    EXPECT_FALSE(s.trail->emitting);
+}
+
 // Reset and destruction.
 
 TEST(RewindableReset, WhileRecordingStartsAgainFromEmptyLists) {

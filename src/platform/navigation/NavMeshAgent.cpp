@@ -54,6 +54,10 @@ Vec3 NavMeshAgent::GetVelocity() const {
     return IsActiveAndEnabled() ? World().AgentVelocity(*this) : Vec3::Zero();
 }
 
+std::size_t NavMeshAgent::GetNeighbourPositions(std::span<Vec3, MAX_NEIGHBOURS> out) const {
+    return IsActiveAndEnabled() ? World().AgentNeighbourPositions(*this, out) : 0;
+}
+
 bool NavMeshAgent::Warp(const Vec3& position) {
     if (!IsActiveAndEnabled()) {
         return false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
@@ -32,8 +34,17 @@ public:
     float radius = 0.25F;
     /// Body height, metres. [Limit: > 0]
     float height = 1.75F;
+    /// How strongly the agent steers away from others near it (beyond keeping bodies apart, which it always
+    /// does); 0 turns it off. [Limit: >= 0]
+    float separationWeight = 2.0F;
     /// Whether the node is turned towards the direction of motion.
     bool updateRotation = true;
+    /// Once arrived, the agent steps out of the crowd: the others no longer avoid or push it and may walk
+    /// where it stands. It stays there, holding its path, until it gets a new destination or is moved.
+    bool yieldWhenArrived = false;
+
+    /// Most crowd neighbours an agent knows of.
+    static constexpr std::size_t MAX_NEIGHBOURS = 6;
 
     /// Sends the agent to the mesh point nearest to `target` (or, when that is cut off, as near as the mesh
     /// leads). False when the agent is not on the mesh.
@@ -56,6 +67,9 @@ public:
     [[nodiscard]] float RemainingDistance() const;
     /// World velocity, m/s.
     [[nodiscard]] Vec3 GetVelocity() const;
+    /// Writes the positions of the nearest crowd members (as of the last crowd step, nearest first, within
+    /// a few body lengths) into `out`; returns how many. None while off the crowd.
+    std::size_t GetNeighbourPositions(std::span<Vec3, MAX_NEIGHBOURS> out) const;
     /// Places the agent at the mesh point nearest to `position`, moving its node there; drops the path.
     /// False when no mesh is near.
     bool Warp(const Vec3& position);
@@ -74,7 +88,10 @@ private:
         Vec3 destination;  // its nearest mesh point
         bool stopped = false;
         bool arrived = false;  // within the stopping distance: held still
-        Vec3 lastWritten;      // node position after the last placement or move by the world
+        bool parked = false;   // arrived and out of the crowd (yieldWhenArrived); crowdIndex is -1
+        float parkedRemaining = 0.0F;
+        Vec3 parkedTarget;
+        Vec3 lastWritten;  // node position after the last placement or move by the world
         // Remaining distance, cached for one crowd step.
         mutable std::uint64_t remainingStep = std::numeric_limits<std::uint64_t>::max();
         mutable float remaining = 0.0F;

@@ -37,6 +37,7 @@ constexpr float TURN_MIN_SPEED = 0.05F;    // slower than this the node keeps it
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
+static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
 
 using Float3 = std::array<float, 3>;
 
@@ -243,6 +244,9 @@ void NavigationWorld::Validate(const Settings& s) {
     Require(s.maxAgentRadius > 0.0F, "maxAgentRadius must be positive");
     Require(s.maxCrowdStep > 0.0F, "maxCrowdStep must be positive");
     Require(s.attachSearchDistance > 0.0F, "attachSearchDistance must be positive");
+    Require(s.bodyOverlapTolerance >= 0.0F && s.bodyOverlapTolerance <= 1.0F,
+            "bodyOverlapTolerance must be in [0, 1]");
+    Require(s.bodySeparationIterations >= 0, "bodySeparationIterations must not be negative");
     const FloorTiles::Grid g = FloorTiles::Grid::Of(s);
     Require(g.tileCells <= FloorTiles::MAX_TILE_CELLS && g.tileCells + 2 * g.border <= 255,
             "areaSize " + Describe(s.areaSize) + " is too large for cellSize " + std::to_string(s.cellSize) +
@@ -573,11 +577,15 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRad
     params.height = std::max(FiniteOr(agent.height, 0.01F), 0.01F);
     params.maxAcceleration = std::max(FiniteOr(agent.acceleration, 0.0F), 0.0F);
     params.maxSpeed = held ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
-    params.collisionQueryRange = params.radius * 12.0F;
+    // The crowd finds neighbours among at most 32 agents of the grid cells around this range, in cell
+    // order: a long range fills them with far agents in a dense crowd and misses the touching ones.
+    params.collisionQueryRange = params.radius * 4.0F;
     params.pathOptimizationRange = params.radius * 30.0F;
-    params.separationWeight = 2.0F;
-    params.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.separationWeight = std::max(FiniteOr(agent.separationWeight, 0.0F), 0.0F);
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (params.separationWeight > 0.0F) {
+        params.updateFlags |= DT_CROWD_SEPARATION;
+    }
     if (!held) {
         params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // a held agent plans no velocity
     }
@@ -589,7 +597,8 @@ dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRad
 
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
+           a.maxSpeed == b.maxSpeed && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags;
 }
 
 void ZeroVelocity(dtCrowdAgent& agent) {
@@ -621,6 +630,7 @@ void NavigationWorld::RemoveFromCrowd(NavMeshAgent& agent) {
     }
     agent.state.crowdIndex = -1;
     agent.state.arrived = false;
+    agent.state.parked = false;
     agent.state.remainingStep = std::numeric_limits<std::uint64_t>::max();
 }
 
@@ -671,6 +681,9 @@ void NavigationWorld::FollowNode(NavMeshAgent& agent) {
 
 bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target) {
     NavMeshAgent::State& st = agent.state;
+    if (st.parked) {
+        Unpark(agent);
+    }
     if (!detour || st.crowdIndex < 0) {
         return false;
     }
@@ -711,6 +724,9 @@ bool NavigationWorld::SetAgentDestination(NavMeshAgent& agent, const Vec3& targe
 }
 
 void NavigationWorld::ResetAgentPath(NavMeshAgent& agent) {
+    if (agent.state.parked) {
+        Unpark(agent);
+    }
     if (detour && agent.state.crowdIndex >= 0) {
         detour->crowd->resetMoveTarget(agent.state.crowdIndex);
     }
@@ -751,10 +767,53 @@ void NavigationWorld::StepCrowd(float seconds) {
     const float step = seconds / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
         detour->crowd->update(step, nullptr);
+        SeparateBodies();
         ++crowdSteps;
         for (NavMeshAgent* agent : agents) {
             AfterCrowdStep(*agent);
         }
+    }
+}
+
+void NavigationWorld::SeparateBodies() {
+    dtCrowd& crowd = *detour->crowd;
+    const float allowed = settings.bodyOverlapTolerance;
+    for (int iteration = 0; iteration < settings.bodySeparationIterations; ++iteration) {
+        bool moved = false;
+        for (int i = 0; i < crowd.getAgentCount(); ++i) {
+            dtCrowdAgent& a = *crowd.getEditableAgent(i);
+            if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
+                continue;
+            }
+            for (int k = 0; k < a.nneis; ++k) {
+                dtCrowdAgent& b = *crowd.getEditableAgent(a.neis[k].idx);
+                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING || &b < &a) {
+                    continue;  // each pair once
+                }
+                const float dx = b.npos[0] - a.npos[0];
+                const float dz = b.npos[2] - a.npos[2];
+                const float distance = std::sqrt(dx * dx + dz * dz);
+                const float contact = a.params.radius + b.params.radius;
+                if (distance >= contact * (1.0F - allowed) || distance < 1e-5F) {
+                    continue;
+                }
+                // Each gives way by half; against a wall the corridor keeps it on the mesh.
+                const float half = (contact - distance) / 2.0F / distance;
+                MoveOnMesh(a, -dx * half, -dz * half);
+                MoveOnMesh(b, dx * half, dz * half);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+    }
+}
+
+void NavigationWorld::MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const {
+    const Float3 target{agent.npos[0] + dx, agent.npos[1], agent.npos[2] + dz};
+    if (agent.corridor.movePosition(target.data(), detour->query.get(), &detour->filter)) {
+        std::copy(agent.corridor.getPos(), agent.corridor.getPos() + 3, agent.npos);
     }
 }
 
@@ -799,9 +858,30 @@ void NavigationWorld::AfterCrowdStep(NavMeshAgent& agent) {
         ZeroVelocity(crowdAgent);
         st.remainingStep = std::numeric_limits<std::uint64_t>::max();
     }
-    if (st.arrived != wasArrived) {
+    if (st.arrived && agent.yieldWhenArrived) {
+        Park(agent, remaining);
+    } else if (st.arrived != wasArrived) {
         ApplyAgentParameters(agent, false);
     }
+}
+
+void NavigationWorld::Park(NavMeshAgent& agent, float remaining) {
+    NavMeshAgent::State& st = agent.state;
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    const Vec3 position = ToVec3(crowdAgent.npos);
+    const Vec3 target = ToVec3(crowdAgent.corridor.getTarget());
+    detour->crowd->removeAgent(st.crowdIndex);
+    st.crowdIndex = -1;
+    st.parked = true;
+    st.parkedRemaining = remaining;
+    st.parkedTarget = target;
+    agent.GetNode().SetPosition(position);
+    st.lastWritten = agent.GetNode().GetPosition();
+}
+
+void NavigationWorld::Unpark(NavMeshAgent& agent) {
+    agent.state.parked = false;
+    PlaceAgent(agent, agent.GetNode().GetPosition());
 }
 
 void NavigationWorld::WriteBack(NavMeshAgent& agent, float seconds) {
@@ -830,6 +910,9 @@ void NavigationWorld::WriteBack(NavMeshAgent& agent, float seconds) {
 }
 
 bool NavigationWorld::AgentOnMesh(const NavMeshAgent& agent) const {
+    if (agent.state.parked) {
+        return true;
+    }
     if (!detour || agent.state.crowdIndex < 0) {
         return false;
     }
@@ -844,6 +927,9 @@ bool NavigationWorld::AgentPathPending(const NavMeshAgent& agent) const {
 }
 
 bool NavigationWorld::AgentHasPath(const NavMeshAgent& agent) const {
+    if (agent.state.parked) {
+        return agent.state.hasDestination;
+    }
     if (!detour || agent.state.crowdIndex < 0 || !agent.state.hasDestination) {
         return false;
     }
@@ -855,6 +941,9 @@ bool NavigationWorld::AgentHasPath(const NavMeshAgent& agent) const {
 float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const {
     if (!agent.state.hasDestination) {
         return 0.0F;
+    }
+    if (agent.state.parked) {
+        return agent.state.parkedRemaining;
     }
     if (!detour || agent.state.crowdIndex < 0 ||
         detour->crowd->getAgent(agent.state.crowdIndex)->targetState != DT_CROWDAGENT_TARGET_VALID) {
@@ -870,9 +959,30 @@ Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {
     return ToVec3(detour->crowd->getAgent(agent.state.crowdIndex)->vel);
 }
 
+std::size_t NavigationWorld::AgentNeighbourPositions(const NavMeshAgent& agent,
+                                                     std::span<Vec3, 6> out) const {
+    if (!detour || agent.state.crowdIndex < 0) {
+        return 0;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);
+    const auto count = std::min(static_cast<std::size_t>(std::max(crowdAgent.nneis, 0)), out.size());
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A neighbour that left the crowd since the last step (it arrived and yielded) no longer counts.
+        const dtCrowdAgent* neighbour = detour->crowd->getAgent(crowdAgent.neis[i].idx);
+        if (neighbour != nullptr && neighbour->active) {
+            out[written++] = ToVec3(neighbour->npos);
+        }
+    }
+    return written;
+}
+
 Vec3 NavigationWorld::AgentDestination(const NavMeshAgent& agent) const {
     if (!agent.state.hasDestination) {
         return agent.GetNode().GetPosition();
+    }
+    if (agent.state.parked) {
+        return agent.state.parkedTarget;
     }
     if (detour && agent.state.crowdIndex >= 0) {
         const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(agent.state.crowdIndex);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -11,6 +12,7 @@
 #include "platform/scene/SceneSystem.h"
 
 class dtNavMesh;
+struct dtCrowdAgent;
 
 namespace platform {
 
@@ -30,7 +32,7 @@ class NavMeshObstacle;
 ///  3. agents: an agent whose node was moved from outside is placed again there; changed speeds and sizes
 ///     reach the crowd;
 ///  4. crowd: steering, avoidance and movement over the frame time, in steps of at most `maxCrowdStep`;
-///     agents stop within their stopping distance;
+///     agents stop within their stopping distance, and those that yield when arrived leave the crowd;
 ///  5. nodes: each agent's node moves to its agent and turns towards where it goes.
 class NavigationWorld : public SceneSystem {
 public:
@@ -63,6 +65,11 @@ public:
         float maxAgentRadius = 0.6F;
         /// Longer frames are split into crowd steps of this length, seconds. [Limit: > 0]
         float maxCrowdStep = 1.0F / 30.0F;
+        /// Bodies may overlap by this share of their contact distance before they are pushed apart after
+        /// the crowd's own step. [Limit: 0 .. 1]
+        float bodyOverlapTolerance = 0.05F;
+        /// Rounds of that pushing per crowd step; 0 leaves overlaps to the crowd. [Limit: >= 0]
+        int bodySeparationIterations = 4;
         /// How far from its node an agent looks for the mesh when placed, metres. [Limit: > 0]
         float attachSearchDistance = 2.0F;
     };
@@ -148,6 +155,10 @@ private:
     void SetAgentStopped(NavMeshAgent& agent, bool stopped);
     void ApplyAgentParameters(NavMeshAgent& agent, bool force);
     void StepCrowd(float seconds);
+    /// Pushes apart bodies that the crowd's own collision handling left overlapping (it gives up after a
+    /// few rounds in a pressing crowd).
+    void SeparateBodies();
+    void MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const;
     void AfterCrowdStep(NavMeshAgent& agent);
     void WriteBack(NavMeshAgent& agent, float seconds);
     [[nodiscard]] bool AgentOnMesh(const NavMeshAgent& agent) const;
@@ -155,6 +166,9 @@ private:
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
+    std::size_t AgentNeighbourPositions(const NavMeshAgent& agent, std::span<Vec3, 6> out) const;
+    void Park(NavMeshAgent& agent, float remaining);
+    void Unpark(NavMeshAgent& agent);
     [[nodiscard]] Vec3 AgentDestination(const NavMeshAgent& agent) const;
     [[nodiscard]] float PathDistanceToTarget(const NavMeshAgent& agent) const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/navigation/NavigationTestScene.h"
@@ -224,6 +225,57 @@ TEST(NavMeshAgent, PosesAndTargetsThatAreNotFiniteAreIgnored) {
     EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {1.0F, 0.0F, 1.0F}), 1e-3F);
     EXPECT_TRUE(s.world.IsUpToDate());
     EXPECT_TRUE(s.world.IsWalkable({0.0F, 0.0F, 0.0F}));
+}
+
+TEST(NavMeshAgent, AnAgentThatYieldsWhenArrivedLetsOthersWalkWhereItStands) {
+    for (const bool yield : {false, true}) {
+        SCOPED_TRACE(yield ? "yields" : "holds its place");
+        NavigationScene s;
+        const Vec3 goal{2.0F, 0.0F, 0.0F};
+        NavMeshAgent& first = s.AddAgent({0.0F, 0.0F, 0.0F}, 0.05F);
+        NavMeshAgent& second = s.AddAgent({-2.0F, 0.0F, 0.0F}, 0.05F);
+        first.yieldWhenArrived = yield;
+        ASSERT_TRUE(first.SetDestination(goal));
+        ASSERT_TRUE(s.TickUntil([&] { return Arrived(first); }, TEN_SECONDS));
+        const Vec3 stood = first.GetNode().GetPosition();
+        // Still on the mesh with its path, as an arrived agent is.
+        EXPECT_TRUE(first.IsOnNavMesh());
+        EXPECT_TRUE(first.HasPath());
+        EXPECT_LE(first.RemainingDistance(), 0.05F);
+
+        ASSERT_TRUE(second.SetDestination(goal));
+        const bool reached = s.TickUntil([&] { return Arrived(second); }, TEN_SECONDS / 2);
+        // Held in place, the first keeps the second a body away from the goal.
+        EXPECT_EQ(reached, yield);
+        if (yield) {
+            EXPECT_LT(HorizontalDistance(first.GetNode().GetPosition(), stood), 1e-4F);
+            EXPECT_LT(HorizontalDistance(second.GetNode().GetPosition(), stood), 0.2F);
+            // Out of the crowd: nobody is its neighbour, and it is nobody's.
+            std::array<Vec3, NavMeshAgent::MAX_NEIGHBOURS> around{};
+            EXPECT_EQ(first.GetNeighbourPositions(around), 0U);
+        }
+        // A new destination takes it back into the crowd.
+        ASSERT_TRUE(first.SetDestination({2.0F, 0.0F, 3.0F}));
+        ASSERT_TRUE(s.TickUntil([&] { return Arrived(first); }, TEN_SECONDS));
+        EXPECT_LT(HorizontalDistance(first.GetNode().GetPosition(), {2.0F, 0.0F, 3.0F}), 0.06F);
+    }
+}
+
+TEST(NavMeshAgent, KnowsTheNearestCrowdMembersAroundIt) {
+    NavigationScene s;
+    NavMeshAgent& agent = s.AddAgent({0.0F, 0.0F, 0.0F});
+    s.AddAgent({1.0F, 0.0F, 0.0F});
+    s.AddAgent({0.0F, 0.0F, -0.6F});
+    s.AddAgent({4.0F, 0.0F, 4.0F});  // far beyond the neighbour range
+    s.scene.Tick(FRAME);
+
+    std::array<Vec3, NavMeshAgent::MAX_NEIGHBOURS> found{};
+    ASSERT_EQ(agent.GetNeighbourPositions(found), 2U);
+    // Nearest first.
+    EXPECT_LT(HorizontalDistance(found[0], {0.0F, 0.0F, -0.6F}), 0.05F);
+    EXPECT_LT(HorizontalDistance(found[1], {1.0F, 0.0F, 0.0F}), 0.05F);
+    agent.SetEnabled(false);
+    EXPECT_EQ(agent.GetNeighbourPositions(found), 0U);
 }
 
 }  // namespace

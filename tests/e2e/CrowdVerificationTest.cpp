@@ -1,0 +1,229 @@
+// Verification of the crowd against pedestrian data, in the manner of the RiMEA verification tests that
+// pedestrian simulators run: each case plays a whole evacuation of the default scene and prints its figure
+// ("figure: <case>: <ours> (expected <band>, <source>)").
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "EvacuationRoom.h"
+
+namespace roomevac::testing {
+namespace {
+
+using platform::Vec3;
+
+constexpr float WALL = 0.2F;  // thickness of the room walls, metres
+
+void PrintFigure(const std::string& name, float ours, const std::string& expected) {
+    std::cout << "figure: " << name << ": " << ours << " (expected " << expected << ")" << std::endl;
+}
+
+/// Everyone arrived, the panel shows the time the last one reached the exit (within a frame and its
+/// rounding to 0.01 s), no two bodies on their way overlap by more than 10% of a diameter and nobody
+/// walked through a wall.
+void ExpectSoundEvacuation(const EvacuationRoom& room) {
+    EXPECT_EQ(room.Arrived(), room.People().size());
+    const std::optional<float> shown = room.ShownElapsedTime();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_NEAR(*shown, room.LastReachedExit(), EvacuationRoom::FRAME + 0.006F);
+    std::cout << "  (" << room.People().size() << " people, worst overlap " << room.WorstOverlap()
+              << " of a diameter, " << room.PointsInsideWalls() << " points inside walls)" << std::endl;
+    EXPECT_LE(room.WorstOverlap(), 0.10F);
+    EXPECT_EQ(room.PointsInsideWalls(), 0);
+}
+
+/// A 6 m x 6 m room (x and z within +-3) with one door of `door` metres in the middle of the left wall
+/// and, when `twoDoors`, another in the right wall; exits 2 m outside each door.
+void BuildSquareRoom(EvacuationRoom& room, bool twoDoors, float door) {
+    const float half = 3.0F + WALL / 2.0F;
+    const float segment = (2.0F * half + WALL - door) / 2.0F;
+    const float segmentZ = (door + segment) / 2.0F;
+    room.AddBlock({-2.0F, 0.0F, 2.0F}, 6, 5, 0.8F);
+    room.AddWall({0.0F, half, 2.0F * half + WALL, WALL});
+    room.AddWall({0.0F, -half, 2.0F * half + WALL, WALL});
+    room.AddWall({-half, segmentZ, WALL, segment});
+    room.AddWall({-half, -segmentZ, WALL, segment});
+    room.AddExit({-5.0F, 0.0F, 0.0F});
+    if (twoDoors) {
+        room.AddWall({half, segmentZ, WALL, segment});
+        room.AddWall({half, -segmentZ, WALL, segment});
+        room.AddExit({5.0F, 0.0F, 0.0F});
+    } else {
+        room.AddWall({half, 0.0F, WALL, 2.0F * half + WALL});
+    }
+    // Fleeing from a fire in the middle, each half of the room takes the door on its side.
+    room.AddFire({0.0F, 0.0F, 0.0F});
+}
+
+TEST(CrowdVerificationTest, StraightLineTravelTimeIsDistanceOverSpeed) {
+    // RiMEA test 1: one person in a 2 m wide corridor keeps its speed (1.33 m/s) all the way.
+    EvacuationRoom room({{"GaitSpeed.runSpeedMean", 1.33F}, {"GaitSpeed.runSpeedSpread", 0.0F}});
+    room.AddWall({-1.0F - WALL / 2.0F, 0.0F, WALL, 18.0F});
+    room.AddWall({1.0F + WALL / 2.0F, 0.0F, WALL, 18.0F});
+    room.AddPerson({0.0F, 0.0F, -8.0F});
+    room.AddExit({0.0F, 0.0F, 8.0F});
+
+    ASSERT_TRUE(room.Evacuate(30.0F));
+
+    // Up to the stopping distance, after speeding up at the agent's acceleration.
+    const float walked = 16.0F - EvacuationRoom::STOPPING_DISTANCE;
+    const float expected = walked / 1.33F + 1.33F / (2.0F * Templates::CharacterSettings{}.acceleration);
+    const float travel = room.LastReachedExit();
+    PrintFigure("straight line travel time, s", travel, std::to_string(expected) + " +-5%, distance / speed");
+    EXPECT_NEAR(travel, expected, 0.05F * expected);
+    ExpectSoundEvacuation(room);
+}
+
+TEST(CrowdVerificationTest, PeopleTurnACornerWithoutCuttingThroughTheWalls) {
+    // RiMEA test 6: 20 odd people walk up a 2 m wide corridor that turns left; nobody passes a wall.
+    EvacuationRoom room;
+    room.AddWall({4.0F + WALL / 2.0F, -2.0F, WALL, 12.4F});               // outer wall of the way up
+    room.AddWall({-2.0F, 4.0F + WALL / 2.0F, 12.4F, WALL});               // outer wall of the way left
+    room.AddWall({2.0F - WALL / 2.0F, -3.0F, WALL, 10.0F});               // inner wall of the way up
+    room.AddWall({-3.0F, 2.0F - WALL / 2.0F, 10.0F, WALL});               // inner wall of the way left
+    room.AddWall({3.0F, -8.0F - WALL / 2.0F, 2.0F + 2.0F * WALL, WALL});  // closed behind the people
+    room.AddBlock({2.4F, 0.0F, -1.0F}, 3, 7, 0.6F);
+    room.AddExit({-6.0F, 0.0F, 3.0F});
+
+    ASSERT_TRUE(room.Evacuate(60.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
+
+    PrintFigure("corner: trajectory points inside a wall", static_cast<float>(room.PointsInsideWalls()),
+                "0, RiMEA test 6");
+    ExpectSoundEvacuation(room);
+}
+
+/// Seconds until a 6 m x 6 m room of 30 is empty through one or two 1 m doors.
+float SquareRoomEvacuation(bool twoDoors, const nlohmann::json& settings) {
+    EvacuationRoom room(settings);
+    BuildSquareRoom(room, twoDoors, 1.0F);
+    EXPECT_TRUE(room.Evacuate(120.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
+    ExpectSoundEvacuation(room);
+    return room.ShownElapsedTime().value_or(0.0F);
+}
+
+TEST(CrowdVerificationTest, TwoDoorsEmptyTheRoomAboutTwiceAsFastAsOne) {
+    const float one = SquareRoomEvacuation(false, nlohmann::json::object());
+    const float two = SquareRoomEvacuation(true, nlohmann::json::object());
+    PrintFigure("6 m x 6 m room of 30, fleeing, one 1 m door: evacuation time, s", one, "");
+    PrintFigure("6 m x 6 m room of 30, fleeing, two 1 m doors: evacuation time, s", two, "");
+    PrintFigure("fleeing: one door / two doors", one / two, "1.6-2.4; peer running 2.0");
+    // Walking, for the comparison with the peer.
+    const nlohmann::json walking{{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}};
+    PrintFigure("walking: one door / two doors",
+                SquareRoomEvacuation(false, walking) / SquareRoomEvacuation(true, walking),
+                "peer walking 2.1");
+    EXPECT_GE(one / two, 1.6F);
+    EXPECT_LE(one / two, 2.4F);
+}
+
+struct Range {
+    float low;
+    float high;
+
+    [[nodiscard]] bool Holds(float value) const { return value >= low && value <= high; }
+    /// Within the range, or within `share` of its nearer end.
+    [[nodiscard]] bool Near(float value, float share) const {
+        return value >= low * (1.0F - share) && value <= high * (1.0F + share);
+    }
+    [[nodiscard]] std::string Text() const {
+        return std::to_string(low).substr(0, 4) + "-" + std::to_string(high).substr(0, 4);
+    }
+};
+
+/// Empirical flows through bottlenecks of 0.8 m to 2 m (Seyfried et al. 2009, Transp. Sci. 43:395;
+/// Kretz et al. 2006, J. Stat. Mech. P10014; Müller's and Nagai's data as compiled there), P/(m s).
+constexpr Range EMPIRICAL_FLOW{1.3F, 1.9F};
+
+struct BottleneckCase {
+    float gap;       // metres between the walls
+    Range peerRun;   // JuPedSim 1.4.2, collision-free speed model, 30 people, running at 3 m/s
+    Range peerWalk;  // the same, walking at 1.34 m/s
+};
+
+class BottleneckTest : public ::testing::TestWithParam<BottleneckCase> {};
+
+/// 30 people waiting in a 5 m wide room pass a gap of the front wall to an exit 3 m beyond it; the flow
+/// through the gap is (people - 1) / (time between the first and the last passage) / gap.
+float BottleneckFlow(float gap, const nlohmann::json& settings) {
+    EvacuationRoom room(settings);
+    const float side = (5.0F + 2.0F * WALL - gap) / 2.0F;
+    const float sideX = (gap + side) / 2.0F;
+    room.AddWall({-sideX, WALL / 2.0F, side, WALL});
+    room.AddWall({sideX, WALL / 2.0F, side, WALL});
+    room.AddWall({-2.5F - WALL / 2.0F, -3.5F, WALL, 7.0F});
+    room.AddWall({2.5F + WALL / 2.0F, -3.5F, WALL, 7.0F});
+    room.AddWall({0.0F, -7.0F - WALL / 2.0F, 5.0F + 2.0F * WALL, WALL});
+    room.AddBlock({-1.75F, 0.0F, -1.5F}, 6, 5, 0.7F);
+    room.AddExit({0.0F, 0.0F, 3.0F});
+
+    EXPECT_TRUE(room.Evacuate(120.0F)) << room.Arrived() << " of 30 arrived";
+    ExpectSoundEvacuation(room);
+    const std::vector<float> passed = room.CrossingTimes(WALL / 2.0F);
+    EXPECT_EQ(passed.size(), 30U);
+    if (passed.size() < 2) {
+        return 0.0F;
+    }
+    return static_cast<float>(passed.size() - 1) / (passed.back() - passed.front()) / gap;
+}
+
+TEST_P(BottleneckTest, FlowThroughTheGapIsThatOfPeople) {
+    const BottleneckCase c = GetParam();
+    const std::string gap = std::to_string(c.gap).substr(0, 3);
+    const float fleeing = BottleneckFlow(c.gap, nlohmann::json::object());
+    PrintFigure("bottleneck " + gap + " m, fleeing: flow, P/(m s)", fleeing,
+                EMPIRICAL_FLOW.Text() + " empirical (" + (EMPIRICAL_FLOW.Holds(fleeing) ? "in" : "OUT") +
+                    "); peer running " + c.peerRun.Text());
+    // Walking people (the walking gait's speeds), for the comparison with the peer.
+    const float walking =
+        BottleneckFlow(c.gap, {{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}});
+    PrintFigure("bottleneck " + gap + " m, walking: flow, P/(m s)", walking,
+                "peer walking " + c.peerWalk.Text());
+    // The aim: in the empirical band, or at least within the peer's range or 25% of it.
+    EXPECT_TRUE(EMPIRICAL_FLOW.Holds(fleeing) || c.peerRun.Near(fleeing, 0.25F)) << fleeing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, BottleneckTest,
+                         ::testing::Values(BottleneckCase{0.8F, {1.13F, 1.28F}, {0.78F, 1.00F}},
+                                           BottleneckCase{1.0F, {1.00F, 1.31F}, {0.74F, 1.15F}},
+                                           BottleneckCase{1.4F, {1.09F, 2.01F}, {0.88F, 1.43F}},
+                                           BottleneckCase{2.0F, {1.05F, 1.57F}, {0.95F, 1.22F}}),
+                         [](const auto& info) {
+                             return "gap" +
+                                    std::to_string(static_cast<int>(std::lround(info.param.gap * 10)));
+                         });
+
+struct CrowdSizeCase {
+    int columns;
+    int rows;
+};
+
+class CrowdSizeTest : public ::testing::TestWithParam<CrowdSizeCase> {};
+
+TEST_P(CrowdSizeTest, EveryoneReachesTheExitOnTheOpenFloor) {
+    // People who arrived make room: those behind them walk on into the exit.
+    const CrowdSizeCase size = GetParam();
+    EvacuationRoom room;
+    room.AddBlock({-0.35F * static_cast<float>(size.columns - 1), 0.0F, 0.0F}, size.columns, size.rows, 0.7F);
+    room.AddExit({0.0F, 0.0F, 6.0F});
+
+    ASSERT_TRUE(room.Evacuate(120.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
+
+    PrintFigure(std::to_string(room.People().size()) + " people to one exit: evacuation time, s",
+                *room.ShownElapsedTime(), "everyone arrives; shown within a frame of the last arrival");
+    PrintFigure(std::to_string(room.People().size()) + " people: worst overlap, share of a diameter",
+                room.WorstOverlap(), "<= 0.10");
+    ExpectSoundEvacuation(room);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CrowdSizeTest,
+                         ::testing::Values(CrowdSizeCase{5, 4}, CrowdSizeCase{6, 5}, CrowdSizeCase{10, 10}),
+                         [](const auto& info) {
+                             return "people" + std::to_string(info.param.columns * info.param.rows);
+                         });
+
+}  // namespace
+}  // namespace roomevac::testing
