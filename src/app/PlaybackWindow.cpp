@@ -2,29 +2,89 @@
 
 #include <thread>
 
+#include <imgui.h>
+
+#include "app/OverviewSubjects.h"
 #include "gfx/SceneRenderer.h"
 #include "gfx/WindowTarget.h"
+#include "scene/Layers.h"
 
 namespace roomevac {
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+
+void BuildCaption(const std::string& caption, float width) {
+    if (caption.empty()) {
+        return;
+    }
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5F, 12.0F), ImGuiCond_Always, ImVec2(0.5F, 0.0F));
+    ImGui::SetNextWindowBgAlpha(0.7F);
+    if (ImGui::Begin("Caption", nullptr, PANEL_FLAGS)) {
+        ImGui::TextUnformatted(caption.c_str());
+    }
+    ImGui::End();
+}
+
+void BuildSummary(const std::vector<std::string>& lines, float width, float height) {
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5F, height * 0.5F), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
+    ImGui::SetNextWindowBgAlpha(0.85F);
+    if (ImGui::Begin("Summary", nullptr, PANEL_FLAGS)) {
+        for (const std::string& line : lines) {
+            ImGui::TextUnformatted(line.c_str());
+        }
+        ImGui::Separator();
+        ImGui::TextUnformatted("Close the window to end the demo.");
+    }
+    ImGui::End();
+}
+
+}  // namespace
 
 PlaybackWindow::PlaybackWindow()
     : window(std::make_unique<gfx::WindowTarget>("RoomEvac demo", 1280, 720)),
       renderer(std::make_unique<gfx::SceneRenderer>(*window)),
-      started(std::chrono::steady_clock::now()) {}
+      started(std::chrono::steady_clock::now()) {
+    renderer->backgroundLayerMask = Layers::ROOM_MASK;
+    overview.Reset();
+}
 
 PlaybackWindow::~PlaybackWindow() = default;
+
+void PlaybackWindow::Draw(const platform::Scene& scene, const std::vector<std::string>& summary) {
+    window->MakeCurrent();
+    const float width = static_cast<float>(window->GetWidth());
+    const float height = static_cast<float>(window->GetHeight());
+    const std::vector<platform::Vec3> subjects = OverviewSubjects::Of(scene);
+    renderer->Render(scene, overview.Frame(subjects, OverviewSubjects::HeadYaw(scene), width / std::max(height, 1.0F)));
+    renderer->DrawOverlay([&] {
+        BuildCaption(caption, width);
+        if (!summary.empty()) {
+            BuildSummary(summary, width, height);
+        }
+    });
+    window->Present();
+}
 
 bool PlaybackWindow::Show(const platform::Scene& scene) {
     window->PollEvents();
     if (window->ShouldClose()) {
         return false;
     }
-    window->MakeCurrent();
-    renderer->Render(scene);
-    window->Present();
+    Draw(scene, {});
     std::this_thread::sleep_until(started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                 std::chrono::duration<double>(scene.GetTimePrecise())));
     return true;
+}
+
+void PlaybackWindow::ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines) {
+    while (!window->ShouldClose()) {
+        window->PollEvents();
+        Draw(scene, lines);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
 }
 
 }  // namespace roomevac

@@ -124,6 +124,7 @@ RunReport Runner::Run() {
 
 void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     live = std::make_unique<Live>(session, dataDir);
+    playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
 
@@ -186,8 +187,12 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
         }
     }
     recorder.Finish();
+    playing = nullptr;
     report.frames = scene.GetFrameCount();
     report.gameTime = scene.GetTime();
+    if (options.finished) {
+        options.finished(scene, report);
+    }
 }
 
 bool Runner::IsConditionMet(const platform::SessionCondition& condition) {
@@ -223,6 +228,17 @@ bool Runner::OperateUi(const std::string& control, const std::optional<nlohmann:
     }
     hostFailure = live->menu.Operate(control, value);
     return hostFailure.empty();
+}
+
+void Runner::ShowCaption(const std::string& text) {
+    // The step runs before the frame it belongs to: that frame's time is when the caption appears.
+    const float time = live ? static_cast<float>(live->scene.GetTimePrecise()) : 0.0F;
+    if (playing != nullptr) {
+        playing->captions.push_back({time, text});
+    }
+    if (options.caption) {
+        options.caption(time, text);
+    }
 }
 
 bool Runner::TakeScreenshot(const std::string& file) {

@@ -29,6 +29,10 @@ struct RunOptions {
     Screenshotter screenshotter;                       ///< Empty: this run takes no screenshots.
     /// Called after every frame; false ends the run there, as a quit (the window showing it was closed).
     std::function<bool(const platform::Scene& scene)> frameObserver;
+    /// Receives each step's caption with the game time it appears at, seconds; none if empty.
+    std::function<void(float time, const std::string& caption)> caption;
+    /// Called once the last frame has run, while the scene still exists; none if empty.
+    std::function<void(const platform::Scene& scene, const RunReport& report)> finished;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
@@ -52,6 +56,7 @@ public:
     bool IsConditionMet(const platform::SessionCondition& condition) override;
     bool OperateUi(const std::string& control, const std::optional<nlohmann::json>& value) override;
     bool TakeScreenshot(const std::string& file) override;
+    void ShowCaption(const std::string& text) override;
 
 private:
     struct Live;
@@ -60,6 +65,7 @@ private:
     RunOptions options;
     std::unique_ptr<Live> live;  // the scene and its players while Run is under way
     std::string hostFailure;     // why the last menu control or screenshot failed
+    RunReport* playing = nullptr;  // the report of the run under way
 
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);

@@ -10,10 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/DemoSession.h"
+#include "app/DemoRun.h"
 #include "app/DesktopSimulator.h"
 #include "app/OffscreenScreenshotter.h"
-#include "app/PlaybackWindow.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
 #include "gfx/GfxUnavailableError.h"
@@ -23,12 +22,6 @@
 namespace {
 
 constexpr int EXIT_RUN_FAILED = 1;
-
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 /// Progress on the terminal and screenshots drawn offscreen.
 roomevac::RunOptions HeadlessOptions() {
@@ -66,28 +59,22 @@ int Finish(const roomevac::RunReport& report, const std::optional<std::string>& 
     return code;
 }
 
-int RunDemo(const std::optional<std::string>& reportPath) {
-    roomevac::RunOptions options = HeadlessOptions();
-    std::unique_ptr<roomevac::PlaybackWindow> window;
-    if (HasDisplay()) {
+int RunDemo(const roomevac::DemoRun::Options& options, const std::optional<std::string>& reportPath) {
+    // The demo names its folder last; only failures follow.
+    const roomevac::RunReport report = roomevac::DemoRun::Play(options, std::cout);
+    if (reportPath.has_value()) {
         try {
-            window = std::make_unique<roomevac::PlaybackWindow>();
-            options.frameObserver = [&window](const platform::Scene& scene) { return window->Show(scene); };
-        } catch (const gfx::GfxUnavailableError& noWindow) {
-            std::cout << "roomevac: no window (" << noWindow.what() << "); playing the demo headless\n";
+            report.Write(*reportPath);
+        } catch (const std::exception& failed) {
+            std::cerr << "roomevac: cannot write the report: " << failed.what() << '\n';
+            return EXIT_RUN_FAILED;
         }
     }
-    roomevac::RunReport report;
-    try {
-        const platform::SessionFile session = platform::SessionFileReader::Parse(
-            roomevac::DemoSession::Text(), std::string(roomevac::DemoSession::NAME));
-        roomevac::Runner runner(session, options);
-        report = runner.Run();
-    } catch (const std::exception& refused) {
-        report.session = std::string(roomevac::DemoSession::NAME);
-        report.error = refused.what();
+    if (!report.Succeeded()) {
+        std::cerr << "roomevac: " << *report.error << '\n';
+        return EXIT_RUN_FAILED;
     }
-    return Finish(report, reportPath);
+    return EXIT_SUCCESS;
 }
 
 int RunDesktopSimulator(const std::optional<std::string>& dataDir) {
@@ -131,7 +118,14 @@ int main(int argc, char** argv) {
     CLI::App* demo =
         app.add_subcommand("demo", "Play the bundled demo session, in a window when there is a display");
     std::optional<std::string> demoReportPath;
-    demo->add_option("--report", demoReportPath, "Write the JSON report to FILE")->type_name("FILE");
+    std::optional<std::string> demoDataDir;
+    std::optional<std::string> demoOutDir;
+    demo->add_option("--report", demoReportPath, "Also write the JSON report to FILE")->type_name("FILE");
+    demo->add_option("--data-dir", demoDataDir, "Persistent data directory (default: a fresh one)")
+        ->type_name("DIR");
+    demo->add_option("--out", demoOutDir,
+                     "Folder for the screenshots and the report (default: a new roomevac-demo-N here)")
+        ->type_name("DIR");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -150,7 +144,14 @@ int main(int argc, char** argv) {
             return Finish(roomevac::Runner::RunFile(sessionPath, options), reportPath);
         }
         if (demo->parsed()) {
-            return RunDemo(demoReportPath);
+            roomevac::DemoRun::Options options;
+            if (demoDataDir.has_value()) {
+                options.dataDir = *demoDataDir;
+            }
+            if (demoOutDir.has_value()) {
+                options.outDir = *demoOutDir;
+            }
+            return RunDemo(options, demoReportPath);
         }
         return RunDesktopSimulator(simulatorDataDir);
     } catch (const std::exception& failed) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
@@ -16,6 +18,7 @@ struct RenderView {
     float fieldOfView = 60.0F;                  ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
     float nearClip = 0.05F;                     ///< Nearest distance drawn, metres. [Limit: > 0]
     float farClip = 100.0F;                     ///< Farthest distance drawn, metres. [Limit: > nearClip]
+    std::uint32_t layerMask = 0xFFFFFFFFU;      ///< Layers seen from here (bit n: layer n).
 
     /// The view of a camera component from its node's world pose.
     [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -14,6 +16,7 @@ public:
     float nearClip = 0.05F;     ///< Nearest distance drawn, metres. [Limit: > 0]
     float farClip = 100.0F;     ///< Farthest distance drawn, metres. [Limit: > nearClip]
     bool isMain = true;         ///< Whether this camera may serve as the main camera.
+    std::uint32_t cullingMask = 0xFFFFFFFFU;  ///< Layers this camera sees (bit n: layer n).
 
     /// The main camera: the first camera marked `isMain` that became active and enabled and still
     /// is, or nullptr when there is none.
