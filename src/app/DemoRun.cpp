@@ -1,5 +1,6 @@
 #include "app/DemoRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,6 +42,20 @@ std::filesystem::path UseFolder(const std::filesystem::path& folder) {
     return std::filesystem::absolute(folder).lexically_normal();
 }
 
+/// The overview camera's view of the scene at its start angle, for the screenshots' size.
+gfx::RenderView OverviewOf(const platform::Scene& scene) {
+    gfx::OverviewCamera overview;
+    overview.Reset();
+    const float aspect = static_cast<float>(OffscreenScreenshotter::WIDTH) /
+                         static_cast<float>(OffscreenScreenshotter::HEIGHT);
+    return overview.Frame(OverviewSubjects::Of(scene), OverviewSubjects::HeadYaw(scene), aspect);
+}
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 }  // namespace
 
 std::filesystem::path DemoRun::MakeOutputFolder(const std::filesystem::path& parent) {
@@ -62,7 +77,7 @@ std::vector<std::string> DemoRun::Summary(const RunReport& report, const std::fi
     lines.push_back("RoomEvac demo: " + std::to_string(report.captions.size()) + " steps in " +
                     Seconds(report.gameTime) + " of game time");
     for (const RunReport::TimedText& timer : report.timerTexts) {
-        lines.push_back("Elapsed time of the run: " + timer.text);
+        lines.push_back("Run: " + OneLine(timer.text));
     }
     std::size_t arrived = 0;
     for (const RunReport::CharacterRecord& character : report.characters) {
@@ -97,6 +112,10 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
     run.screenshotDir = folder;
     auto screenshots = std::make_shared<OffscreenScreenshotter>();
     run.screenshotter = [screenshots](const platform::Scene& scene, const std::filesystem::path& file) {
+        // Pictures named "...overview..." show the whole room; the others what the head sees.
+        if (file.filename().string().find("overview") != std::string::npos) {
+            return screenshots->Take(scene, OverviewOf(scene), file);
+        }
         return screenshots->Take(scene, file);
     };
     std::unique_ptr<PlaybackWindow> window;
@@ -118,13 +137,7 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
         }
     };
     run.finished = [&](const platform::Scene& scene, const RunReport& played) {
-        // The end from above, everyone in view.
-        gfx::OverviewCamera overview;
-        overview.Reset();
-        const std::vector<platform::Vec3> subjects = OverviewSubjects::Of(scene);
-        const float aspect = static_cast<float>(OffscreenScreenshotter::WIDTH) / OffscreenScreenshotter::HEIGHT;
-        if (const auto whyNot = screenshots->Take(
-                scene, overview.Frame(subjects, OverviewSubjects::HeadYaw(scene), aspect), folder / OVERVIEW_FILE)) {
+        if (const auto whyNot = screenshots->Take(scene, OverviewOf(scene), folder / OVERVIEW_FILE)) {
             out << "roomevac: no overview picture: " << *whyNot << '\n';
         }
         if (window) {
@@ -147,10 +160,10 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
         out << "roomevac: cannot write the report: " << failed.what() << '\n';
     }
     for (const RunReport::TimedText& timer : report.timerTexts) {
-        out << "Elapsed time of the run: " << timer.text << " (shown at " << Seconds(timer.time) << ")\n";
+        out << "Run: " << OneLine(timer.text) << " (shown at " << Seconds(timer.time) << " of game time)\n";
     }
-    out << "Demo played in " << Seconds(report.wallClockSeconds) << " of wall time, " << Seconds(report.gameTime)
-        << " of game time\n";
+    out << "Demo played in " << Seconds(report.wallClockSeconds) << " of wall time, "
+        << Seconds(report.gameTime) << " of game time\n";
     out << "Screenshots and report: " << folder.string() << std::endl;
     return report;
 }

@@ -17,12 +17,14 @@ std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& s
     return Take(scene, nullptr, file);
 }
 
-std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene, const gfx::RenderView& view,
+std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene,
+                                                        const gfx::RenderView& view,
                                                         const std::filesystem::path& file) {
     return Take(scene, &view, file);
 }
 
-std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene, const gfx::RenderView* view,
+std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene,
+                                                        const gfx::RenderView* view,
                                                         const std::filesystem::path& file) {
     if (unavailable.has_value()) {
         return unavailable;

@@ -12,9 +12,9 @@
 namespace roomevac {
 namespace {
 
-constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+constexpr ImGuiWindowFlags PANEL_FLAGS =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
 
 void BuildCaption(const std::string& caption, float width) {
     if (caption.empty()) {
@@ -58,7 +58,8 @@ void PlaybackWindow::Draw(const platform::Scene& scene, const std::vector<std::s
     const float width = static_cast<float>(window->GetWidth());
     const float height = static_cast<float>(window->GetHeight());
     const std::vector<platform::Vec3> subjects = OverviewSubjects::Of(scene);
-    renderer->Render(scene, overview.Frame(subjects, OverviewSubjects::HeadYaw(scene), width / std::max(height, 1.0F)));
+    renderer->Render(
+        scene, overview.Frame(subjects, OverviewSubjects::HeadYaw(scene), width / std::max(height, 1.0F)));
     renderer->DrawOverlay([&] {
         BuildCaption(caption, width);
         if (!summary.empty()) {

@@ -63,8 +63,8 @@ private:
 
     platform::SessionFile session;
     RunOptions options;
-    std::unique_ptr<Live> live;  // the scene and its players while Run is under way
-    std::string hostFailure;     // why the last menu control or screenshot failed
+    std::unique_ptr<Live> live;    // the scene and its players while Run is under way
+    std::string hostFailure;       // why the last menu control or screenshot failed
     RunReport* playing = nullptr;  // the report of the run under way
 
     /// Builds the scene on `dataDir` and plays the session in it.

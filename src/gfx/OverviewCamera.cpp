@@ -61,6 +61,7 @@ RenderView OverviewCamera::Frame(std::span<const Vec3> points, float userYawDegr
     view.position = centre - rotation.Forward() * distance;
     view.rotation = rotation;
     view.fieldOfView = fov;
+    view.backgroundOpacity = backgroundOpacity;
     view.nearClip = std::max(distance - radius * 2.0F, 0.05F);
     view.farClip = distance + radius * 4.0F;
     return view;

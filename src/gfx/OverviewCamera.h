@@ -12,14 +12,15 @@ namespace gfx {
 /// makes views: the scene and the head pose it is given are never changed.
 class OverviewCamera {
 public:
-    float fieldOfView = 55.0F;     ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
-    float startPitch = 50.0F;      ///< Angle below the horizon it looks down at, degrees. [Limit: 5..89]
-    float minPitch = 10.0F;        ///< Lowest look-down angle the orbit reaches, degrees.
-    float maxPitch = 89.0F;        ///< Highest look-down angle the orbit reaches, degrees.
-    float minZoom = 0.3F;          ///< Nearest zoom: factor of the framing distance. [Limit: > 0]
-    float maxZoom = 3.0F;          ///< Farthest zoom: factor of the framing distance.
-    float zoomPerStep = 0.9F;      ///< Zoom factor of one wheel step towards the room. [Limit: 0..1]
-    float margin = 1.1F;           ///< Extra room around the framed points, factor. [Limit: >= 1]
+    float fieldOfView = 55.0F;       ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
+    float startPitch = 50.0F;        ///< Angle below the horizon it looks down at, degrees. [Limit: 5..89]
+    float minPitch = 10.0F;          ///< Lowest look-down angle the orbit reaches, degrees.
+    float maxPitch = 89.0F;          ///< Highest look-down angle the orbit reaches, degrees.
+    float minZoom = 0.3F;            ///< Nearest zoom: factor of the framing distance. [Limit: > 0]
+    float maxZoom = 3.0F;            ///< Farthest zoom: factor of the framing distance.
+    float zoomPerStep = 0.9F;        ///< Zoom factor of one wheel step towards the room. [Limit: 0..1]
+    float margin = 1.1F;             ///< Extra room around the framed points, factor. [Limit: >= 1]
+    float backgroundOpacity = 0.4F;  ///< The room's opacity seen from here, so its walls hide nobody.
 
     /// Turns the view about the vertical through the framed centre and tilts it, degrees.
     void Orbit(float yawDegrees, float pitchDegrees);

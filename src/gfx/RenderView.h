@@ -19,6 +19,9 @@ struct RenderView {
     float nearClip = 0.05F;                     ///< Nearest distance drawn, metres. [Limit: > 0]
     float farClip = 100.0F;                     ///< Farthest distance drawn, metres. [Limit: > nearClip]
     std::uint32_t layerMask = 0xFFFFFFFFU;      ///< Layers seen from here (bit n: layer n).
+    /// Opacity of the renderer's background layers from here; below 1 they are blended, so that a
+    /// view from outside the room sees through its walls. [Limit: 0..1]
+    float backgroundOpacity = 1.0F;
 
     /// The view of a camera component from its node's world pose.
     [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);

@@ -315,9 +315,14 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
         if (mesh.IsEmpty() || !std::isfinite(determinant) || std::abs(determinant) < 1e-12F) {
             return;  // flattened to nothing (zero scale) or broken
         }
-        Resources::MeshDraw draw{&mesh,        model, glm::transpose(glm::inverse(linear)), DrawnColor(material),
-                                 material.lit, background};
-        if (IsTransparent(material)) {
+        const bool faded = background && view.backgroundOpacity < 1.0F;
+        Rgba color = DrawnColor(material);
+        if (faded) {
+            color.a *= std::clamp(view.backgroundOpacity, 0.0F, 1.0F);
+        }
+        Resources::MeshDraw draw{&mesh, model,        glm::transpose(glm::inverse(linear)),
+                                 color, material.lit, background};
+        if (IsTransparent(material) || faded) {
             const float distance = SortDistance(eye, TransformPoint(model, mesh.GetCentre()));
             r.blended.push_back({true, r.blendedMeshes.size(), distance});
             r.blendedMeshes.push_back(draw);

@@ -286,9 +286,9 @@ public:
             Fail(pointer, "expected an object for each step");
         }
         CheckMembers(value, pointer,
-                     {"at", "until", "timeout", "hold", "release", "trigger", "grip", "stick", "head",
-                      "controllerPose", "inUse", "aim", "tip", "controller", "for", "ui", "value",
-                      "screenshot", "caption", "comment"});
+                     {"at",    "until", "timeout",        "hold",       "release", "trigger", "grip",
+                      "stick", "head",  "controllerPose", "inUse",      "aim",     "tip",     "controller",
+                      "for",   "ui",    "value",          "screenshot", "caption", "comment"});
         const auto child = [&](std::string_view key) { return JsonLineIndex::Child(pointer, key); };
         const auto has = [&](const char* key) { return value.contains(key); };
 
