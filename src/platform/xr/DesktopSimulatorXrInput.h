@@ -46,6 +46,12 @@ public:
     float maxFrameSeconds =
         0.25F;  ///< Longest frame time applied to movement; a stall moves no further. [Limit: > 0]
     XrSide pointingSide = XrSide::right;  ///< The controller that the mouse aims.
+    /// The mouse moves the aim about the view as with Alt held (the menu is operated so).
+    bool freeAim = false;
+    /// Where the pointing controller's tip is held instead of following the aim (a touch); none: free.
+    std::optional<Vec3> tipTarget;
+    /// The controller tip in the controller's own axes, metres.
+    Vec3 tipOffset{0.0F, -0.01F, 0.06F};
     /// Where each controller is held in the head's own axes (x right, y up, z forward), metres.
     std::array<Vec3, 2> controllerOffsets{Vec3{-0.2F, -0.3F, 0.35F}, Vec3{0.2F, -0.3F, 0.35F}};
 
