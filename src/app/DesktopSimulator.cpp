@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "device/Quest2HMD.h"
 #include "gfx/WindowTarget.h"
+#include "persistence/SaveLoadManager.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
