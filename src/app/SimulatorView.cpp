@@ -154,7 +154,7 @@ gfx::ControlsOverlay::Content SimulatorView::BuildContent() const {
     if (const auto hit = PointingHit()) {
         shown.crossHair = renderer->WorldToPixel(*hit);
         // The scene hides its ray while the menu is shown; the menu is operated with this one.
-        if (IsMenuShown() || overviewOn) {
+        if (IsMenuShown()) {
             shown.rayStart = renderer->WorldToPixel(input.GetControllerPose(input.pointingSide).position);
         }
     }

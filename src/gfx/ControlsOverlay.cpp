@@ -52,21 +52,27 @@ void BuildLabels(const ControlsOverlay::Content& content) {
     }
 }
 
+/// A line of text on a dark band, centred at `centreX` with its bottom at `bottom`; its top, pixels.
+float BuildBand(const std::string& text, float centreX, float bottom, ImU32 color) {
+    constexpr float PADDING = 6.0F;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const ImVec2 at(centreX - size.x * 0.5F, bottom - PADDING - size.y);
+    list->AddRectFilled(ImVec2(at.x - 2.0F * PADDING, at.y - PADDING),
+                        ImVec2(at.x + size.x + 2.0F * PADDING, bottom), IM_COL32(0, 0, 0, 185), 4.0F);
+    list->AddText(at, color, text.c_str());
+    return at.y - PADDING;
+}
+
 void BuildContext(const ControlsOverlay::Content& content, float width, float height) {
-    if (content.contextLine.empty() && content.notice.empty()) {
-        return;
+    // Drawn straight, not as a window: a window takes a frame to fit a text that has just changed.
+    float bottom = height - MARGIN;
+    if (!content.notice.empty()) {
+        bottom = BuildBand(content.notice, width * 0.5F, bottom, IM_COL32(255, 215, 100, 255)) - 4.0F;
     }
-    ImGui::SetNextWindowPos(ImVec2(width * 0.5F, height - MARGIN), ImGuiCond_Always, ImVec2(0.5F, 1.0F));
-    ImGui::SetNextWindowBgAlpha(0.7F);
-    if (ImGui::Begin("Context", nullptr, PANEL)) {
-        if (!content.contextLine.empty()) {
-            Text(content.contextLine);
-        }
-        if (!content.notice.empty()) {
-            ImGui::TextColored(ImVec4(1.0F, 0.85F, 0.4F, 1.0F), "%s", content.notice.c_str());
-        }
+    if (!content.contextLine.empty()) {
+        BuildBand(content.contextLine, width * 0.5F, bottom, IM_COL32(255, 255, 255, 255));
     }
-    ImGui::End();
 }
 
 void BuildFrameTimes(const ControlsOverlay::Content& content, float width) {
