@@ -110,15 +110,21 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
     RunOptions run;
     run.dataDir = options.dataDir;
     run.screenshotDir = folder;
-    auto screenshots = std::make_shared<OffscreenScreenshotter>();
-    run.screenshotter = [screenshots](const platform::Scene& scene, const std::filesystem::path& file) {
-        // Pictures named "...overview..." show the whole room; the others what the head sees.
-        if (file.filename().string().find("overview") != std::string::npos) {
-            return screenshots->Take(scene, OverviewOf(scene), file);
-        }
-        return screenshots->Take(scene, file);
-    };
     std::unique_ptr<PlaybackWindow> window;
+    auto screenshots = std::make_shared<OffscreenScreenshotter>();
+    // Pictures named "...overview..." show the whole room; the others what the head sees. With a
+    // window they are drawn in its context, which an offscreen one cannot share the thread with.
+    const auto take = [&window, screenshots](const platform::Scene& scene, bool overview,
+                                             const std::filesystem::path& file) {
+        const gfx::RenderView view = OverviewOf(scene);
+        if (window) {
+            return window->TakeScreenshot(scene, overview ? &view : nullptr, file);
+        }
+        return overview ? screenshots->Take(scene, view, file) : screenshots->Take(scene, file);
+    };
+    run.screenshotter = [&take](const platform::Scene& scene, const std::filesystem::path& file) {
+        return take(scene, file.filename().string().find("overview") != std::string::npos, file);
+    };
     if (options.window && HasDisplay()) {
         try {
             window = std::make_unique<PlaybackWindow>();
@@ -137,7 +143,7 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
         }
     };
     run.finished = [&](const platform::Scene& scene, const RunReport& played) {
-        if (const auto whyNot = screenshots->Take(scene, OverviewOf(scene), folder / OVERVIEW_FILE)) {
+        if (const auto whyNot = take(scene, true, folder / OVERVIEW_FILE)) {
             out << "roomevac: no overview picture: " << *whyNot << '\n';
         }
         if (window) {

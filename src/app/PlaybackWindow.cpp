@@ -1,5 +1,6 @@
 #include "app/PlaybackWindow.h"
 
+#include <exception>
 #include <thread>
 
 #include <imgui.h>
@@ -78,6 +79,23 @@ bool PlaybackWindow::Show(const platform::Scene& scene) {
     std::this_thread::sleep_until(started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                 std::chrono::duration<double>(scene.GetTimePrecise())));
     return true;
+}
+
+std::optional<std::string> PlaybackWindow::TakeScreenshot(const platform::Scene& scene,
+                                                          const gfx::RenderView* view,
+                                                          const std::filesystem::path& file) {
+    try {
+        window->MakeCurrent();
+        if (view != nullptr) {
+            renderer->Render(scene, *view);
+        } else {
+            renderer->Render(scene);
+        }
+        window->SavePng(file);
+    } catch (const std::exception& failed) {
+        return std::string(failed.what());
+    }
+    return std::nullopt;
 }
 
 void PlaybackWindow::ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines) {

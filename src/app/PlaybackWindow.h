@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ public:
     bool Show(const platform::Scene& scene);
     /// The caption shown from now on.
     void SetCaption(std::string text) { caption = std::move(text); }
+    /// Draws the scene from its main camera, or from `view` when given, into a PNG file without
+    /// showing it (a window's context and an offscreen one do not mix). Nothing when done; otherwise
+    /// why not.
+    [[nodiscard]] std::optional<std::string> TakeScreenshot(const platform::Scene& scene,
+                                                            const gfx::RenderView* view,
+                                                            const std::filesystem::path& file);
     /// Shows the last frame with a summary panel of `lines` until the user closes the window.
     void ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines);
 

@@ -214,6 +214,15 @@ void SimulatorSession::SaveScreenshot() {
     }
 }
 
+void SimulatorSession::ShowNewLogLines() {
+    const auto& entries = log->Entries();
+    for (; logShown < entries.size(); ++logShown) {
+        if (entries[logShown].level != platform::Log::Level::info) {
+            view->ShowNotice(entries[logShown].text, NOTICE_SECONDS);
+        }
+    }
+}
+
 void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bool mouseCaptured) {
     // Presses are told from the keys as the window gave them, before the grip latch changes them.
     const platform::DesktopInputState given = state;
@@ -236,6 +245,7 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
         started = true;
     }
 
+    ShowNewLogLines();
     target.MakeCurrent();
     view->mouseCaptured = mouseCaptured;
     view->Draw(seconds);

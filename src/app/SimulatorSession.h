@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/scene/Log.h"
 #include "platform/xr/DesktopInputState.h"
 
 namespace gfx {
@@ -63,6 +64,10 @@ public:
 private:
     gfx::RenderTarget& target;
     std::filesystem::path screenshotDirectory;
+    // Warnings and errors (a save's path, a failed load) are shown, not only written to the terminal.
+    std::shared_ptr<platform::CaptureLogSink> log = std::make_shared<platform::CaptureLogSink>();
+    platform::ScopedLogSink logAttachment{log};
+    std::size_t logShown = 0;
     std::shared_ptr<platform::DesktopSimulatorXrInput> input;
     std::unique_ptr<platform::Scene> scene;
     std::unique_ptr<DefaultScene> content;
@@ -87,6 +92,8 @@ private:
     /// Keeps the room model through start-up so that the alignment can be started later, but off.
     void KeepAlignmentAvailable(bool beforeStart);
     void SaveScreenshot();
+    /// The newest warning or error written since the last frame becomes the notice.
+    void ShowNewLogLines();
 };
 
 }  // namespace roomevac

@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
+#include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/ui/TextLabel.h"
@@ -135,6 +136,13 @@ TEST_F(SimulatorSessionTest, F12WritesNumberedScreenshotsAndTellsWhere) {
     EXPECT_EQ(session->GetLastScreenshot()->filename(), "roomevac-screenshot-2.png");
     EXPECT_NE(session->GetView().BuildContent().notice.find(session->GetLastScreenshot()->string()),
               std::string::npos);
+}
+
+TEST_F(SimulatorSessionTest, WarningsAndErrorsOfTheSystemAreShownNotOnlyLogged) {
+    platform::Log::Info("Nothing to see");
+    platform::Log::Warning("Wrote save-data to file: /data/environment0.json");
+    Frames(1);
+    EXPECT_EQ(session->GetView().BuildContent().notice, "Wrote save-data to file: /data/environment0.json");
 }
 
 }  // namespace
