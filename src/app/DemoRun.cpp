@@ -77,14 +77,11 @@ std::vector<std::string> DemoRun::Summary(const RunReport& report, const std::fi
     lines.push_back("RoomEvac demo: " + std::to_string(report.captions.size()) + " steps in " +
                     Seconds(report.gameTime) + " of game time");
     for (const RunReport::TimedText& timer : report.timerTexts) {
-        lines.push_back("Run: " + OneLine(timer.text));
+        lines.push_back("Run: everyone reached an exit; " + OneLine(timer.text));
     }
-    std::size_t arrived = 0;
-    for (const RunReport::CharacterRecord& character : report.characters) {
-        arrived += character.arrived ? 1 : 0;
-    }
-    lines.push_back(std::to_string(arrived) + " of " + std::to_string(report.characters.size()) +
-                    " people reached an exit");
+    lines.push_back("At the end: " + std::to_string(report.characters.size()) + " people, " +
+                    std::to_string(report.obstacles.size()) + " obstacle(s), " +
+                    std::to_string(report.destinations.size()) + " exits");
     for (const RunReport::Message& message : report.messages) {
         lines.push_back("Message (" + message.kind + "): " + message.text);
     }

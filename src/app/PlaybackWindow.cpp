@@ -42,6 +42,9 @@ void BuildSummary(const std::vector<std::string>& lines, float width, float heig
     ImGui::End();
 }
 
+constexpr std::chrono::milliseconds MAX_LAG{17};
+constexpr std::chrono::milliseconds MIN_DRAW_INTERVAL{100};
+
 }  // namespace
 
 PlaybackWindow::PlaybackWindow()
@@ -75,9 +78,15 @@ bool PlaybackWindow::Show(const platform::Scene& scene) {
     if (window->ShouldClose()) {
         return false;
     }
-    Draw(scene, {});
-    std::this_thread::sleep_until(started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                std::chrono::duration<double>(scene.GetTimePrecise())));
+    const auto due = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(scene.GetTimePrecise()));
+    const auto now = std::chrono::steady_clock::now();
+    // Behind real time (a slow machine), frames are drawn only now and then, so the run keeps its pace.
+    if (now <= due + MAX_LAG || now - lastDrawn >= MIN_DRAW_INTERVAL) {
+        Draw(scene, {});
+        lastDrawn = now;
+    }
+    std::this_thread::sleep_until(due);
     return true;
 }
 

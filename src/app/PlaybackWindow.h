@@ -47,6 +47,7 @@ private:
     std::unique_ptr<gfx::SceneRenderer> renderer;
     gfx::OverviewCamera overview;
     std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point lastDrawn;
     std::string caption;
 
     void Draw(const platform::Scene& scene, const std::vector<std::string>& summary);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -9,13 +10,16 @@
 
 #include "alignment/AlignmentManager.h"
 #include "app/SimulatorView.h"
+#include "characters/CharacterManager.h"
 #include "core/GameManager.h"
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/storage/TempDirectory.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/WidgetRect.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/PassthroughRoom.h"
@@ -126,6 +130,32 @@ TEST_F(SimulatorSessionTest, GOpensTheMenuUntilPressedAgainAndTheMouseThenAimsAt
     EXPECT_EQ(session->GetInput().GetHeadPose().Forward(), forward) << "the mouse turned the head";
     Tap({DesktopKey::g});
     EXPECT_FALSE(menuShown());
+}
+
+TEST_F(SimulatorSessionTest, WhileTheMenuIsOpenAClickPressesTheControlUnderTheCrossHair) {
+    Tap({DesktopKey::t});
+    Tap({DesktopKey::g});
+    const platform::Button& button = *Content().menu.placeCharactersButton.Get();
+    const platform::Node& node = button.GetNode();
+    const platform::Vec2 centre = platform::WidgetRect::Of(button).centre;
+    const platform::Vec3 target = node.TransformPoint({centre.x, centre.y, 0.0F});
+    // The mouse moves the aim, not the head (which carries the menu's hand), onto the button.
+    const platform::Pose head = session->GetInput().GetHeadPose();
+    const platform::Vec3 look = head.rotation.Inverse() * (target - head.position).Normalized();
+    constexpr float DEGREES = 180.0F / 3.14159265F;
+    const float sensitivity = session->GetInput().lookSensitivity;
+    platform::DesktopInputState aim;
+    aim.mouseDelta = {std::atan2(look.x, look.z) * DEGREES / sensitivity,
+                      std::asin(-look.y) * DEGREES / sensitivity};
+    session->Step(aim, FRAME, true);
+    Frames(2);
+    ASSERT_FALSE(Content().characterManager->GetCreationMode());
+
+    platform::DesktopInputState click;  // pressed and let go within the frame
+    click.SetHeld(platform::DesktopMouseButton::left, true);
+    session->Step(click, FRAME, true);
+    Frames(2);
+    EXPECT_TRUE(Content().characterManager->GetCreationMode());
 }
 
 TEST_F(SimulatorSessionTest, F12WritesNumberedScreenshotsAndTellsWhere) {
