@@ -13,8 +13,10 @@ namespace platform {
 
 /// XR input simulated with mouse and keyboard. The mouse turns the head; the pointing controller is
 /// held in front of the head, below and to its side, and aims at the point `aimDistance` metres
-/// along the gaze, so its ray crosses the screen centre there; with Alt held the mouse moves that aim
-/// point about the view instead of the head. The other controller is held still in front of the head.
+/// along the gaze, so its ray crosses the screen centre there; with Alt held (or `freeAim` set) the
+/// mouse moves that aim point about the view instead of the head. While `tipTarget` is set the
+/// pointing controller's tip is held on that spot (a touch; T also presses A). The other controller
+/// is held still in front of the head.
 /// WASD walk, Q/E crouch and rise, the wheel reaches the pointing controller out along its ray, and
 /// keys and mouse buttons press the controller buttons, triggers, grips and thumbsticks (see
 /// GetControls). Both controllers are always in use; no hand is tracked. The head starts at
