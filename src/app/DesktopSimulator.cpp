@@ -2,86 +2,28 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <optional>
 
-#include "core/GameManager.h"
-#include "environment/RoomObstacleMaker.h"
-#include "gfx/ControlsOverlay.h"
-#include "gfx/SceneRenderer.h"
+#include "app/SimulatorSession.h"
 #include "gfx/WindowTarget.h"
-#include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
-#include "platform/xr/DesktopSimulatorXrInput.h"
-#include "scene/DefaultScene.h"
-#include "scene/TrialScene.h"
-#include "ui/UIManager.h"
 
 namespace roomevac {
 
-DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory, Content shown)
+DesktopSimulator::DesktopSimulator(const std::optional<std::filesystem::path>& dataDirectory)
     : window(std::make_unique<gfx::WindowTarget>("RoomEvac", 1280, 720)),
-      renderer(std::make_unique<gfx::SceneRenderer>(*window)),
-      input(std::make_shared<platform::DesktopSimulatorXrInput>()),
-      scene(std::make_unique<platform::Scene>()) {
-    if (shown == Content::trial) {
-        trial = std::make_unique<TrialScene>(TrialScene::Build(*scene, {input, {}}));
-        input->SetHead(TrialScene::VIEW_POSITION, 0.0F, TrialScene::VIEW_PITCH);
-    } else {
-        content = std::make_unique<DefaultScene>(DefaultScene::Build(*scene, {input, {}, dataDirectory}));
-    }
-}
+      session(std::make_unique<SimulatorSession>(*window, dataDirectory, std::filesystem::current_path())) {}
 
 DesktopSimulator::~DesktopSimulator() = default;
 
-void DesktopSimulator::AimAtMenu(float defaultAimDistance) {
-    // While the menu is shown the aim ends on its plane, so the pointing ray crosses the menu right
-    // under the cross-hair: what a person sees aimed at is what the trigger presses.
-    float distance = defaultAimDistance;
-    const UIManager* ui = content ? content->uiManager : nullptr;
-    const platform::Node* menu = ui != nullptr ? ui->controllerUI.Get() : nullptr;
-    if (menu != nullptr && menu->IsActiveInHierarchy()) {
-        const platform::Vec3 eye = input->GetHeadPose().position;
-        const platform::Vec3 aim = (input->GetAimPoint() - eye).Normalized();
-        const platform::Vec3 normal = menu->Forward();
-        const float facing = platform::Vec3::Dot(aim, normal);
-        if (std::abs(facing) > MIN_MENU_FACING) {
-            const float along = platform::Vec3::Dot(menu->GetPosition() - eye, normal) / facing;
-            if (std::isfinite(along) && along > MIN_MENU_AIM_DISTANCE && along < defaultAimDistance) {
-                distance = along;
-            }
-        }
-    }
-    input->aimDistance = distance;
-}
-
 void DesktopSimulator::Run() {
-    const gfx::ControlsOverlay overlay;
-    const float defaultAimDistance = input->aimDistance;
     auto last = std::chrono::steady_clock::now();
-    bool roomKeyHeld = false;
-    while (!window->ShouldClose() && !scene->IsQuitRequested()) {
+    while (!window->ShouldClose() && !session->GetScene().IsQuitRequested()) {
         window->PollEvents();
-        const platform::DesktopInputState keys = window->TakeInputState();
-        input->SetInputState(keys);
-        // The key acts once per press and, as the menu's button, outside demo mode.
-        const bool roomKey = keys.IsHeld(platform::DesktopKey::o);
-        if (roomKey && !roomKeyHeld && content && content->roomObstacleMaker != nullptr &&
-            !content->gameManager->demoMode) {
-            content->roomObstacleMaker->CreateObstaclesFromRoom();
-        }
-        roomKeyHeld = roomKey;
-        AimAtMenu(defaultAimDistance);
+        const platform::DesktopInputState state = window->TakeInputState();
         const auto now = std::chrono::steady_clock::now();
         const float seconds = std::min(std::chrono::duration<float>(now - last).count(), MAX_FRAME_SECONDS);
         last = now;
-        scene->Tick(seconds);
-
-        window->MakeCurrent();
-        renderer->Render(*scene);
-        renderer->DrawOverlay(
-            [&] { overlay.Build(renderer->WorldToPixel(input->GetAimPoint()), window->IsMouseCaptured()); },
-            seconds);
+        session->Step(state, seconds, window->IsMouseCaptured());
         window->Present();
     }
 }

@@ -120,11 +120,15 @@ std::string MenuOperations::Operate(const std::string& control, const Value& val
         if (count == 0) {
             return "it has no entries";
         }
-        if (!value.has_value() || !value->is_number_integer() || value->get<std::int64_t>() < 0 ||
-            value->get<std::int64_t>() >= count) {
-            return "it takes an entry index from 0 to " + std::to_string(count - 1);
+        // A negative index counts from the end: -1 is the last entry.
+        const std::int64_t given =
+            value.has_value() && value->is_number_integer() ? value->get<std::int64_t>() : count;
+        const std::int64_t index = given < 0 ? count + given : given;
+        if (index < 0 || index >= count) {
+            return "it takes an entry index from 0 to " + std::to_string(count - 1) +
+                   ", or from the end -1 to -" + std::to_string(count);
         }
-        list->SetValue(static_cast<int>(value->get<std::int64_t>()));
+        list->SetValue(static_cast<int>(index));
         return {};
     }
     return "there is no such control";

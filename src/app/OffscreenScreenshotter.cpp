@@ -4,6 +4,7 @@
 
 #include "gfx/OffscreenTarget.h"
 #include "gfx/SceneRenderer.h"
+#include "scene/Layers.h"
 
 namespace roomevac {
 
@@ -13,6 +14,18 @@ OffscreenScreenshotter::~OffscreenScreenshotter() = default;
 
 std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene,
                                                         const std::filesystem::path& file) {
+    return Take(scene, nullptr, file);
+}
+
+std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene,
+                                                        const gfx::RenderView& view,
+                                                        const std::filesystem::path& file) {
+    return Take(scene, &view, file);
+}
+
+std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& scene,
+                                                        const gfx::RenderView* view,
+                                                        const std::filesystem::path& file) {
     if (unavailable.has_value()) {
         return unavailable;
     }
@@ -20,6 +33,7 @@ std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& s
         try {
             target = std::make_unique<gfx::OffscreenTarget>(WIDTH, HEIGHT);
             renderer = std::make_unique<gfx::SceneRenderer>(*target);
+            renderer->backgroundLayerMask = Layers::ROOM_MASK;
         } catch (const std::exception& failed) {
             renderer.reset();
             target.reset();
@@ -29,7 +43,11 @@ std::optional<std::string> OffscreenScreenshotter::Take(const platform::Scene& s
     }
     try {
         target->MakeCurrent();
-        renderer->Render(scene);
+        if (view != nullptr) {
+            renderer->Render(scene, *view);
+        } else {
+            renderer->Render(scene);
+        }
         target->SavePng(file);
     } catch (const std::exception& failed) {
         return std::string(failed.what());

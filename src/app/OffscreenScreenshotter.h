@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "gfx/RenderView.h"
 #include "platform/scene/Scene.h"
 
 namespace gfx {
@@ -30,8 +31,14 @@ public:
     /// drawing, a file that cannot be written).
     [[nodiscard]] std::optional<std::string> Take(const platform::Scene& scene,
                                                   const std::filesystem::path& file);
+    /// The same from `view` instead of the main camera.
+    [[nodiscard]] std::optional<std::string> Take(const platform::Scene& scene, const gfx::RenderView& view,
+                                                  const std::filesystem::path& file);
 
 private:
+    [[nodiscard]] std::optional<std::string> Take(const platform::Scene& scene, const gfx::RenderView* view,
+                                                  const std::filesystem::path& file);
+
     std::unique_ptr<gfx::OffscreenTarget> target;
     std::unique_ptr<gfx::SceneRenderer> renderer;
     std::optional<std::string> unavailable;  // why drawing cannot be set up; then it is not tried again

@@ -81,6 +81,7 @@ platform::Json RunReport::ToJson() const {
     }
     out["messages"] = messageList;
     out["timerTexts"] = Texts(timerTexts);
+    out["captions"] = Texts(captions);
     platform::Json logList = platform::Json::array();
     for (const LogLine& line : log) {
         logList.push_back({{"time", line.time}, {"level", line.level}, {"text", line.text}});

@@ -72,6 +72,7 @@ struct RunReport {
     std::vector<TimedText> statusTexts;  ///< Every change of the status text.
     std::vector<Message> messages;       ///< Every error or success message shown.
     std::vector<TimedText> timerTexts;   ///< Every elapsed-time text shown.
+    std::vector<TimedText> captions;     ///< The session's captions as they appeared.
     std::vector<LogLine> log;
     std::vector<CharacterRecord> characters;
     std::vector<ObstacleRecord> obstacles;

@@ -136,6 +136,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
         sceneInput = headset->GetInput();
     }
     live = std::make_unique<Live>(session, dataDir, sceneInput);
+    playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
     if (headset != nullptr && headset->ShowsRealRoom()) {
@@ -215,8 +216,12 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
         }
     }
     recorder.Finish();
+    playing = nullptr;
     report.frames = scene.GetFrameCount();
     report.gameTime = scene.GetTime();
+    if (options.finished) {
+        options.finished(scene, report);
+    }
 }
 
 bool Runner::StartHeadsetFrame(OpenXrHeadset& headset) {
@@ -268,6 +273,17 @@ bool Runner::OperateUi(const std::string& control, const std::optional<nlohmann:
     }
     hostFailure = live->menu.Operate(control, value);
     return hostFailure.empty();
+}
+
+void Runner::ShowCaption(const std::string& text) {
+    // The step runs before the frame it belongs to: that frame's time is when the caption appears.
+    const float time = live ? static_cast<float>(live->scene.GetTimePrecise()) : 0.0F;
+    if (playing != nullptr) {
+        playing->captions.push_back({time, text});
+    }
+    if (options.caption) {
+        options.caption(time, text);
+    }
 }
 
 bool Runner::TakeScreenshot(const std::string& file) {

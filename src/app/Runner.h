@@ -41,6 +41,10 @@ struct RunOptions {
     /// With a headset: receives the script's input before every frame (the runtime's remote driver),
     /// and the scene reads the headset's input. Empty: the scene reads the script.
     std::function<void(const platform::XrInput& script)> forwardInput;
+    /// Receives each step's caption with the game time it appears at, seconds; none if empty.
+    std::function<void(float time, const std::string& caption)> caption;
+    /// Called once the last frame has run, while the scene still exists; none if empty.
+    std::function<void(const platform::Scene& scene, const RunReport& report)> finished;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
@@ -64,14 +68,16 @@ public:
     bool IsConditionMet(const platform::SessionCondition& condition) override;
     bool OperateUi(const std::string& control, const std::optional<nlohmann::json>& value) override;
     bool TakeScreenshot(const std::string& file) override;
+    void ShowCaption(const std::string& text) override;
 
 private:
     struct Live;
 
     platform::SessionFile session;
     RunOptions options;
-    std::unique_ptr<Live> live;  // the scene and its players while Run is under way
-    std::string hostFailure;     // why the last menu control or screenshot failed
+    std::unique_ptr<Live> live;    // the scene and its players while Run is under way
+    std::string hostFailure;       // why the last menu control or screenshot failed
+    RunReport* playing = nullptr;  // the report of the run under way
 
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);

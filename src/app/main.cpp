@@ -14,15 +14,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/DemoSession.h"
+#include "app/DemoRun.h"
 #include "app/DesktopSimulator.h"
 #include "app/HeadsetApplication.h"
 #include "app/OffscreenScreenshotter.h"
 #include "app/OpenXrHeadset.h"
-#include "app/PlaybackWindow.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
 #include "app/TrialRunner.h"
+#include "app/TrialWindow.h"
 #include "evaluation/Evaluation.h"
 #include "evaluation/EvaluationError.h"
 #include "gfx/GfxUnavailableError.h"
@@ -38,12 +38,6 @@ namespace {
 constexpr int EXIT_RUN_FAILED = 1;
 /// `--xr` found no OpenXR runtime, or a runtime without a headset.
 constexpr int EXIT_NO_HEADSET = 3;
-
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 /// Progress on the terminal and screenshots drawn offscreen.
 roomevac::RunOptions HeadlessOptions() {
@@ -81,36 +75,33 @@ int Finish(const roomevac::RunReport& report, const std::optional<std::string>& 
     return code;
 }
 
-int RunDemo(const std::optional<std::string>& reportPath) {
-    roomevac::RunOptions options = HeadlessOptions();
-    std::unique_ptr<roomevac::PlaybackWindow> window;
-    if (HasDisplay()) {
+int RunDemo(const roomevac::DemoRun::Options& options, const std::optional<std::string>& reportPath) {
+    // The demo names its folder last; only failures follow.
+    const roomevac::RunReport report = roomevac::DemoRun::Play(options, std::cout);
+    if (reportPath.has_value()) {
         try {
-            window = std::make_unique<roomevac::PlaybackWindow>();
-            options.frameObserver = [&window](const platform::Scene& scene) { return window->Show(scene); };
-        } catch (const gfx::GfxUnavailableError& noWindow) {
-            std::cout << "roomevac: no window (" << noWindow.what() << "); playing the demo headless\n";
+            report.Write(*reportPath);
+        } catch (const std::exception& failed) {
+            std::cerr << "roomevac: cannot write the report: " << failed.what() << '\n';
+            return EXIT_RUN_FAILED;
         }
     }
-    roomevac::RunReport report;
-    try {
-        const platform::SessionFile session = platform::SessionFileReader::Parse(
-            roomevac::DemoSession::Text(), std::string(roomevac::DemoSession::NAME));
-        roomevac::Runner runner(session, options);
-        report = runner.Run();
-    } catch (const std::exception& refused) {
-        report.session = std::string(roomevac::DemoSession::NAME);
-        report.error = refused.what();
+    if (!report.Succeeded()) {
+        std::cerr << "roomevac: " << *report.error << '\n';
+        return EXIT_RUN_FAILED;
     }
-    return Finish(report, reportPath);
+    return EXIT_SUCCESS;
 }
 
 int RunDesktopSimulator(const std::optional<std::string>& dataDir, bool trialScene) {
     try {
-        roomevac::DesktopSimulator simulator(
-            dataDir ? std::optional<std::filesystem::path>(*dataDir) : std::nullopt,
-            trialScene ? roomevac::DesktopSimulator::Content::trial
-                       : roomevac::DesktopSimulator::Content::defaultScene);
+        if (trialScene) {
+            roomevac::TrialWindow trial;
+            trial.Run();
+            return EXIT_SUCCESS;
+        }
+        roomevac::DesktopSimulator simulator(dataDir ? std::optional<std::filesystem::path>(*dataDir)
+                                                     : std::nullopt);
         simulator.Run();
         return EXIT_SUCCESS;
     } catch (const gfx::GfxUnavailableError& noWindow) {
@@ -320,7 +311,14 @@ int main(int argc, char** argv) {
     CLI::App* demo =
         app.add_subcommand("demo", "Play the bundled demo session, in a window when there is a display");
     std::optional<std::string> demoReportPath;
-    demo->add_option("--report", demoReportPath, "Write the JSON report to FILE")->type_name("FILE");
+    std::optional<std::string> demoDataDir;
+    std::optional<std::string> demoOutDir;
+    demo->add_option("--report", demoReportPath, "Also write the JSON report to FILE")->type_name("FILE");
+    demo->add_option("--data-dir", demoDataDir, "Persistent data directory (default: a fresh one)")
+        ->type_name("DIR");
+    demo->add_option("--out", demoOutDir,
+                     "Folder for the screenshots and the report (default: a new roomevac-demo-N here)")
+        ->type_name("DIR");
 
     // The developer trial scene: headless with a report, or in the desktop simulator.
     bool simulatorTrial = false;
@@ -372,7 +370,14 @@ int main(int argc, char** argv) {
             return Finish(roomevac::Runner::RunFile(sessionPath, options), reportPath);
         }
         if (demo->parsed()) {
-            return RunDemo(demoReportPath);
+            roomevac::DemoRun::Options options;
+            if (demoDataDir.has_value()) {
+                options.dataDir = *demoDataDir;
+            }
+            if (demoOutDir.has_value()) {
+                options.outDir = *demoOutDir;
+            }
+            return RunDemo(options, demoReportPath);
         }
         if (trial->parsed()) {
             return RunTrial(trialReportPath, trialScreenshotDir);

@@ -8,7 +8,7 @@ namespace gfx {
 RenderView RenderView::FromCamera(const platform::Camera& camera) {
     const platform::Node& node = camera.GetNode();
     return {node.GetPosition(), node.GetRotation(), camera.fieldOfView,
-            camera.nearClip,    camera.farClip,     std::nullopt};
+            camera.nearClip,    camera.farClip,     camera.cullingMask};
 }
 
 }  // namespace gfx

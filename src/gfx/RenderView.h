@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/math/Quat.h"
@@ -18,6 +19,10 @@ struct RenderView {
     float fieldOfView = 60.0F;                  ///< Vertical field of view, degrees. [Limit: 0 < fov < 180]
     float nearClip = 0.05F;                     ///< Nearest distance drawn, metres. [Limit: > 0]
     float farClip = 100.0F;                     ///< Farthest distance drawn, metres. [Limit: > nearClip]
+    std::uint32_t layerMask = 0xFFFFFFFFU;      ///< Layers seen from here (bit n: layer n).
+    /// Opacity of the renderer's background layers from here; below 1 they are blended, so that a
+    /// view from outside the room sees through its walls. [Limit: 0..1]
+    float backgroundOpacity = 1.0F;
 
     /// The angles of a headset eye's view from its forward axis, radians: left and down negative.
     struct EyeAngles {
@@ -27,7 +32,7 @@ struct RenderView {
         float down = -0.8F;
     };
     /// A headset eye's off-centre view; when set it replaces `fieldOfView` and the picture's aspect.
-    std::optional<EyeAngles> eyeAngles;
+    std::optional<EyeAngles> eyeAngles{};
 
     /// The view of a camera component from its node's world pose.
     [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);

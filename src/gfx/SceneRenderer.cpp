@@ -146,6 +146,7 @@ struct SceneRenderer::Resources {
         glm::mat3 normalMatrix;
         Rgba color;
         bool lit;
+        bool background;  // on a background layer: never hides a widget
     };
     struct StripDraw {
         std::size_t first;
@@ -307,15 +308,21 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
             hovered.push_back(widget);
         }
     }
+    bool background = false;  // the node being visited is on a background layer
     const auto addMesh = [&](const GpuMesh& mesh, const glm::mat4& model, const Material& material) {
         const glm::mat3 linear(model);
         const float determinant = glm::determinant(linear);
         if (mesh.IsEmpty() || !std::isfinite(determinant) || std::abs(determinant) < 1e-12F) {
             return;  // flattened to nothing (zero scale) or broken
         }
-        Resources::MeshDraw draw{&mesh, model, glm::transpose(glm::inverse(linear)), DrawnColor(material),
-                                 material.lit};
-        if (IsTransparent(material)) {
+        const bool faded = background && view.backgroundOpacity < 1.0F;
+        Rgba color = DrawnColor(material);
+        if (faded) {
+            color.a *= std::clamp(view.backgroundOpacity, 0.0F, 1.0F);
+        }
+        Resources::MeshDraw draw{&mesh, model,        glm::transpose(glm::inverse(linear)),
+                                 color, material.lit, background};
+        if (IsTransparent(material) || faded) {
             const float distance = SortDistance(eye, TransformPoint(model, mesh.GetCentre()));
             r.blended.push_back({true, r.blendedMeshes.size(), distance});
             r.blendedMeshes.push_back(draw);
@@ -342,9 +349,11 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     scene.VisitNodes(
         [&](platform::Node& node) {
             const int layer = node.GetLayer();
-            if (layer < 0 || layer >= platform::Node::LAYER_COUNT || (layerMask & (1U << layer)) == 0) {
+            if (layer < 0 || layer >= platform::Node::LAYER_COUNT ||
+                (layerMask & view.layerMask & (1U << layer)) == 0) {
                 return;
             }
+            background = (backgroundLayerMask & (1U << layer)) != 0;
             for (const auto& component : node.GetComponents()) {
                 if (component->IsDestroyed() || !component->IsEnabled()) {
                     continue;
@@ -441,6 +450,24 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     glUniform1i(discLocation, 0);
     r.DrawColorVertices(r.opaqueStripVertices, 0, r.opaqueStripVertices.size());
 
+    // The background (the room seen through the headset) never hides a widget: the depth of
+    // everything else is laid again without it, and the background's is added back after the widgets.
+    const bool hasBackground = backgroundLayerMask != 0 && !r.widgetDraws.empty();
+    const auto layDepth = [&](bool ofBackground) {
+        r.meshProgram.Use();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        for (const Resources::MeshDraw& draw : r.opaqueMeshes) {
+            if (draw.background == ofBackground) {
+                drawMesh(draw);
+            }
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    };
+    if (hasBackground) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        layDepth(false);
+    }
+
     // Widgets: blended over what is behind, each a little nearer in depth than the one before so
     // that later widgets in the same plane win. The parts of one widget share its plane, so its
     // colour is drawn without writing depth and its depth is written afterwards: that hides the
@@ -463,6 +490,12 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     }
     glDepthFunc(GL_LESS);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    if (hasBackground) {
+        glDisable(GL_BLEND);
+        layDepth(true);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
 
     // Blended meshes, lines and trails, farthest first. A mesh's far side is drawn before its near side.
     std::stable_sort(r.blended.begin(), r.blended.end(),

@@ -25,7 +25,8 @@ class RenderTarget;
 ///  1. clear to the background colour;
 ///  2. opaque meshes (mesh filters and baked skinned meshes), lit by one directional light and an
 ///     ambient term unless their material is unlit, then opaque lines and trails;
-///  3. UI widgets as quads in their nodes' planes, in hierarchy order, later ones on top;
+///  3. UI widgets as quads in their nodes' planes, in hierarchy order, later ones on top, hidden by
+///     opaque meshes in front of them except those on background layers;
 ///  4. transparent meshes, lines and trails, farthest first, blended;
 ///  5. particle effects as additive camera-facing discs.
 /// Only components that are enabled on active nodes whose layer is in `layerMask` are drawn; a
@@ -37,6 +38,8 @@ public:
     platform::Rgba lightColor{0.72F, 0.71F, 0.68F, 1.0F};    ///< Light on a face turned straight at it.
     platform::Rgba ambientColor{0.38F, 0.40F, 0.44F, 1.0F};  ///< Light on every face.
     std::uint32_t layerMask = 0xFFFFFFFFU;                   ///< Layers drawn.
+    /// Layers drawn as the background, as passthrough video would be: UI widgets are never hidden by them.
+    std::uint32_t backgroundLayerMask = 0;
     float minLinePixels =
         1.5F;  ///< Lines and trails are never drawn thinner than this, pixels. [Limit: >= 0]
 

@@ -32,35 +32,9 @@ int& WindowCount() {
 }
 
 constexpr std::array<std::pair<DesktopKey, int>, platform::DESKTOP_KEY_COUNT> KEYS{{
-    {DesktopKey::w, GLFW_KEY_W},
-    {DesktopKey::a, GLFW_KEY_A},
-    {DesktopKey::s, GLFW_KEY_S},
-    {DesktopKey::d, GLFW_KEY_D},
-    {DesktopKey::q, GLFW_KEY_Q},
-    {DesktopKey::e, GLFW_KEY_E},
-    {DesktopKey::leftShift, GLFW_KEY_LEFT_SHIFT},
-    {DesktopKey::leftAlt, GLFW_KEY_LEFT_ALT},
-    {DesktopKey::space, GLFW_KEY_SPACE},
-    {DesktopKey::digit1, GLFW_KEY_1},
-    {DesktopKey::digit2, GLFW_KEY_2},
-    {DesktopKey::digit3, GLFW_KEY_3},
-    {DesktopKey::digit4, GLFW_KEY_4},
-    {DesktopKey::m, GLFW_KEY_M},
-    {DesktopKey::z, GLFW_KEY_Z},
-    {DesktopKey::c, GLFW_KEY_C},
-    {DesktopKey::v, GLFW_KEY_V},
-    {DesktopKey::f, GLFW_KEY_F},
-    {DesktopKey::g, GLFW_KEY_G},
-    {DesktopKey::r, GLFW_KEY_R},
-    {DesktopKey::arrowUp, GLFW_KEY_UP},
-    {DesktopKey::arrowDown, GLFW_KEY_DOWN},
-    {DesktopKey::arrowLeft, GLFW_KEY_LEFT},
-    {DesktopKey::arrowRight, GLFW_KEY_RIGHT},
-    {DesktopKey::i, GLFW_KEY_I},
-    {DesktopKey::j, GLFW_KEY_J},
-    {DesktopKey::k, GLFW_KEY_K},
-    {DesktopKey::l, GLFW_KEY_L},
-    {DesktopKey::o, GLFW_KEY_O},
+#define ROOMEVAC_GLFW_KEY(name, code) {DesktopKey::name, GLFW_KEY_##code},
+    ROOMEVAC_DESKTOP_KEYS(ROOMEVAC_GLFW_KEY)
+#undef ROOMEVAC_GLFW_KEY
 }};
 
 constexpr std::array<std::pair<platform::DesktopMouseButton, int>, platform::DESKTOP_MOUSE_BUTTON_COUNT>
@@ -171,6 +145,10 @@ platform::DesktopInputState WindowTarget::TakeInputState() {
     lastInputTime = now;
     state.scroll = std::exchange(pendingScroll, 0.0F);
     if (!mouseCaptured) {
+        // Only keys count without the mouse; a button pressed now belongs to taking the mouse.
+        platform::DesktopInputState keys = state;
+        taps.ApplyTo(keys);
+        state.keys = keys.keys;
         return state;
     }
     bool anyButton = false;
@@ -180,6 +158,7 @@ platform::DesktopInputState WindowTarget::TakeInputState() {
         state.SetHeld(button, held && !buttonsHeldSinceCapture);
     }
     buttonsHeldSinceCapture = buttonsHeldSinceCapture && anyButton;
+    taps.ApplyTo(state);
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(window, &x, &y);
@@ -198,18 +177,36 @@ void WindowTarget::OnScroll(GLFWwindow* window, double /*x*/, double y) {
     }
 }
 
-void WindowTarget::OnMouseButton(GLFWwindow* window, int /*button*/, int action, int /*mods*/) {
+void WindowTarget::OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
     WindowTarget* owner = Owner(window);
-    if (owner != nullptr && action == GLFW_PRESS && !owner->mouseCaptured) {
+    if (owner == nullptr || action != GLFW_PRESS) {
+        return;
+    }
+    if (!owner->mouseCaptured) {
         owner->SetMouseCaptured(true);
         owner->buttonsHeldSinceCapture = true;
+        return;
+    }
+    for (const auto& [name, code] : BUTTONS) {
+        if (code == button) {
+            owner->taps.Press(name);
+        }
     }
 }
 
 void WindowTarget::OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
     WindowTarget* owner = Owner(window);
-    if (owner != nullptr && key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) {
+    if (owner == nullptr || action != GLFW_PRESS) {
+        return;
+    }
+    if (key == GLFW_KEY_ESCAPE) {
         owner->SetMouseCaptured(false);
+        return;
+    }
+    for (const auto& [name, code] : KEYS) {
+        if (code == key) {
+            owner->taps.Press(name);
+        }
     }
 }
 

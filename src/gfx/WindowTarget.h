@@ -33,8 +33,9 @@ public:
     void PollEvents();
     /// Whether the user asked to close the window.
     [[nodiscard]] bool ShouldClose() const;
-    /// The keys and buttons held now and the movements since the previous call. While the mouse is not
-    /// taken, pointer movement and mouse buttons are not reported.
+    /// The keys and buttons held now or pressed since the previous call (a tap shorter than a frame
+    /// counts once) and the movements since then. While the mouse is not taken, pointer movement and
+    /// mouse buttons are not reported.
     [[nodiscard]] platform::DesktopInputState TakeInputState();
     void SetMouseCaptured(bool captured);
     [[nodiscard]] bool IsMouseCaptured() const { return mouseCaptured; }
@@ -47,6 +48,7 @@ private:
     platform::Vec2 lastPointer;
     float pendingScroll = 0.0F;
     double lastInputTime = 0.0;
+    platform::DesktopTapLatch taps;  // presses since the last state, so that short taps count
 
     static void OnScroll(GLFWwindow* window, double x, double y);
     static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);

@@ -150,7 +150,12 @@ void DefaultScene::BuildRig(platform::Scene& scene, const Options& options) {
 
     head = &scene.CreateNode("Head");
     head->SetPosition(HEAD_START);
-    head->AddComponent<platform::Camera>();
+    head->AddComponent<platform::Camera>().cullingMask = ~static_cast<std::uint32_t>(Layers::HEAD_MODEL_MASK);
+    // A headset shape for views from outside the head (the overview).
+    Node& headModel =
+        Shapes::AddBox(*head, "HeadModel", {0.0F, 0.0F, 0.02F}, {0.19F, 0.11F, 0.12F}, m.controller);
+    Shapes::AddBox(headModel, "Visor", {0.0F, 0.0F, 0.5F}, {0.9F, 0.7F, 0.15F}, m.ray);
+    SetLayerBelow(headModel, Layers::HEAD_MODEL);
 
     const auto makeController = [&](const std::string& name, Vec3 position) -> Node& {
         Node& controller = scene.CreateNode(name);

@@ -18,6 +18,7 @@ public:
     static constexpr int CHARACTER_HEIGHT_CAPSULE = 13;  ///< The height capsule of the character height step.
     static constexpr int REWIND_TRAIL = 14;              ///< Trail tubes around recorded paths.
     static constexpr int ROOM = 15;                      ///< The passthrough stand-in room; visual only.
+    static constexpr int HEAD_MODEL = 16;  ///< The user's head as others see it; the head camera does not.
 
     // Masks (bit n: layer n), as the managers' int masks take them.
 
@@ -29,6 +30,8 @@ public:
     static constexpr int CHARACTER_MASK = 1 << CHARACTER;
     static constexpr int CHARACTER_HEIGHT_CAPSULE_MASK = 1 << CHARACTER_HEIGHT_CAPSULE;
     static constexpr int REWIND_TRAIL_MASK = 1 << REWIND_TRAIL;
+    static constexpr int ROOM_MASK = 1 << ROOM;
+    static constexpr int HEAD_MODEL_MASK = 1 << HEAD_MODEL;
     /// Fires stand on the floor or on obstacles: a hit on an obstacle's side puts the fire on the floor
     /// below it, a hit on its top keeps the top's height.
     static constexpr int FIRE_SPAWN_MASK = FLOOR_MASK | OBSTACLE_MASK | OBSTACLE_TOP_MASK;

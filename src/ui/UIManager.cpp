@@ -87,12 +87,25 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Start() {
-    if (platform::Dropdown* list = fileNameDropdown.Get()) {
-        list->ClearOptions();
-        list->AddOptions(SaveLoad().GetExistingSaveFileNames());
-        list->RefreshShownValue();
-    }
+    FillFileList();
     Characters().HandleOpacityInput(1.0F);
+}
+
+void UIManager::FillFileList() {
+    platform::Dropdown* list = fileNameDropdown.Get();
+    if (list == nullptr) {
+        return;
+    }
+    list->ClearOptions();
+    if (!loadingNotSaving) {
+        list->AddOptions({SaveLoadManager::CREATE_NEW_FILE});
+    }
+    list->AddOptions(SaveLoad().GetExistingSaveFileNames());
+    const auto count = static_cast<int>(list->GetOptions().size());
+    if (list->GetValue() >= count) {
+        list->SetValueWithoutNotify(std::max(count - 1, 0));
+    }
+    list->RefreshShownValue();
 }
 
 void UIManager::SetVisibility(bool visible) {
@@ -187,6 +200,8 @@ void UIManager::SetSaveLoadVisibility(bool visible) {
     SetNodeActive(saveLoadPage, visible);
     SetNodeActive(mainSettingsPage, !visible);
     if (visible) {
+        // Files saved since the page was last open belong in the list.
+        FillFileList();
         // In save mode Continue waits for the new anchor.
         SetContinueInteractable(loadingNotSaving);
         SaveLoad().RestartAnchorAlignment();

@@ -81,6 +81,8 @@ private:
     /// `val` x 100 in float arithmetic, truncated towards zero, followed by "%".
     [[nodiscard]] static std::string FloatToPercentage(float val);
     void SetContinueInteractable(bool interactable);
+    /// The save files, headed by the new-file entry in save mode; the selection stays within the list.
+    void FillFileList();
 };
 
 }  // namespace roomevac

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/Runner.h"
@@ -10,6 +12,10 @@
 #include "characters/CharacterManager.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Node.h"
+#include "platform/storage/TempDirectory.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/xr/ScriptedXrInput.h"
+#include "scene/DefaultScene.h"
 #include "ui/UIManager.h"
 
 namespace roomevac {
@@ -69,6 +75,33 @@ TEST(MenuOperationsTest, SessionSwitchesTheLookToSpheresAndTheTraceToAnEndlessTr
     EXPECT_EQ(seen.traceLengthText, "infinite");
     // The grip was let go: the menu is closed again.
     EXPECT_FALSE(seen.menuShown);
+}
+
+TEST(MenuOperationsTest, TheFileListTakesAnIndexFromEitherEnd) {
+    platform::TempDirectory data;
+    for (const char* name : {"environment0.json", "environment1.json", "environment2.json"}) {
+        std::ofstream(data.Path() / name) << "{}";
+    }
+    platform::Scene scene;
+    DefaultScene content =
+        DefaultScene::Build(scene, {std::make_shared<platform::ScriptedXrInput>(), {}, data.Path()});
+    scene.Tick(1.0F / 60.0F);  // start-up fills the list
+    MenuOperations menu(content);
+    const platform::Dropdown& list = *content.uiManager->fileNameDropdown.Get();
+    struct Case {
+        int index;
+        int selected;  // -1: refused
+    };
+    for (const Case& c : {Case{1, 1}, Case{-1, 2}, Case{-3, 0}, Case{3, -1}, Case{-4, -1}}) {
+        const std::string refused = menu.Operate("fileNameDropdown", nlohmann::json(c.index));
+        if (c.selected < 0) {
+            EXPECT_EQ(refused, "it takes an entry index from 0 to 2, or from the end -1 to -3") << c.index;
+        } else {
+            EXPECT_EQ(refused, "") << c.index;
+            EXPECT_EQ(list.GetValue(), c.selected) << c.index;
+        }
+    }
+    EXPECT_FALSE(menu.Operate("fileNameDropdown", nlohmann::json("environment1.json")).empty());
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ TEST(ViewMath, ProjectsTheSceneAxesTheWayTheEyeSeesThem) {
     };
     constexpr float LEFT = -1.0F;
     constexpr float RIGHT = 1e9F;
-    const RenderView ahead{{0.0F, 0.0F, 0.0F}, Quat::Identity(), 60.0F, 0.1F, 100.0F, std::nullopt};
-    const RenderView turnedRight{{0.0F, 0.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Up()), 60.0F, 0.1F, 100.0F, std::nullopt};
+    const RenderView ahead{{0.0F, 0.0F, 0.0F}, Quat::Identity(), 60.0F, 0.1F, 100.0F};
+    const RenderView turnedRight{{0.0F, 0.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Up()), 60.0F, 0.1F, 100.0F};
     const RenderView lookingDown{
-        {0.0F, 2.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Right()), 60.0F, 0.1F, 100.0F, std::nullopt};
+        {0.0F, 2.0F, 0.0F}, Quat::AngleAxis(90.0F, Vec3::Right()), 60.0F, 0.1F, 100.0F};
     const Case cases[] = {
         // A point straight ahead is at the centre.
         {"ahead", ahead, {0.0F, 0.0F, 5.0F}, WIDTH / 2.0F, HEIGHT / 2.0F},

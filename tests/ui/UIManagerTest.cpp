@@ -305,7 +305,9 @@ TEST_F(UIManagerTest, OpeningThePageRestartsTheAnchorStepAndLeavingItReturnsToCr
 }
 
 TEST_F(UIManagerTest, SaveModeAddsTheNewFileEntryAndWaitsForTheAnchor) {
-    files.ClearOptions();  // no save files
+    for (const char* name : {"environment0.json", "environment1.json"}) {
+        std::filesystem::remove(data.Path() / name);  // no save files
+    }
     ui.SetSaveLoadVisibility(true);
     saveLoad->alignmentPositionSet = true;
 
@@ -336,8 +338,8 @@ TEST_F(UIManagerTest, SaveModeAddsTheNewFileEntryAndWaitsForTheAnchor) {
 }
 
 TEST_F(UIManagerTest, ContinueWithAnEmptyListDoesNothing) {
-    files.ClearOptions();
     ui.SetSaveLoadVisibility(true);
+    files.ClearOptions();
     s.game->SetCreationMode(false);
     EXPECT_TRUE(continueButton.Click());
     EXPECT_TRUE(saveLoadPage.IsActiveSelf());
@@ -366,8 +368,17 @@ TEST_F(UIManagerTest, ContinueInSaveModeWritesANewFileOnceTheAnchorIsSaved) {
     EXPECT_FALSE(saveLoad->GetInProgress());
     EXPECT_FALSE(saveLoadPage.IsActiveSelf());
     EXPECT_TRUE(s.game->creationMode);
-    // The list is filled only at start.
-    EXPECT_EQ(files.GetOptions().size(), 3U);
+
+    // The new file is listed as soon as the page opens again, in either mode.
+    ui.SetSaveLoadVisibility(true);
+    EXPECT_EQ(files.GetOptions(), (std::vector<std::string>{"Create new file", "/environment0.json",
+                                                            "/environment1.json", "/environment2.json"}));
+    ui.OnToggleSaveLoadMode(true);
+    ui.SetSaveLoadVisibility(false);
+    ui.SetSaveLoadVisibility(true);
+    EXPECT_EQ(files.GetOptions(),
+              (std::vector<std::string>{"/environment0.json", "/environment1.json", "/environment2.json"}));
+    EXPECT_EQ(files.GetCaptionText(), "/environment0.json");
 }
 
 TEST_F(UIManagerTest, ContinueTakesTheLastEntryWhenTheSelectionIsPastTheEnd) {

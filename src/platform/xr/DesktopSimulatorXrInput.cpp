@@ -8,8 +8,8 @@ namespace {
 
 constexpr float PLAY_AREA_HALF_SIZE = 1.5F;  ///< Half the side of the square play area, metres.
 
-constexpr std::array<DesktopSimulatorXrInput::Control, 21> CONTROLS{{
-    {"Mouse", "Look around"},
+constexpr std::array<DesktopSimulatorXrInput::Control, 20> CONTROLS{{
+    {"Mouse", "Look around (aims at the menu while it is shown)"},
     {"Alt + mouse", "Aim the pointing controller about the view"},
     {"R", "Centre the aim, pull the controller back"},
     {"Wheel", "Reach the pointing controller out / in"},
@@ -23,13 +23,12 @@ constexpr std::array<DesktopSimulatorXrInput::Control, 21> CONTROLS{{
     {"M", "Menu button"},
     {"Left mouse", "Right index trigger; clicks the control the ray points at"},
     {"Right mouse", "Left index trigger"},
-    {"G or middle mouse", "Right grip"},
+    {"G or middle mouse", "Right grip (G opens and closes the menu)"},
     {"F", "Left grip"},
     {"Arrow keys", "Left thumbstick"},
     {"I J K L", "Right thumbstick"},
     {"Z / C", "Left / right thumbstick click"},
     {"V", "Both thumbstick clicks"},
-    {"O", "Obstacles from the room (set-up)"},
 }};
 
 float Axis(bool positive, bool negative) {
@@ -97,7 +96,7 @@ void DesktopSimulatorXrInput::RefreshFrame() {
 void DesktopSimulatorXrInput::ApplyMovement(const DesktopInputState& input) {
     const float turnX = input.mouseDelta.x * lookSensitivity;
     const float turnY = input.mouseDelta.y * lookSensitivity;
-    if (input.IsHeld(DesktopKey::leftAlt)) {
+    if (freeAim || input.IsHeld(DesktopKey::leftAlt)) {
         aimYaw = std::clamp(aimYaw + turnX, -maxAimOffset, maxAimOffset);
         aimPitch = std::clamp(aimPitch + turnY, -maxAimOffset, maxAimOffset);
     } else {
@@ -141,12 +140,19 @@ void DesktopSimulatorXrInput::UpdatePoses() {
             forward = aim.Forward();
         }
         controllers[side] = {held + forward * reach, Quat::LookRotation(forward, head.Up())};
+        if (tipTarget.has_value()) {
+            // Touching: the controller keeps its turn and moves so that its tip is on the spot.
+            const Quat turn = controllers[side].rotation;
+            controllers[side].position = *tipTarget - turn * tipOffset;
+        }
     }
 }
 
 void DesktopSimulatorXrInput::UpdateControls(const DesktopInputState& input) {
     const bool bothClicks = input.IsHeld(DesktopKey::v);
-    buttons[ButtonIndex(XrButton::one)] = input.IsHeld(DesktopKey::space) || input.IsHeld(DesktopKey::digit1);
+    // T touches: the tip is put on the spot (tipTarget) and A pressed there.
+    buttons[ButtonIndex(XrButton::one)] =
+        input.IsHeld(DesktopKey::space) || input.IsHeld(DesktopKey::digit1) || input.IsHeld(DesktopKey::t);
     buttons[ButtonIndex(XrButton::two)] = input.IsHeld(DesktopKey::digit2);
     buttons[ButtonIndex(XrButton::three)] = input.IsHeld(DesktopKey::digit3);
     buttons[ButtonIndex(XrButton::four)] = input.IsHeld(DesktopKey::digit4);

@@ -13,8 +13,10 @@ namespace platform {
 
 /// XR input simulated with mouse and keyboard. The mouse turns the head; the pointing controller is
 /// held in front of the head, below and to its side, and aims at the point `aimDistance` metres
-/// along the gaze, so its ray crosses the screen centre there; with Alt held the mouse moves that aim
-/// point about the view instead of the head. The other controller is held still in front of the head.
+/// along the gaze, so its ray crosses the screen centre there; with Alt held (or `freeAim` set) the
+/// mouse moves that aim point about the view instead of the head. While `tipTarget` is set the
+/// pointing controller's tip is held on that spot (a touch; T also presses A). The other controller
+/// is held still in front of the head.
 /// WASD walk, Q/E crouch and rise, the wheel reaches the pointing controller out along its ray, and
 /// keys and mouse buttons press the controller buttons, triggers, grips and thumbsticks (see
 /// GetControls). Both controllers are always in use; no hand is tracked. The head starts at
@@ -46,6 +48,12 @@ public:
     float maxFrameSeconds =
         0.25F;  ///< Longest frame time applied to movement; a stall moves no further. [Limit: > 0]
     XrSide pointingSide = XrSide::right;  ///< The controller that the mouse aims.
+    /// The mouse moves the aim about the view as with Alt held (the menu is operated so).
+    bool freeAim = false;
+    /// Where the pointing controller's tip is held instead of following the aim (a touch); none: free.
+    std::optional<Vec3> tipTarget;
+    /// The controller tip in the controller's own axes, metres.
+    Vec3 tipOffset{0.0F, -0.01F, 0.06F};
     /// Where each controller is held in the head's own axes (x right, y up, z forward), metres.
     std::array<Vec3, 2> controllerOffsets{Vec3{-0.2F, -0.3F, 0.35F}, Vec3{0.2F, -0.3F, 0.35F}};
 

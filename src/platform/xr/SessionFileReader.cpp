@@ -286,9 +286,9 @@ public:
             Fail(pointer, "expected an object for each step");
         }
         CheckMembers(value, pointer,
-                     {"at", "until", "timeout", "hold", "release", "trigger", "grip", "stick", "head",
-                      "controllerPose", "inUse", "aim", "tip", "controller", "for", "ui", "value",
-                      "screenshot", "comment"});
+                     {"at",    "until", "timeout",        "hold",       "release", "trigger", "grip",
+                      "stick", "head",  "controllerPose", "inUse",      "aim",     "tip",     "controller",
+                      "for",   "ui",    "value",          "screenshot", "caption", "comment"});
         const auto child = [&](std::string_view key) { return JsonLineIndex::Child(pointer, key); };
         const auto has = [&](const char* key) { return value.contains(key); };
 
@@ -400,6 +400,12 @@ public:
         }
         if (has("screenshot")) {
             step.screenshot = FileName(value["screenshot"], child("screenshot"), "screenshot");
+        }
+        if (has("caption")) {
+            if (!value["caption"].is_string()) {
+                Fail(child("caption"), "expected a string for \"caption\"");
+            }
+            step.caption = value["caption"].get<std::string>();
         }
         if (has("comment") && !value["comment"].is_string()) {
             Fail(child("comment"), "expected a string for \"comment\"");

@@ -24,6 +24,8 @@ public:
     virtual bool OperateUi(const std::string& control, const std::optional<nlohmann::json>& value) = 0;
     /// Takes a screenshot of this frame into `file`, a plain file name. False when it cannot.
     virtual bool TakeScreenshot(const std::string& file) = 0;
+    /// Tells a watcher what the session does from here on; hosts nobody watches ignore it.
+    virtual void ShowCaption(const std::string& /*text*/) {}
 };
 
 }  // namespace platform

@@ -71,6 +71,9 @@ void SessionPlayer::ReleaseDue(float now) {
 
 void SessionPlayer::Run(std::size_t index, float now) {
     const SessionStep& step = steps[index];
+    if (step.caption.has_value()) {
+        host.ShowCaption(*step.caption);
+    }
     ApplyInput(step, now);
     if (step.ui.has_value() && !host.OperateUi(*step.ui, step.value)) {
         Fail(index, "the menu control \"" + *step.ui + "\" could not be operated");

@@ -19,7 +19,8 @@ namespace platform {
 ///  2. runs the steps in file order while they are due: an `at` step once `now` has reached it, an
 ///     `until` step once the host says its condition holds; a step that is not due ends the pass, and
 ///     an `until` step that has waited `timeout` seconds fails the play;
-///  3. a step that runs sets its inputs (pose changes first, then controllers in use, aim or tip,
+///  3. a step that runs shows its caption, sets its inputs (pose changes first, then controllers in use, aim
+///  or tip,
 ///     buttons and axes), then operates its menu control, then asks for its screenshot.
 /// A control set again before its release keeps only the newer step's release time.
 class SessionPlayer {

@@ -62,6 +62,7 @@ struct SessionStep {
     std::optional<std::string> ui;          ///< Menu control to operate.
     std::optional<nlohmann::json> value;    ///< The control's new value: a number, a bool or an entry index.
     std::optional<std::string> screenshot;  ///< Plain file name of a screenshot to take.
+    std::optional<std::string> caption;     ///< Says what the session does from here on, to a watcher.
 };
 
 }  // namespace platform

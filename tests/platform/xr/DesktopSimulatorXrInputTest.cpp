@@ -152,10 +152,15 @@ TEST(DesktopSimulatorXrInput, KeysAndMouseButtonsPressTheControllerControls) {
         XrButton button;
     };
     const Case cases[] = {
-        {DesktopKey::space, XrButton::one},        {DesktopKey::digit1, XrButton::one},
-        {DesktopKey::digit2, XrButton::two},       {DesktopKey::digit3, XrButton::three},
-        {DesktopKey::digit4, XrButton::four},      {DesktopKey::m, XrButton::start},
-        {DesktopKey::z, XrButton::leftStickClick}, {DesktopKey::c, XrButton::rightStickClick},
+        {DesktopKey::space, XrButton::one},
+        {DesktopKey::digit1, XrButton::one},
+        {DesktopKey::digit2, XrButton::two},
+        {DesktopKey::digit3, XrButton::three},
+        {DesktopKey::digit4, XrButton::four},
+        {DesktopKey::m, XrButton::start},
+        {DesktopKey::z, XrButton::leftStickClick},
+        {DesktopKey::c, XrButton::rightStickClick},
+        {DesktopKey::t, XrButton::one},  // the touch presses A where it puts the tip
     };
     for (const Case& c : cases) {
         DesktopSimulatorXrInput input;
@@ -199,6 +204,63 @@ TEST(DesktopSimulatorXrInput, TheLeftControllerCanBeThePointingOne) {
     input.RefreshFrame();
     EXPECT_LT(DistanceFromRay(input.GetControllerPose(XrSide::left), input.GetAimPoint()), EPS);
     ExpectNear(input.GetControllerPose(XrSide::right).Forward(), Vec3::Forward());
+}
+
+TEST(DesktopTapLatch, APressLetGoBeforeTheNextStateCountsOnceAsHeld) {
+    DesktopTapLatch latch;
+    latch.Press(DesktopKey::space);
+    latch.Press(DesktopMouseButton::left);
+    DesktopInputState tapped;  // both already let go when the state is read
+    latch.ApplyTo(tapped);
+    EXPECT_TRUE(tapped.IsHeld(DesktopKey::space));
+    EXPECT_TRUE(tapped.IsHeld(DesktopMouseButton::left));
+    EXPECT_FALSE(tapped.IsHeld(DesktopKey::t));
+
+    DesktopInputState next;
+    latch.ApplyTo(next);
+    EXPECT_FALSE(next.IsHeld(DesktopKey::space));  // once only
+    EXPECT_FALSE(next.IsHeld(DesktopMouseButton::left));
+
+    // Through the input: the tap is one frame of A, then A is up again.
+    latch.Press(DesktopKey::space);
+    DesktopInputState frame;
+    latch.ApplyTo(frame);
+    DesktopSimulatorXrInput input;
+    input.SetInputState(frame);
+    input.RefreshFrame();
+    EXPECT_TRUE(input.IsButtonHeld(XrButton::one));
+    DesktopInputState after;
+    latch.ApplyTo(after);
+    input.SetInputState(after);
+    input.RefreshFrame();
+    EXPECT_FALSE(input.IsButtonHeld(XrButton::one));
+}
+
+TEST(DesktopSimulatorXrInput, FreeAimMovesTheAimWithoutAltAndKeepsTheHead) {
+    DesktopSimulatorXrInput input;
+    input.freeAim = true;
+    DesktopInputState state;
+    state.mouseDelta = {200.0F, 0.0F};
+    input.SetInputState(state);
+    input.RefreshFrame();
+    ExpectNear(input.GetHeadPose().Forward(), Vec3::Forward());
+    EXPECT_GT(input.GetAimPoint().x, 0.5F);
+    EXPECT_LT(DistanceFromRay(input.GetControllerPose(XrSide::right), input.GetAimPoint()), EPS);
+}
+
+TEST(DesktopSimulatorXrInput, ATipTargetHoldsThePointingControllersTipOnTheSpot) {
+    DesktopSimulatorXrInput input;
+    input.tipOffset = {0.0F, -0.01F, 0.06F};
+    const Vec3 spot{0.4F, 0.0F, 1.1F};
+    input.tipTarget = spot;
+    input.RefreshFrame();
+    const Pose pointing = input.GetControllerPose(XrSide::right);
+    ExpectNear(pointing.TransformPoint(input.tipOffset), spot);
+    ExpectNear(input.GetControllerPose(XrSide::left).position, {-0.2F, 1.3F, 0.35F});
+
+    input.tipTarget.reset();
+    input.RefreshFrame();
+    ExpectNear(input.GetControllerPose(XrSide::right).position, {0.2F, 1.3F, 0.35F});
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
          R"(session.json:4: expected a plain file name (no '/' or "..") for "screenshot")"},
         {R"({ "at": 1, "screenshot": "/tmp/run.png" })",
          R"(session.json:4: expected a plain file name (no '/' or "..") for "screenshot")"},
+        {R"({ "at": 1, "caption": 3 })", R"(session.json:4: expected a string for "caption")"},
     };
     for (const Case& c : cases) {
         const std::string text =

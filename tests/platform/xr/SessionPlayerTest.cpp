@@ -19,6 +19,7 @@ public:
     std::function<bool(const SessionCondition&)> condition = [](const SessionCondition&) { return false; };
     std::vector<std::pair<std::string, std::optional<nlohmann::json>>> operated;
     std::vector<std::string> screenshots;
+    std::vector<std::string> captions;
     bool uiWorks = true;
 
     bool IsConditionMet(const SessionCondition& c) override { return condition(c); }
@@ -30,6 +31,7 @@ public:
         screenshots.push_back(file);
         return true;
     }
+    void ShowCaption(const std::string& text) override { captions.push_back(text); }
 };
 
 class SessionPlayerTest : public ::testing::Test {
@@ -173,7 +175,7 @@ TEST_F(SessionPlayerTest, HeadAndInUseStepsChangeOnlyWhatTheyName) {
 TEST_F(SessionPlayerTest, UntilWaitsForTheConditionThenRunsTheFollowingSteps) {
     Load(R"({ "steps": [
         { "until": { "status": "Character creation mode" }, "timeout": 5, "hold": ["A"] },
-        { "at": 0.25, "ui": "traceLengthSlider", "value": 0.5, "screenshot": "after.png" }
+        { "at": 0.25, "ui": "traceLengthSlider", "value": 0.5, "screenshot": "after.png", "caption": "Traces" }
     ] })");
     int shownFrom = 40;
     int frame = 0;
@@ -187,6 +189,7 @@ TEST_F(SessionPlayerTest, UntilWaitsForTheConditionThenRunsTheFollowingSteps) {
     }
     EXPECT_FALSE(input.IsButtonHeld(XrButton::one));
     EXPECT_TRUE(host.operated.empty());
+    EXPECT_TRUE(host.captions.empty());
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), (SessionCondition{SessionCondition::Kind::status, "Character creation mode"}));
 
@@ -196,6 +199,7 @@ TEST_F(SessionPlayerTest, UntilWaitsForTheConditionThenRunsTheFollowingSteps) {
     EXPECT_EQ(host.operated[0].first, "traceLengthSlider");
     EXPECT_EQ(host.operated[0].second, nlohmann::json(0.5));
     EXPECT_EQ(host.screenshots, std::vector<std::string>{"after.png"});
+    EXPECT_EQ(host.captions, std::vector<std::string>{"Traces"});
     EXPECT_TRUE(player->IsFinished());
     EXPECT_FALSE(player->IsFailed());
 }

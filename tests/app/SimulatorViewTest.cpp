@@ -1,0 +1,198 @@
+#include "app/SimulatorView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "alignment/AlignmentManager.h"
+#include "app/ContextLine.h"
+#include "app/OverviewSubjects.h"
+#include "characters/CharacterManager.h"
+#include "core/GameManager.h"
+#include "gfx/GfxUnavailableError.h"
+#include "gfx/OffscreenTarget.h"
+#include "gfx/RgbaImage.h"
+#include "gfx/SceneRenderer.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/TempDirectory.h"
+#include "platform/xr/DesktopSimulatorXrInput.h"
+#include "scene/DefaultScene.h"
+#include "ui/UIManager.h"
+
+namespace roomevac {
+namespace {
+
+using platform::Vec3;
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 180;
+constexpr float FRAME = 1.0F / 60.0F;
+
+float ColorDistance(const platform::Rgba& a, const platform::Rgba& b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+/// Pixels of the rows `fromRow`..`toRow` (excluded) that differ between two pictures of one size.
+int DifferingPixels(const gfx::RgbaImage& a, const gfx::RgbaImage& b, int fromRow = 0, int toRow = HEIGHT) {
+    int count = 0;
+    for (int y = fromRow; y < toRow; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            count += ColorDistance(a.At(x, y), b.At(x, y)) > 0.1F ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool InPicture(const std::optional<platform::Vec2>& pixel) {
+    return pixel.has_value() && pixel->x >= 0.0F && pixel->x < WIDTH && pixel->y >= 0.0F && pixel->y < HEIGHT;
+}
+
+/// The default scene with the desktop input, drawn offscreen by the simulator's view; skipped on a
+/// machine without offscreen drawing.
+class SimulatorViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        try {
+            target = std::make_unique<gfx::OffscreenTarget>(WIDTH, HEIGHT, 1);
+        } catch (const gfx::GfxUnavailableError& error) {
+            skipReason = error.what();
+        }
+    }
+    static void TearDownTestSuite() { target.reset(); }
+
+    platform::TempDirectory data;
+    std::shared_ptr<platform::DesktopSimulatorXrInput> input =
+        std::make_shared<platform::DesktopSimulatorXrInput>();
+    platform::Scene scene;
+    DefaultScene content = DefaultScene::Build(scene, {input, {}, data.Path()});
+    std::unique_ptr<SimulatorView> view;
+
+    void SetUp() override {
+        if (target == nullptr) {
+            GTEST_SKIP() << "no offscreen drawing on this machine: " << skipReason;
+        }
+        view = std::make_unique<SimulatorView>(*target, scene, content, *input);
+        view->help = gfx::ControlsOverlay::Help::hidden;
+        Tick();
+    }
+
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            scene.Tick(FRAME);
+        }
+    }
+    gfx::RgbaImage Draw() {
+        view->Draw(FRAME);
+        return target->ReadPixels();
+    }
+    [[nodiscard]] std::optional<platform::Vec2> Pixel(const Vec3& world) {
+        return view->GetRenderer().WorldToPixel(world);
+    }
+
+    static inline std::unique_ptr<gfx::OffscreenTarget> target;
+    static inline std::string skipReason;
+};
+
+TEST_F(SimulatorViewTest, PanelsAreDrawnOverTheStandInRoom) {
+    // Close to the back wall and facing it: the head-up panels hang behind the wall.
+    input->SetHead({0.0F, 1.6F, -1.0F}, 180.0F);
+    Tick();
+    const platform::Node* hud = scene.FindNode("Hud");
+    ASSERT_NE(hud, nullptr);
+    const Vec3 statusPanel = hud->TransformPoint({0.0F, 150.0F, 0.0F});
+    ASSERT_LT(statusPanel.z, -1.5F) << "the panel is not behind the wall";
+
+    const gfx::RgbaImage over = Draw();
+    const auto pixel = Pixel(statusPanel);
+    ASSERT_TRUE(InPicture(pixel));
+    view->GetRenderer().backgroundLayerMask = 0;  // the room as an ordinary mesh
+    const gfx::RgbaImage hidden = Draw();
+
+    const int x = static_cast<int>(pixel->x);
+    const int y = static_cast<int>(pixel->y);
+    const platform::Rgba wall = hidden.At(x, y);
+    const platform::Rgba panel = over.At(x, y);
+    EXPECT_GT(ColorDistance(panel, wall), 0.3F);
+    EXPECT_LT(panel.r + panel.g + panel.b, wall.r + wall.g + wall.b) << "the dark panel is not in front";
+}
+
+TEST_F(SimulatorViewTest, TheOverviewFramesTheRoomAndEveryPerson) {
+    content.alignmentManager->SetFloorHeightTo(0.0F);
+    // In the corners, under the table and outside the room.
+    for (const Vec3& place :
+         {Vec3{-2.7F, 0.0F, 3.3F}, Vec3{2.7F, 0.0F, -1.2F}, Vec3{0.0F, 0.0F, 1.6F}, Vec3{6.0F, 0.0F, 7.0F}}) {
+        content.characterManager->RecreateCharacter(place, platform::Quat::Identity(), Vec3::One());
+    }
+    Tick(3);
+    view->ToggleOverview();
+    const gfx::RgbaImage all = Draw();
+    for (const Vec3& corner : OverviewSubjects::Of(scene)) {
+        EXPECT_TRUE(InPicture(Pixel(corner))) << corner.x << ", " << corner.y << ", " << corner.z;
+    }
+    ASSERT_EQ(content.characterManager->characters.size(), 4U);
+    for (const platform::NodeHandle& handle : content.characterManager->characters) {
+        platform::Node& person = *handle.Get();
+        person.SetActive(false);
+        const gfx::RgbaImage without = Draw();
+        person.SetActive(true);
+        EXPECT_GT(DifferingPixels(all, without), 10)
+            << "the person at " << person.GetPosition().x << ", " << person.GetPosition().z << " is not seen";
+    }
+}
+
+TEST_F(SimulatorViewTest, TheContextLineChangesWithTheMode) {
+    const gfx::RgbaImage floorStep = Draw();
+    content.alignmentManager->SetFloorHeightTo(0.0F);
+    Tick();
+    const gfx::RgbaImage obstacles = Draw();
+    // The context line sits at the bottom; the rest of the picture is alike.
+    EXPECT_GT(DifferingPixels(floorStep, obstacles, HEIGHT - 30, HEIGHT), 40);
+
+    // One line per mode and step, each naming its key.
+    std::set<std::string> lines;
+    const auto expectLine = [&](const std::string& key) {
+        const std::string line = ContextLine::For(content);
+        EXPECT_NE(line.find(key), std::string::npos) << line;
+        EXPECT_TRUE(lines.insert(line).second) << "repeated: " << line;
+    };
+    content.alignmentManager->floorHeightSet = false;
+    expectLine("T touches the floor");
+    content.alignmentManager->floorHeightSet = true;
+    expectLine("Space");  // obstacle corner
+    content.characterManager->EnterCharacterCreationMode();
+    expectLine("Space places a person");
+    content.gameManager->SetCreationMode(false);
+    expectLine("V enters demo mode");
+    content.gameManager->demoMode = true;
+    expectLine("Space starts the run");
+    content.gameManager->demoMode = false;
+    content.uiManager->SetVisibility(true);
+    expectLine("click a control");
+}
+
+TEST_F(SimulatorViewTest, APersonBeingSizedShowsItsHeightInMetres) {
+    content.alignmentManager->SetFloorHeightTo(0.0F);
+    content.characterManager->EnterCharacterCreationMode();
+    input->SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 40.0F);  // looking down at the floor ahead
+    Tick(70);                                         // past the start's cooldown
+    platform::DesktopInputState press;
+    press.SetHeld(platform::DesktopKey::space, true);
+    input->SetInputState(press);
+    Tick();
+    input->SetInputState({});
+    Tick();
+    ASSERT_TRUE(content.characterManager->GetHeightAdjustmentInProgress());
+
+    Draw();
+    const auto labels = view->BuildContent().labels;
+    ASSERT_EQ(labels.size(), 1U);
+    EXPECT_NE(labels.front().text.find(" m"), std::string::npos) << labels.front().text;
+    EXPECT_TRUE(InPicture(labels.front().pixel));
+}
+
+}  // namespace
+}  // namespace roomevac
