@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/anchors/AnchorService.h"
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Vec3.h"
 #include "platform/navigation/NavigationWorld.h"
@@ -65,6 +66,7 @@ public:
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;
+    platform::AnchorService* anchorService = nullptr;
 
     // Nodes others look at.
     platform::Node* head = nullptr;
@@ -88,6 +90,7 @@ private:
     void BuildHud(platform::Scene& scene);
     void BuildManagers(platform::Scene& scene);
     void RegisterSettings();
+    void RegisterFaultSettings();
 };
 
 }  // namespace roomevac

@@ -25,8 +25,15 @@ public:
 /// Throws JsonError for a string that is not valid UTF-8.
 [[nodiscard]] std::string DumpCompact(const Json& value);
 
-/// Parses one JSON value; `origin` (a file name, say) starts every error message.
-/// Numbers with a fraction or exponent become the nearest 32-bit float.
-[[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text");
+/// Nesting deeper than any file of ours needs; deeper text is refused before it is built.
+inline constexpr std::size_t MAX_JSON_DEPTH = 32;
+
+/// Parses one JSON value; `origin` (a file name, say) starts every error message, followed by the
+/// member where the text went wrong ("origin: obstacleData[2].localPos.y: number overflow ...").
+/// Numbers with a fraction or exponent become the nearest 32-bit float; a number too large for one is
+/// refused. A member that appears twice in one object, and nesting deeper than `maxDepth`, are refused
+/// too, in a first pass that builds nothing, so memory stays bounded by the text's length.
+[[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text",
+                             std::size_t maxDepth = MAX_JSON_DEPTH);
 
 }  // namespace platform
