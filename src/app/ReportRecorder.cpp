@@ -102,6 +102,8 @@ std::vector<platform::Vec3>& ReportRecorder::TrajectoryOf(platform::Node& charac
 }
 
 void ReportRecorder::SampleTrajectories() {
+    // Only the characters there at the end are reported; the paths of removed ones would only pile up.
+    std::erase_if(trajectories, [](const auto& entry) { return entry.first.Get() == nullptr; });
     for (const Character* character : FinishedCharacters(scene)) {
         platform::Node& node = character->GetNode();
         TrajectoryOf(node).push_back(node.GetPosition());
