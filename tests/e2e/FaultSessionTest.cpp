@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,12 @@ TEST_P(FaultSession, IsToldAndLeavesTheSavedFilesAsTheyWere) {
     EXPECT_EQ(report.saveFiles, (std::vector<std::string>{"anchors.json", "environment0.json"}));
     if (row.orphanAnchor) {
         EXPECT_NE(ReadText(dataDir.Path() / "anchors.json"), storeBefore);
+        const bool told =
+            std::any_of(report.log.begin(), report.log.end(), [](const RunReport::LogLine& line) {
+                return line.level == "error" &&
+                       line.text.find("could not be erased from local storage: ") != std::string::npos;
+            });
+        EXPECT_TRUE(told);
     } else {
         EXPECT_EQ(ReadText(dataDir.Path() / "anchors.json"), storeBefore);
     }

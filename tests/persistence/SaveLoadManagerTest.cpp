@@ -387,6 +387,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StorageFaultCase{platform::FileStore::WriteFault::full, "No space left on device"},
                       StorageFaultCase{platform::FileStore::WriteFault::halfWay, "Input/output error"}));
 
+// A file that could not be loaded again is not written: the user is told and the room stays.
+TEST_F(SaveLoadManagerTest, RoomPastTheLimitsOfAFileIsToldAndNotWritten) {
+    BuildEnvironment();
+    for (std::size_t i = 2; i <= SaveData::MAX_OBSTACLES; ++i) {
+        S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -3.0F}, platform::Quat::Identity(),
+                                              {0.2F, 0.2F, 0.2F});
+    }
+    S().SaveAnchorAt(ANCHOR_SPOT);
+
+    S().saveLoad->SaveData(SaveLoadManager::CREATE_NEW_FILE);
+    S().Tick(3);
+
+    EXPECT_TRUE(S().ErrorShown(
+        "Couldn't write the save file: " + S().DataPath() +
+        "/environment0.json.obstacleData: 257 entries, more than the 256 a save file may hold"))
+        << S().errorText->text;
+    EXPECT_TRUE(S().saveLoad->GetExistingSaveFileNames().empty());
+    EXPECT_EQ(S().obstacleManager->GetObstacles().size(), SaveData::MAX_OBSTACLES + 1);
+    EXPECT_EQ(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), R"({"anchors":[]})");
+}
+
 TEST_F(SaveLoadManagerTest, StartRemovesTheTemporaryFilesAnInterruptedSaveLeft) {
     const std::vector<std::string> left{".environment0.json.tmp-0123456789abcdef",
                                         ".anchors.json.tmp-fedcba9876543210"};
