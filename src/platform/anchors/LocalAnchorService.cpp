@@ -47,84 +47,78 @@ SpatialAnchor& LocalAnchorService::CreateAnchor(Node& node) {
     records[&anchor] = {Handle<SpatialAnchor>(anchor),
                         origin.WorldToRoom({node.GetPosition(), node.GetRotation()})};
     const Outcome outcome = TakeFailure(AnchorFailure::create, faults.create);
-    Enqueue(
-        [this, outcome, handle = Handle<SpatialAnchor>(anchor)] {
-            SpatialAnchor* made = handle.Get();
-            // Bound or released in the meantime: no new anchor.
-            if (made == nullptr || !Owns(*made) || made->GetState() != SpatialAnchor::State::pending) {
-                return;
-            }
-            if (outcome != Outcome::normal) {
-                Log::Error("Cannot create a spatial anchor: the anchor service failed");
-                return;
-            }
-            MarkCreated(*made, Uuid::Generate(), SpatialAnchor::State::created, true);
-        },
-        outcome);
+    Enqueue(outcome, [this, outcome, handle = Handle<SpatialAnchor>(anchor)] {
+        SpatialAnchor* made = handle.Get();
+        // Bound or released in the meantime: no new anchor.
+        if (made == nullptr || !Owns(*made) || made->GetState() != SpatialAnchor::State::pending) {
+            return;
+        }
+        if (outcome != Outcome::normal) {
+            Log::Error("Cannot create a spatial anchor: the anchor service failed");
+            return;
+        }
+        MarkCreated(*made, Uuid::Generate(), SpatialAnchor::State::created, true);
+    });
     return anchor;
 }
 
 void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion) {
     const Outcome outcome = TakeFailure(AnchorFailure::save, faults.save);
     const bool fail = outcome != Outcome::normal;
-    Enqueue(
-        [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
-         completion = std::move(completion)] {
-            SpatialAnchor* target = LiveHandle(handle);
-            const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
-            bool success = false;
-            if (!fail) {
-                const auto record = target != nullptr ? records.find(target) : records.end();
-                if (record == records.end() || !Owns(*target) || !target->IsCreated()) {
-                    Log::Error("Cannot save spatial anchor " + UuidText(uuid) +
-                               ": its handle stands for no anchor");
-                } else {
-                    const AnchorPose pose = record->second.roomPose;
-                    success = ChangeStore("save", uuid, [&](std::vector<StoredAnchor>& stored) {
-                        const auto same =
-                            std::find_if(stored.begin(), stored.end(),
-                                         [&](const StoredAnchor& each) { return each.uuid == uuid; });
-                        if (same != stored.end()) {
-                            same->roomPose = pose;
-                        } else {
-                            stored.push_back({uuid, pose});
-                        }
-                        return true;
-                    });
-                }
+    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+                      completion = std::move(completion)] {
+        SpatialAnchor* target = LiveHandle(handle);
+        const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        bool success = false;
+        if (!fail) {
+            const auto record = target != nullptr ? records.find(target) : records.end();
+            if (record == records.end() || !Owns(*target) || !target->IsCreated()) {
+                Log::Error("Cannot save spatial anchor " + UuidText(uuid) +
+                           ": its handle stands for no anchor");
+            } else {
+                const AnchorPose pose = record->second.roomPose;
+                success = ChangeStore("save", uuid, [&](std::vector<StoredAnchor>& stored) {
+                    const auto same =
+                        std::find_if(stored.begin(), stored.end(),
+                                     [&](const StoredAnchor& each) { return each.uuid == uuid; });
+                    if (same != stored.end()) {
+                        same->roomPose = pose;
+                    } else {
+                        stored.push_back({uuid, pose});
+                    }
+                    return true;
+                });
             }
-            if (completion) {
-                completion(target, uuid, success);
-            }
-        },
-        outcome);
+        }
+        if (completion) {
+            completion(target, uuid, success);
+        }
+    });
 }
 
 void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completion) {
     const Outcome outcome = TakeFailure(AnchorFailure::erase, faults.erase);
     const bool fail = outcome != Outcome::normal;
-    Enqueue(
-        [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
-         completion = std::move(completion)] {
-            SpatialAnchor* target = LiveHandle(handle);
-            const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
-            bool success = false;
-            if (!fail) {
-                if (target == nullptr || !Owns(*target) || !target->IsCreated()) {
-                    Log::Error("Cannot erase spatial anchor " + UuidText(uuid) +
-                               ": its handle stands for no anchor");
-                } else {
-                    success = ChangeStore("erase", uuid, [&](std::vector<StoredAnchor>& stored) {
-                        return std::erase_if(stored,
-                                             [&](const StoredAnchor& each) { return each.uuid == uuid; }) > 0;
-                    });
-                }
+    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+                      completion = std::move(completion)] {
+        SpatialAnchor* target = LiveHandle(handle);
+        const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        bool success = false;
+        if (!fail) {
+            if (target == nullptr || !Owns(*target) || !target->IsCreated()) {
+                Log::Error("Cannot erase spatial anchor " + UuidText(uuid) +
+                           ": its handle stands for no anchor");
+            } else {
+                success = ChangeStore("erase", uuid, [&](std::vector<StoredAnchor>& stored) {
+                    return std::erase_if(stored,
+                                         [&](const StoredAnchor& each) { return each.uuid == uuid; }) > 0;
+                });
             }
-            if (completion) {
-                completion(target, uuid, success);
-            }
-        },
-        outcome);
+        }
+        if (completion) {
+            completion(target, uuid, success);
+        }
+    });
 }
 
 bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t maxCount,
@@ -141,38 +135,36 @@ bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t
     const Outcome search =
         request == Outcome::timeOut ? Outcome::timeOut : TakeFailure(AnchorFailure::notFound, faults.find);
     const bool notFound = search != Outcome::normal;
-    Enqueue(
-        [this, notFound, uuids, maxCount, completion = std::move(completion)] {
-            std::vector<UnboundAnchor> result;
-            std::vector<StoredAnchor> stored;
-            if (!notFound) {
-                try {
-                    stored = ReadStore();
-                } catch (const std::exception& error) {
-                    Log::Error(std::string("Cannot load spatial anchors: ") + error.what());
-                }
+    Enqueue(search, [this, notFound, uuids, maxCount, completion = std::move(completion)] {
+        std::vector<UnboundAnchor> result;
+        std::vector<StoredAnchor> stored;
+        if (!notFound) {
+            try {
+                stored = ReadStore();
+            } catch (const std::exception& error) {
+                Log::Error(std::string("Cannot load spatial anchors: ") + error.what());
             }
-            for (const Uuid& uuid : uuids) {
-                if (result.size() >= maxCount) {
-                    break;
-                }
-                const bool listed = std::any_of(result.begin(), result.end(), [&](const UnboundAnchor& each) {
-                    return each.GetUuid() == uuid;
-                });
-                const auto match = std::find_if(stored.begin(), stored.end(),
-                                                [&](const StoredAnchor& each) { return each.uuid == uuid; });
-                if (listed || match == stored.end() || IsBoundHere(uuid)) {
-                    continue;
-                }
-                const std::uint64_t id = ++lastFoundId;
-                found[id] = {uuid, match->roomPose};
-                result.emplace_back(id, uuid);
+        }
+        for (const Uuid& uuid : uuids) {
+            if (result.size() >= maxCount) {
+                break;
             }
-            if (completion) {
-                completion(result);
+            const bool listed = std::any_of(result.begin(), result.end(), [&](const UnboundAnchor& each) {
+                return each.GetUuid() == uuid;
+            });
+            const auto match = std::find_if(stored.begin(), stored.end(),
+                                            [&](const StoredAnchor& each) { return each.uuid == uuid; });
+            if (listed || match == stored.end() || IsBoundHere(uuid)) {
+                continue;
             }
-        },
-        search);
+            const std::uint64_t id = ++lastFoundId;
+            found[id] = {uuid, match->roomPose};
+            result.emplace_back(id, uuid);
+        }
+        if (completion) {
+            completion(result);
+        }
+    });
     return true;
 }
 
@@ -180,23 +172,21 @@ void LocalAnchorService::Localize(const UnboundAnchor& anchor, float /*timeoutSe
                                   LocalizeCompletion completion) {
     const Outcome outcome = TakeFailure(AnchorFailure::localization, faults.localize);
     const bool fail = outcome != Outcome::normal;
-    Enqueue(
-        [this, fail, anchor, completion = std::move(completion)] {
-            const auto entry = found.find(anchor.GetId());
-            const bool known = entry != found.end() && entry->second.uuid == anchor.GetUuid();
-            if (!known) {
-                Log::Error("Cannot localise spatial anchor " + UuidText(anchor.GetUuid()) +
-                           ": it was not loaded");
-            }
-            const bool success = !fail && known;
-            if (success) {
-                entry->second.localized = true;
-            }
-            if (completion) {
-                completion(anchor, success);
-            }
-        },
-        outcome);
+    Enqueue(outcome, [this, fail, anchor, completion = std::move(completion)] {
+        const auto entry = found.find(anchor.GetId());
+        const bool known = entry != found.end() && entry->second.uuid == anchor.GetUuid();
+        if (!known) {
+            Log::Error("Cannot localise spatial anchor " + UuidText(anchor.GetUuid()) +
+                       ": it was not loaded");
+        }
+        const bool success = !fail && known;
+        if (success) {
+            entry->second.localized = true;
+        }
+        if (completion) {
+            completion(anchor, success);
+        }
+    });
 }
 
 std::optional<AnchorPose> LocalAnchorService::GetPose(const UnboundAnchor& anchor) const {
@@ -269,7 +259,11 @@ void LocalAnchorService::OnHandleReleased(SpatialAnchor& anchor) {
     records.erase(&anchor);
 }
 
-void LocalAnchorService::Enqueue(std::function<void()> run, Outcome outcome) {
+void LocalAnchorService::Enqueue(std::function<void()> run) {
+    Enqueue(Outcome::normal, std::move(run));
+}
+
+void LocalAnchorService::Enqueue(Outcome outcome, std::function<void()> run) {
     const double delay = outcome == Outcome::timeOut ? std::max(0.0F, faults.timeOutSeconds) : 0.0F;
     requests.push_back({scene.GetFrameCount(), scene.GetTimePrecise() + delay, std::move(run)});
 }
