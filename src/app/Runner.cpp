@@ -120,6 +120,10 @@ RunReport Runner::Run() {
         report.error = failure.what();
     }
     live.reset();
+    if (dataDir.has_value()) {
+        // A fault a session set lasts as long as its run.
+        platform::FileStore::SetWriteFault(*dataDir, platform::FileStore::WriteFault::none);
+    }
     if (temporary && dataDir.has_value()) {
         std::error_code ignored;
         std::filesystem::remove_all(*dataDir, ignored);

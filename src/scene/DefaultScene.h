@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/anchors/AnchorService.h"
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Vec3.h"
 #include "platform/navigation/NavigationWorld.h"
@@ -83,6 +84,7 @@ public:
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;
+    platform::AnchorService* anchorService = nullptr;
 
     // Nodes others look at.
     platform::Node* head = nullptr;
@@ -108,6 +110,7 @@ private:
     void BuildHud(platform::Scene& scene);
     void BuildManagers(platform::Scene& scene);
     void RegisterSettings();
+    void RegisterFaultSettings();
 };
 
 }  // namespace roomevac

@@ -471,7 +471,7 @@ void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
     const bool known = std::any_of(obstacles.begin(), obstacles.end(),
                                    [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
     if (!known) {
-        obstacles.push_back({&obstacle, {}, false, false, {}});
+        obstacles.push_back({&obstacle, {}, false, {}});
     }
 }
 
@@ -536,10 +536,10 @@ void NavigationWorld::SyncObstacles() {
                 return;
             }
             if (dtStatusFailed(status)) {
-                if (!record.reportedFull) {
+                if (!reportedObstaclesFull) {
                     Log::Error("Navigation: no room for more obstacles (maxObstaclePieces " +
                                std::to_string(settings.maxObstaclePieces) + "); a box is not carved");
-                    record.reportedFull = true;
+                    reportedObstaclesFull = true;
                 }
                 break;
             }

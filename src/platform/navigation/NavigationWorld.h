@@ -115,7 +115,6 @@ private:
         NavMeshObstacle* owner = nullptr;
         std::array<Vec3, 8> appliedCorners{};
         bool applied = false;  // the tile cache holds `refs` for `appliedCorners`
-        bool reportedFull = false;
         std::vector<std::uint32_t> refs;
     };
 
@@ -127,7 +126,8 @@ private:
     bool cacheIdle = true;
     std::uint64_t crowdSteps = 0;
     bool reportedCrowdFull = false;
-    bool buildFailed = false;  // no retry each frame until something changes
+    bool reportedObstaclesFull = false;  ///< Said once: every box that does not fit would say it again.
+    bool buildFailed = false;            // no retry each frame until something changes
 
     static void Validate(const Settings& value);
     void EnsureBuilt();
