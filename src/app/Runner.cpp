@@ -51,8 +51,9 @@ struct Runner::Live {
     DefaultScene content;
     MenuOperations menu{content};
 
-    Live(const platform::SessionFile& session, const std::filesystem::path& dataDir)
-        : content(DefaultScene::Build(scene, {input, OriginOf(session), dataDir})) {}
+    Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
+         std::shared_ptr<platform::RoomModel> roomModel)
+        : content(DefaultScene::Build(scene, {input, OriginOf(session), dataDir, 0, std::move(roomModel)})) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -123,7 +124,7 @@ RunReport Runner::Run() {
 }
 
 void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
-    live = std::make_unique<Live>(session, dataDir);
+    live = std::make_unique<Live>(session, dataDir, options.roomModel);
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
 

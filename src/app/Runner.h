@@ -10,6 +10,7 @@
 
 #include "app/RunReport.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "platform/xr/SessionFile.h"
 #include "platform/xr/SessionHost.h"
 
@@ -29,6 +30,8 @@ struct RunOptions {
     Screenshotter screenshotter;                       ///< Empty: this run takes no screenshots.
     /// Called after every frame; false ends the run there, as a quit (the window showing it was closed).
     std::function<bool(const platform::Scene& scene)> frameObserver;
+    /// The device's room model; none: the stand-in room's.
+    std::shared_ptr<platform::RoomModel> roomModel;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
