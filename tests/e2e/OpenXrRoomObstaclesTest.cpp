@@ -163,6 +163,7 @@ TEST_F(OpenXrRoomObstaclesTest, TheHeadsetsRoomKeepsEveryoneOutOfWallsAndFurnitu
         arrivals = std::max(arrivals,
                             Vec3::Distance(headset.characters[i].position, simulator.characters[i].position));
     }
+    EXPECT_LT(arrivals, 0.5F) << "everyone ends at the door they take in the simulator";
     std::cout << "headset vs simulator: obstacles within " << Largest(obstacles) * 1000.0F
               << " mm, exits within " << Largest(exits) * 1000.0F << " mm, arrivals within " << arrivals
               << " m\n";
