@@ -35,6 +35,17 @@ platform::TrackingOrigin OriginOf(const platform::SessionFile& session) {
     return {session.trackingOrigin.position, session.trackingOrigin.yaw};
 }
 
+DefaultScene::Options OptionsFor(const platform::SessionFile& session, const std::filesystem::path& dataDir,
+                                 std::shared_ptr<platform::XrInput> input,
+                                 std::shared_ptr<platform::RoomModel> roomModel) {
+    DefaultScene::Options options;
+    options.input = std::move(input);
+    options.trackingOrigin = OriginOf(session);
+    options.dataDirectory = dataDir;
+    options.roomModel = std::move(roomModel);
+    return options;
+}
+
 /// A new empty directory below the system's temporary directory.
 std::filesystem::path MakeTemporaryDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "roomevac-run-XXXXXX").string();
@@ -57,9 +68,9 @@ struct Runner::Live {
     MenuOperations menu{content};
 
     Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-         const std::shared_ptr<platform::XrInput>& sceneInput)
-        : content(DefaultScene::Build(scene,
-                                      {sceneInput ? sceneInput : input, OriginOf(session), dataDir, {}})) {}
+         const std::shared_ptr<platform::XrInput>& sceneInput, std::shared_ptr<platform::RoomModel> roomModel)
+        : content(DefaultScene::Build(
+              scene, OptionsFor(session, dataDir, sceneInput ? sceneInput : input, std::move(roomModel)))) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -139,7 +150,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     if (headset != nullptr && options.forwardInput) {
         sceneInput = headset->GetInput();
     }
-    live = std::make_unique<Live>(session, dataDir, sceneInput);
+    live = std::make_unique<Live>(session, dataDir, sceneInput, options.roomModel);
     playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;

@@ -10,6 +10,7 @@
 
 #include "app/RunReport.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "platform/xr/SessionFile.h"
 #include "platform/xr/SessionHost.h"
 
@@ -45,6 +46,8 @@ struct RunOptions {
     std::function<void(float time, const std::string& caption)> caption;
     /// Called once the last frame has run, while the scene still exists; none if empty.
     std::function<void(const platform::Scene& scene, const RunReport& report)> finished;
+    /// The device's room model; none: the stand-in room's.
+    std::shared_ptr<platform::RoomModel> roomModel;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate

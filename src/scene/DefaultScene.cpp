@@ -137,7 +137,8 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
         built.passthroughRoom = &PassthroughRoom::Build(scene, options.trackingOrigin, built.materials);
         // On the desktop the stand-in room is the room the device knows.
         built.roomObstacleMaker->roomModel =
-            std::make_shared<PassthroughRoomModel>(scene, *built.passthroughRoom);
+            options.roomModel ? options.roomModel
+                              : std::make_shared<PassthroughRoomModel>(scene, *built.passthroughRoom);
     });
     built.RegisterSettings();
     return built;

@@ -12,6 +12,7 @@
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "platform/xr/XrInput.h"
 #include "platform/xr/XrRig.h"
 #include "scene/Materials.h"
@@ -55,6 +56,8 @@ public:
         std::function<std::unique_ptr<platform::AnchorService>(platform::Scene& scene,
                                                                const std::filesystem::path& dataDirectory)>
             makeAnchorService{};
+        /// The device's room model for "Obstacles from the room"; none: the stand-in room's (desktop).
+        std::shared_ptr<platform::RoomModel> roomModel = nullptr;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
@@ -79,7 +82,7 @@ public:
     EvacuationRecorder* evacuationRecorder = nullptr;
     SaveLoadManager* saveLoadManager = nullptr;
     UIManager* uiManager = nullptr;
-    /// The set-up action "Obstacles from the room", over the stand-in room's model.
+    /// The set-up action "Obstacles from the room", over the device's room model.
     RoomObstacleMaker* roomObstacleMaker = nullptr;
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
