@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-float SafeDivide(float value, float by) { return by != 0.0F ? value / by : value; }
+float SafeDivide(float value, float by) {
+    return by != 0.0F ? value / by : value;
+}
 
 Vec3 SafeDivide(const Vec3& value, const Vec3& by) {
     return {SafeDivide(value.x, by.x), SafeDivide(value.y, by.y), SafeDivide(value.z, by.z)};
@@ -23,7 +25,8 @@ void Node::SetParent(Node* newParent, bool keepWorldPose) {
     if (newParent == parent) {
         return;
     }
-    if (newParent != nullptr && (newParent == this || newParent->IsDescendantOf(*this) || newParent->scene != scene)) {
+    if (newParent != nullptr &&
+        (newParent == this || newParent->IsDescendantOf(*this) || newParent->scene != scene)) {
         return;
     }
     const Vec3 worldPosition = GetPosition();
@@ -94,8 +97,9 @@ void Node::SetActive(bool active) {
 }
 
 void Node::SetLayer(int value) {
-    if (value >= 0 && value < LAYER_COUNT) {
+    if (value >= 0 && value < LAYER_COUNT && value != layer) {
         layer = value;
+        TouchTransform();  // ray casts place colliders by layer
     }
 }
 
@@ -114,9 +118,13 @@ void Node::SetLocalScale(const Vec3& value) {
     TouchTransform();
 }
 
-Vec3 Node::GetPosition() const { return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition; }
+Vec3 Node::GetPosition() const {
+    return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition;
+}
 
-Quat Node::GetRotation() const { return parent != nullptr ? parent->GetRotation() * localRotation : localRotation; }
+Quat Node::GetRotation() const {
+    return parent != nullptr ? parent->GetRotation() * localRotation : localRotation;
+}
 
 Vec3 Node::GetLossyScale() const {
     return parent != nullptr ? Vec3::Scale(parent->GetLossyScale(), localScale) : localScale;
@@ -178,7 +186,9 @@ void Node::RotateAround(const Vec3& pivot, const Vec3& axis, float degrees) {
     SetRotation((turn * GetRotation()).Normalized());
 }
 
-void Node::LookAt(const Vec3& target, const Vec3& up) { SetRotation(Quat::LookRotation(target - GetPosition(), up)); }
+void Node::LookAt(const Vec3& target, const Vec3& up) {
+    SetRotation(Quat::LookRotation(target - GetPosition(), up));
+}
 
 void Node::AttachComponent(const std::shared_ptr<Component>& component) {
     component->node = this;
@@ -190,7 +200,9 @@ void Node::DetachComponent(const Component& component) {
     std::erase_if(components, [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
 }
 
-void Node::TouchTransform() { ++scene->transformEpoch; }
+void Node::TouchTransform() {
+    ++scene->transformEpoch;
+}
 
 void Node::RefreshSubtreeActiveState() {
     VisitHierarchy([](Node& node) {

@@ -68,7 +68,9 @@ void Scene::Destroy(Component& component, float delay) {
     componentDestroys.push_back({time + std::max(0.0F, delay), component.weak_from_this()});
 }
 
-void Scene::DestroyImmediate(Node& node) { DestroyNodeNow(node); }
+void Scene::DestroyImmediate(Node& node) {
+    DestroyNodeNow(node);
+}
 
 Node* Scene::FindNode(std::string_view name) const {
     Node* found = nullptr;
@@ -119,12 +121,19 @@ void Scene::Tick(float unscaledSeconds) {
     RunDestruction();
 }
 
-void Scene::SetTimeScale(float scale) { timeScale = std::max(0.0F, scale); }
+void Scene::SetTimeScale(float scale) {
+    timeScale = std::max(0.0F, scale);
+}
 
-void Scene::SetFixedDeltaTime(float seconds) { fixedDeltaTime = std::max(1e-4F, seconds); }
+void Scene::SetFixedDeltaTime(float seconds) {
+    fixedDeltaTime = std::max(1e-4F, seconds);
+}
 
 void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
     components.push_back(component);
+    unstarted.push_back(component);
+    updaters.push_back(component);
+    fixedUpdaters.push_back(component);
     if (buildDepth > 0) {
         awakeQueue.push_back(component);
     } else {
@@ -140,23 +149,48 @@ void Scene::FlushAwakeQueue() {
     }
 }
 
+namespace {
+
+bool IsGone(const std::weak_ptr<Component>& weak) {
+    const auto component = weak.lock();
+    return !component || component->IsDestroyed();
+}
+
+}  // namespace
+
 void Scene::RunStarts() {
     // Index loop: a Start may add components, which then start in this same pass.
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const auto component = components[i].lock();
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < unstarted.size(); ++i) {
+        const auto component = unstarted[i].lock();
         if (component && !component->started && component->awakened && component->IsActiveAndEnabled()) {
             component->RunStart();
+            anyStarted = true;
         }
+    }
+    if (anyStarted) {
+        std::erase_if(unstarted, [](const std::weak_ptr<Component>& weak) {
+            const auto component = weak.lock();
+            return !component || component->started || component->destroyed;
+        });
     }
 }
 
 void Scene::RunUpdates() {
-    const std::size_t count = components.size();
+    const std::size_t count = updaters.size();
+    bool anyEmpty = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto component = components[i].lock();
+        const auto component = updaters[i].lock();
         if (component && component->started && component->IsActiveAndEnabled()) {
             component->Update();
+            anyEmpty = anyEmpty || !component->updateOverridden;
         }
+    }
+    if (anyEmpty) {
+        std::erase_if(updaters, [](const std::weak_ptr<Component>& weak) {
+            const auto component = weak.lock();
+            return !component || !component->updateOverridden;
+        });
     }
 }
 
@@ -167,12 +201,20 @@ void Scene::RunFixedSteps() {
             break;
         }
         fixedTime += fixedDeltaTime;
-        const std::size_t count = components.size();
+        const std::size_t count = fixedUpdaters.size();
+        bool anyEmpty = false;
         for (std::size_t i = 0; i < count; ++i) {
-            const auto component = components[i].lock();
+            const auto component = fixedUpdaters[i].lock();
             if (component && component->started && component->IsActiveAndEnabled()) {
                 component->FixedUpdate();
+                anyEmpty = anyEmpty || !component->fixedUpdateOverridden;
             }
+        }
+        if (anyEmpty) {
+            std::erase_if(fixedUpdaters, [](const std::weak_ptr<Component>& weak) {
+                const auto component = weak.lock();
+                return !component || !component->fixedUpdateOverridden;
+            });
         }
         for (auto& [type, system] : systems) {
             system->FixedStep(*this);
@@ -233,10 +275,12 @@ void Scene::RunDestruction() {
             }
         }
     }
-    std::erase_if(components, [](const std::weak_ptr<Component>& c) {
-        const auto locked = c.lock();
-        return !locked || locked->destroyed;
-    });
+    if (componentsDestroyed) {
+        componentsDestroyed = false;
+        for (auto* list : {&components, &unstarted, &updaters, &fixedUpdaters}) {
+            std::erase_if(*list, IsGone);
+        }
+    }
 }
 
 void Scene::DestroyNodeNow(Node& node) {
@@ -245,6 +289,7 @@ void Scene::DestroyNodeNow(Node& node) {
         return;
     }
     node.markedForDestroy = true;
+    componentsDestroyed = true;
     node.VisitHierarchy([](Node& each) {
         for (std::size_t i = 0; i < each.components.size(); ++i) {
             each.components[i]->RunDestroy();
@@ -257,6 +302,7 @@ void Scene::DestroyNodeNow(Node& node) {
 
 void Scene::DestroyComponentNow(Component& component) {
     const auto keepAlive = component.shared_from_this();
+    componentsDestroyed = true;
     component.RunDestroy();
     if (component.node != nullptr) {
         component.node->DetachComponent(component);
@@ -268,6 +314,8 @@ void Scene::DetachNode(Node& node) {
     std::erase_if(siblings, [&](const std::shared_ptr<Node>& n) { return n.get() == &node; });
 }
 
-std::vector<std::shared_ptr<Node>>& Scene::SiblingsOf(Node* parent) { return parent != nullptr ? parent->children : roots; }
+std::vector<std::shared_ptr<Node>>& Scene::SiblingsOf(Node* parent) {
+    return parent != nullptr ? parent->children : roots;
+}
 
 }  // namespace platform

@@ -40,7 +40,8 @@ public:
     /// Copies a template below `parent` with the template's pose as local pose.
     Node& Instantiate(const Template& asset, Node* parent = nullptr);
     /// Copies a template below `parent` at a world pose.
-    Node& Instantiate(const Template& asset, const Vec3& position, const Quat& rotation, Node* parent = nullptr);
+    Node& Instantiate(const Template& asset, const Vec3& position, const Quat& rotation,
+                      Node* parent = nullptr);
     /// Builds content with every creation step held back until `build` returns, as for a template copy.
     void Build(const std::function<void()>& build);
     /// Destroys at the end of the frame (delay 0) or once `delay` seconds of game time have passed.
@@ -77,7 +78,7 @@ public:
     void Quit() { quitRequested = true; }
     [[nodiscard]] bool IsQuitRequested() const { return quitRequested; }
 
-    /// Changes whenever any node's pose, parent or activity changes; lets systems skip resyncs.
+    /// Changes whenever any node's pose, parent, activity or layer changes; lets systems skip resyncs.
     [[nodiscard]] std::uint64_t GetTransformEpoch() const { return transformEpoch; }
 
     // Systems.
@@ -109,7 +110,13 @@ private:
     };
 
     std::vector<std::shared_ptr<Node>> roots;
-    std::vector<std::weak_ptr<Component>> components;  // creation order
+    // Components in creation order: all of them, those still to start, and those with a frame or a fixed
+    // step of their own (a component leaves the last two once its step turns out to be the empty one).
+    std::vector<std::weak_ptr<Component>> components;
+    std::vector<std::weak_ptr<Component>> unstarted;
+    std::vector<std::weak_ptr<Component>> updaters;
+    std::vector<std::weak_ptr<Component>> fixedUpdaters;
+    bool componentsDestroyed = false;  // the lists hold destroyed components
     std::vector<std::shared_ptr<Component>> awakeQueue;
     int buildDepth = 0;
     std::vector<DelayedCall> delayedCalls;
