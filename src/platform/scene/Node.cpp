@@ -21,6 +21,13 @@ Node::Node(Scene& owner, std::string nodeName) : scene(&owner), name(std::move(n
 
 Node::~Node() = default;
 
+void Node::SetName(std::string value) {
+    if (value != name) {
+        name = std::move(value);
+        scene->IndexName(*this);
+    }
+}
+
 void Node::SetParent(Node* newParent, bool keepWorldPose) {
     if (newParent == parent) {
         return;

@@ -25,8 +25,21 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
     auto node = std::make_shared<Node>(*this, std::move(name));
     node->parent = parent;
     SiblingsOf(parent).push_back(node);
+    IndexName(*node);
     ++transformEpoch;
     return *node;
+}
+
+void Scene::IndexName(Node& node) {
+    auto& named = nodesByName[node.GetName()];
+    if (named.size() == named.capacity()) {
+        // Before the list grows, what is no longer there or no longer so named leaves it.
+        std::erase_if(named, [&](const std::weak_ptr<Node>& weak) {
+            const auto each = weak.lock();
+            return !each || each->markedForDestroy || each->GetName() != node.GetName();
+        });
+    }
+    named.push_back(node.weak_from_this());
 }
 
 Node& Scene::Instantiate(const Template& asset, Node* parent) {
@@ -73,6 +86,23 @@ void Scene::DestroyImmediate(Node& node) {
 }
 
 Node* Scene::FindNode(std::string_view name) const {
+    // Few nodes of one name: compare where they stand rather than walk every tree.
+    constexpr std::size_t MAX_COMPARED = 8;
+    const auto named = nodesByName.find(std::string(name));
+    if (named == nodesByName.end()) {
+        return nullptr;
+    }
+    if (named->second.size() <= MAX_COMPARED) {
+        Node* found = nullptr;
+        for (const auto& weak : named->second) {
+            const auto node = weak.lock();
+            if (node && !node->markedForDestroy && node->GetName() == name && node->IsActiveInHierarchy() &&
+                (found == nullptr || PrecedesInHierarchy(*node, *found))) {
+                found = node.get();
+            }
+        }
+        return found;
+    }
     Node* found = nullptr;
     for (const auto& root : roots) {
         root->VisitHierarchy(
@@ -87,6 +117,28 @@ Node* Scene::FindNode(std::string_view name) const {
         }
     }
     return found;
+}
+
+std::size_t Scene::SiblingIndex(const Node& node) const {
+    const auto& siblings = node.parent != nullptr ? node.parent->children : roots;
+    const auto at = std::find_if(siblings.begin(), siblings.end(),
+                                 [&](const std::shared_ptr<Node>& each) { return each.get() == &node; });
+    return static_cast<std::size_t>(at - siblings.begin());
+}
+
+bool Scene::PrecedesInHierarchy(const Node& a, const Node& b) const {
+    // Paths of sibling indices from the root; a parent comes before its children.
+    const auto pathOf = [this](const Node& node) {
+        std::vector<std::size_t> path;
+        for (const Node* each = &node; each != nullptr; each = each->parent) {
+            path.push_back(SiblingIndex(*each));
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    const std::vector<std::size_t> pathA = pathOf(a);
+    const std::vector<std::size_t> pathB = pathOf(b);
+    return std::lexicographical_compare(pathA.begin(), pathA.end(), pathB.begin(), pathB.end());
 }
 
 std::vector<Node*> Scene::GetRoots() const {

@@ -110,6 +110,8 @@ private:
     };
 
     std::vector<std::shared_ptr<Node>> roots;
+    // Nodes by the name they were given; entries of destroyed or renamed nodes are dropped lazily.
+    std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> nodesByName;
     // Components in creation order: all of them, those still to start, and those with a frame or a fixed
     // step of their own (a component leaves the last two once its step turns out to be the empty one).
     std::vector<std::weak_ptr<Component>> components;
@@ -136,6 +138,10 @@ private:
     bool quitRequested = false;
 
     void RegisterComponent(const std::shared_ptr<Component>& component);
+    void IndexName(Node& node);
+    /// Whether `a` comes before `b` in hierarchy order (both in this scene's trees).
+    [[nodiscard]] bool PrecedesInHierarchy(const Node& a, const Node& b) const;
+    [[nodiscard]] std::size_t SiblingIndex(const Node& node) const;
     void FlushAwakeQueue();
     void RunStarts();
     void RunUpdates();
