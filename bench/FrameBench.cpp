@@ -152,6 +152,17 @@ struct RunningRoom {
         return count;
     }
 
+    /// People whose run is still recorded: an arrival stops the recording and builds the trail tube.
+    [[nodiscard]] std::size_t RecordingCount() const {
+        std::size_t count = 0;
+        for (const platform::NodeHandle& person : characters->characters) {
+            if (const auto* recorder = person->GetComponent<roomevac::Rewindable>()) {
+                count += recorder->GetRecording() ? 1U : 0U;
+            }
+        }
+        return count;
+    }
+
     [[nodiscard]] double MeanMetresFromStart() const {
         double moved = 0.0;
         for (const platform::NodeHandle& person : characters->characters) {
@@ -195,7 +206,7 @@ struct RunTimes {
     double wholeMs = 0.0;
     double crowdMs = 0.0;
     double allocationsPerFrame = 0.0;
-    double bytesPerSnapshot = 0.0;
+    double bytesPerSnapshot = 0.0;  ///< Heap growth of the run per snapshot taken.
     double metresMoved = 0.0;
 };
 
@@ -228,7 +239,7 @@ RunTimes TimeOneRound(RunningRoom& room) {
     return times;
 }
 
-/// Allocations of frames that take no snapshot: a run's steady frames.
+/// Allocations of a run's steady frames: no snapshot taken, nobody arriving.
 double SteadyAllocationsPerFrame(RunningRoom& room) {
     room.StartRun();
     room.Tick(2);
@@ -236,10 +247,11 @@ double SteadyAllocationsPerFrame(RunningRoom& room) {
     int frames = 0;
     for (int i = 0; i < FRAMES_PER_RUN; ++i) {
         const std::size_t snapshotsBefore = room.SnapshotCount();
+        const std::size_t recordingBefore = room.RecordingCount();
         const std::uint64_t before = allocationCount.load();
         room.scene.Tick(FRAME);
         const std::uint64_t after = allocationCount.load();
-        if (room.SnapshotCount() == snapshotsBefore) {
+        if (room.SnapshotCount() == snapshotsBefore && room.RecordingCount() == recordingBefore) {
             allocations += after - before;
             ++frames;
         }
@@ -306,6 +318,8 @@ int main(int argc, char** argv) {
                 options.rounds, FRAMES_PER_RUN);
     for (const int people : options.sizes) {
         RunningRoom room(people);
+        // The first run of a fresh scene grows the recording's buffers: what a snapshot costs in memory.
+        const RunTimes first = TimeOneRound(room);
         std::vector<RunTimes> rounds;
         for (int round = 0; round < options.rounds; ++round) {
             rounds.push_back(TimeOneRound(room));
@@ -319,7 +333,7 @@ int main(int argc, char** argv) {
         };
         RunTimes& m = medians[people];
         m = {median(&RunTimes::wholeMs), median(&RunTimes::crowdMs), median(&RunTimes::allocationsPerFrame),
-             median(&RunTimes::bytesPerSnapshot), median(&RunTimes::metresMoved)};
+             0.0, median(&RunTimes::metresMoved)};
         const double steady = SteadyAllocationsPerFrame(room);
         std::printf(
             "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
@@ -327,9 +341,14 @@ int main(int argc, char** argv) {
             people, room.buildMilliseconds, m.wholeMs, m.crowdMs, m.metresMoved);
         std::printf("whole frame / crowd alone at %d people: %.2f\n", people, m.wholeMs / m.crowdMs);
         std::printf("allocations per frame at %d people: %.1f\n", people, m.allocationsPerFrame);
-        std::printf("allocations per frame without a snapshot at %d people: %.1f\n", people, steady);
+        std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n",
+                    people, steady);
+        std::printf("allocations per frame of a first run (recording buffers growing) at %d people: %.1f\n",
+                    people, first.allocationsPerFrame);
         std::printf("bytes per snapshot (with its marker and trail) at %d people: %.0f\n", people,
-                    m.bytesPerSnapshot);
+                    first.bytesPerSnapshot);
+        std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
+                    sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
         if (people == 100 || people == 1000) {
             const double draw = DrawMilliseconds(room, options.drawFrames);
             if (draw >= 0.0) {
