@@ -282,6 +282,21 @@ double DrawMilliseconds(RunningRoom& room, int frames) {
     }
 }
 
+/// What recording keeps for one person who never arrives during an hour, without a cap on recording.
+void PrintHourOfRecording(const RunningRoom& room) {
+    const auto* recorder = room.characters->characters.front()->GetComponent<roomevac::Rewindable>();
+    const auto* trail = recorder->rewindTrail.Get();
+    const double snapshots = 3600.0 / static_cast<double>(recorder->saveInterval);
+    const double kept =
+        snapshots * static_cast<double>(sizeof(roomevac::CharacterRewindState) + sizeof(Vec3));
+    const double trailPerMetre = static_cast<double>(sizeof(platform::TrailRenderer::Point)) /
+                                 static_cast<double>(trail->minVertexDistance);
+    std::printf(
+        "an hour of recording per person who never arrives: %.0f snapshots, %.0f KB (at most %.0f KB with "
+        "buffer growth), plus %.0f B per metre walked for the trail (points older than %.0f s go)\n",
+        snapshots, kept / 1024.0, 2.0 * kept / 1024.0, trailPerMetre, static_cast<double>(trail->time));
+}
+
 struct Options {
     int rounds = 15;
     int drawFrames = 30;
@@ -349,6 +364,9 @@ int main(int argc, char** argv) {
                     first.bytesPerSnapshot);
         std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
                     sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
+        if (people == options.sizes.front()) {
+            PrintHourOfRecording(room);
+        }
         if (people == 100 || people == 1000) {
             const double draw = DrawMilliseconds(room, options.drawFrames);
             if (draw >= 0.0) {
