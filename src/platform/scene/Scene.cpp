@@ -184,8 +184,8 @@ void Scene::SetFixedDeltaTime(float seconds) {
 void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
     components.push_back(component);
     unstarted.push_back(component);
-    updaters.push_back(component);
-    fixedUpdaters.push_back(component);
+    updaters.push_back({component, component.get()});
+    fixedUpdaters.push_back({component, component.get()});
     if (buildDepth > 0) {
         awakeQueue.push_back(component);
     } else {
@@ -206,6 +206,11 @@ namespace {
 bool IsGone(const std::weak_ptr<Component>& weak) {
     const auto component = weak.lock();
     return !component || component->IsDestroyed();
+}
+
+template <class Stepped>
+bool IsGoneStepped(const Stepped& stepped) {
+    return IsGone(stepped.handle);
 }
 
 }  // namespace
@@ -232,16 +237,18 @@ void Scene::RunUpdates() {
     const std::size_t count = updaters.size();
     bool anyEmpty = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto component = updaters[i].lock();
-        if (component && component->started && component->IsActiveAndEnabled()) {
+        if (updaters[i].handle.expired()) {
+            continue;
+        }
+        Component* component = updaters[i].component;
+        if (component->started && component->IsActiveAndEnabled()) {
             component->Update();
             anyEmpty = anyEmpty || !component->updateOverridden;
         }
     }
     if (anyEmpty) {
-        std::erase_if(updaters, [](const std::weak_ptr<Component>& weak) {
-            const auto component = weak.lock();
-            return !component || !component->updateOverridden;
+        std::erase_if(updaters, [](const SteppedComponent& stepped) {
+            return stepped.handle.expired() || !stepped.component->updateOverridden;
         });
     }
 }
@@ -256,16 +263,18 @@ void Scene::RunFixedSteps() {
         const std::size_t count = fixedUpdaters.size();
         bool anyEmpty = false;
         for (std::size_t i = 0; i < count; ++i) {
-            const auto component = fixedUpdaters[i].lock();
-            if (component && component->started && component->IsActiveAndEnabled()) {
+            if (fixedUpdaters[i].handle.expired()) {
+                continue;
+            }
+            Component* component = fixedUpdaters[i].component;
+            if (component->started && component->IsActiveAndEnabled()) {
                 component->FixedUpdate();
                 anyEmpty = anyEmpty || !component->fixedUpdateOverridden;
             }
         }
         if (anyEmpty) {
-            std::erase_if(fixedUpdaters, [](const std::weak_ptr<Component>& weak) {
-                const auto component = weak.lock();
-                return !component || !component->fixedUpdateOverridden;
+            std::erase_if(fixedUpdaters, [](const SteppedComponent& stepped) {
+                return stepped.handle.expired() || !stepped.component->fixedUpdateOverridden;
             });
         }
         for (auto& [type, system] : systems) {
@@ -329,8 +338,11 @@ void Scene::RunDestruction() {
     }
     if (componentsDestroyed) {
         componentsDestroyed = false;
-        for (auto* list : {&components, &unstarted, &updaters, &fixedUpdaters}) {
+        for (auto* list : {&components, &unstarted}) {
             std::erase_if(*list, IsGone);
+        }
+        for (auto* list : {&updaters, &fixedUpdaters}) {
+            std::erase_if(*list, IsGoneStepped<SteppedComponent>);
         }
     }
 }

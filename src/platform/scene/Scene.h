@@ -100,6 +100,12 @@ private:
         std::string name;
         std::function<void()> operation;
     };
+    /// A component of the per-frame loops. Nothing frees a component while the loop walks the scene, so
+    /// a handle that has not expired vouches for the pointer without taking a reference each frame.
+    struct SteppedComponent {
+        std::weak_ptr<Component> handle;
+        Component* component = nullptr;
+    };
     struct PendingNodeDestroy {
         double due;
         std::weak_ptr<Node> node;
@@ -116,8 +122,8 @@ private:
     // step of their own (a component leaves the last two once its step turns out to be the empty one).
     std::vector<std::weak_ptr<Component>> components;
     std::vector<std::weak_ptr<Component>> unstarted;
-    std::vector<std::weak_ptr<Component>> updaters;
-    std::vector<std::weak_ptr<Component>> fixedUpdaters;
+    std::vector<SteppedComponent> updaters;
+    std::vector<SteppedComponent> fixedUpdaters;
     bool componentsDestroyed = false;  // the lists hold destroyed components
     std::vector<std::shared_ptr<Component>> awakeQueue;
     int buildDepth = 0;
