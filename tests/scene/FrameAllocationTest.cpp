@@ -15,9 +15,19 @@
 #include "rewind/Rewindable.h"
 #include "scene/DefaultScene.h"
 
+// Under the address sanitizer operator new is its own; the count is left to the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+#define ROOMEVAC_COUNTS_ALLOCATIONS 0
+#else
+#define ROOMEVAC_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<std::uint64_t> allocations{0};
+}  // namespace
 
+#if ROOMEVAC_COUNTS_ALLOCATIONS
+namespace {
 void* Allocate(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
@@ -27,24 +37,15 @@ void* Allocate(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t /*size*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t /*size*/) noexcept {
-    std::free(memory);
-}
+// clang-format off
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+// clang-format on
+#endif
 
 namespace roomevac {
 namespace {
@@ -115,6 +116,9 @@ protected:
 };
 
 TEST_F(FrameAllocationTest, RunFramesAllocateNothingOnceTheRecordingBuffersHaveGrown) {
+    if (!ROOMEVAC_COUNTS_ALLOCATIONS) {
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+    }
     const FrameAllocations first = Run();
     ASSERT_GT(first.snapshotsTaken, PEOPLE * 5);
     ASSERT_GT(first.arrivals, 0) << "the case should include arrivals";
