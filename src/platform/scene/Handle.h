@@ -19,8 +19,8 @@ public:
     }
     Handle(T& object) : Handle(&object) {}  // NOLINT(google-explicit-constructor)
     template <class U>
-    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
-        : ptr(other.Weak()) {}  // NOLINT(google-explicit-constructor)
+        requires std::is_convertible_v<U*, T*>
+    Handle(const Handle<U>& other) : ptr(other.Weak()) {}  // NOLINT(google-explicit-constructor)
 
     /// The object, or nullptr once it has been destroyed (or was never set).
     [[nodiscard]] T* Get() const { return ptr.lock().get(); }
