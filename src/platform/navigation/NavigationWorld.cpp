@@ -32,8 +32,9 @@ constexpr int QUERY_NODES = 4096;
 constexpr int MAX_PATH_POLYS = 256;
 constexpr int MAX_STRAIGHT_PATH = 128;
 constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
-constexpr float ARRIVE_EPSILON = 0.01F;    // this close to the end the agent is put onto it
-constexpr float TURN_MIN_SPEED = 0.05F;    // slower than this the node keeps its facing
+constexpr float STRAIGHT_LINE_MARGIN = 1e-4F;  // relative, for lower bounds of path lengths
+constexpr float ARRIVE_EPSILON = 0.01F;        // this close to the end the agent is put onto it
+constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keeps its facing
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
@@ -921,6 +922,23 @@ float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const {
         return std::numeric_limits<float>::infinity();
     }
     return PathDistanceToTarget(agent);
+}
+
+bool NavigationWorld::AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const {
+    const NavMeshAgent::State& st = agent.state;
+    if (st.hasDestination && detour && st.crowdIndex >= 0 && st.remainingStep != crowdSteps) {
+        const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+        if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID) {
+            // The walk along the corners is never shorter than the straight line; the margin is far above
+            // what rounding the sum of the legs can take off.
+            const float straight =
+                Vec3::Distance(ToVec3(crowdAgent.npos), ToVec3(crowdAgent.corridor.getTarget()));
+            if (straight > distance + STRAIGHT_LINE_MARGIN * (1.0F + straight)) {
+                return false;
+            }
+        }
+    }
+    return AgentRemainingDistance(agent) <= distance;
 }
 
 Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {

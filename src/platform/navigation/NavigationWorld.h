@@ -159,6 +159,7 @@ private:
     [[nodiscard]] bool AgentPathPending(const NavMeshAgent& agent) const;
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
+    [[nodiscard]] bool AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
     [[nodiscard]] Vec3 AgentDestination(const NavMeshAgent& agent) const;
     [[nodiscard]] float PathDistanceToTarget(const NavMeshAgent& agent) const;

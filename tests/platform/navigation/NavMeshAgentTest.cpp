@@ -86,6 +86,28 @@ TEST(NavMeshAgent, ReachesItsDestinationExactlyWithNoStoppingDistance) {
     EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {1.5F, 0.0F, 1.0F}), 1e-3F);
 }
 
+TEST(NavMeshAgent, RemainingDistanceTestAgreesWithTheDistanceAllAlongAWalkAroundABox) {
+    NavigationScene s;
+    s.AddBox({0.0F, 0.0F, 0.0F}, {2.0F, 1.0F, 2.0F});
+    ASSERT_TRUE(s.Settle());
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 0.3F}));
+    int agreed = 0;
+    const bool arrived = s.TickUntil(
+        [&] {
+            // The test first, so that it does not find the distance already worked out.
+            for (const float distance : {0.0F, 0.2F, 0.5F, 1.0F, 2.0F, 4.0F, 6.5F, 1e9F}) {
+                EXPECT_EQ(agent.IsRemainingDistanceAtMost(distance), agent.RemainingDistance() <= distance)
+                    << distance << " at " << agent.RemainingDistance();
+                ++agreed;
+            }
+            return Arrived(agent);
+        },
+        TEN_SECONDS);
+    EXPECT_TRUE(arrived);
+    EXPECT_GT(agreed, 8 * 72 * 3);
+}
+
 TEST(NavMeshAgent, DisabledAgentLeavesTheCrowdAndReattachesAtTheNearestMeshPoint) {
     NavigationScene s;
     NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
