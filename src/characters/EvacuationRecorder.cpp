@@ -27,6 +27,16 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         return;
     }
     const float now = GetScene().GetTime();
+    // A run like the last one fills its paths without growing them frame by frame.
+    std::size_t expectedSamples = 0;
+    if (!runs.empty()) {
+        for (const PersonResult& earlier : runs.back().people) {
+            expectedSamples = std::max(expectedSamples, earlier.trajectory.size());
+        }
+    }
+    if (runs.size() >= std::max<std::size_t>(maxKeptRuns, 1)) {
+        runs.erase(runs.begin());
+    }
     EvacuationResults run;
     run.startTime = now;
     run.exits = manager->GetCurrentDestinations();
@@ -37,6 +47,7 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         person.id = static_cast<int>(run.people.size()) + 1;
         person.startTime = now;
         person.exit = character->chosenDestination;
+        person.trajectory.reserve(expectedSamples);
         person.trajectory.push_back({0.0F, node->GetPosition(), HorizontalForward(*node)});
         run.people.push_back(std::move(person));
         tracked.push_back({platform::NodeHandle(*node), false});
