@@ -17,14 +17,15 @@ namespace roomevac {
 /// spatial anchor that puts the anchored node back at its place in the room.
 struct SaveData {
     // Limits of one file, checked before anything of it is built or rebuilt.
-    /// A full file (MAX_OBSTACLES, MAX_CHARACTERS and MAX_DESTINATIONS entries) is about 200 KB in the
+    /// A full file (MAX_OBSTACLES, MAX_CHARACTERS and MAX_DESTINATIONS entries) is about 500 KB in the
     /// compact form; this leaves room for indented files written by hand and refuses anything else
     /// before it is read.
-    static constexpr std::size_t MAX_FILE_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_FILE_BYTES = 2 * 1024 * 1024;
     /// The navigation mesh carves at most 2048 box pieces and a room-sized box takes up to eight.
     static constexpr std::size_t MAX_OBSTACLES = 256;
-    /// The navigation crowd holds 256 agents; more people could not move.
-    static constexpr std::size_t MAX_CHARACTERS = 256;
+    /// The crowd grows with the people placed, and a few thousand still run within a frame; more than a
+    /// room can hold is not an environment.
+    static constexpr std::size_t MAX_CHARACTERS = 4096;
     /// Every person weighs every destination at the start of a run; a room has a handful of exits.
     static constexpr std::size_t MAX_DESTINATIONS = 64;
     /// The records nest four deep; deeper text is not a save file.
