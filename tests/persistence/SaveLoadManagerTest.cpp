@@ -685,8 +685,9 @@ INSTANTIATE_TEST_SUITE_P(
                        FileWithObstacles(Obstacle(POS, ROT, SCALE), SaveData::MAX_OBSTACLES + 1),
                        "obstacleData: 257 entries, more than the 256 a save file may hold"},
         UnreadableCase{"TooDeep", std::string(100, '['), "nested deeper than 8 levels"},
-        UnreadableCase{"TooLarge", std::string(SaveData::MAX_FILE_BYTES + 1, '['),
-                       "more than the largest allowed (1048576 bytes)"}),
+        UnreadableCase{
+            "TooLarge", std::string(SaveData::MAX_FILE_BYTES + 1, '['),
+            "more than the largest allowed (" + std::to_string(SaveData::MAX_FILE_BYTES) + " bytes)"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
 
 // ---- Erasing the anchor -----------------------------------------------------------------------------
