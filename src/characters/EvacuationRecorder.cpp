@@ -27,13 +27,15 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         return;
     }
     const float now = GetScene().GetTime();
-    // A run like the last one fills its paths without growing them frame by frame.
+    // A run as long as the kept ones, or a little longer, fills its paths without growing them frame by
+    // frame.
     std::size_t expectedSamples = 0;
-    if (!runs.empty()) {
-        for (const PersonResult& earlier : runs.back().people) {
-            expectedSamples = std::max(expectedSamples, earlier.trajectory.size());
+    for (const EvacuationResults& earlier : runs) {
+        for (const PersonResult& person : earlier.people) {
+            expectedSamples = std::max(expectedSamples, person.trajectory.size());
         }
     }
+    expectedSamples += expectedSamples / 2;
     if (runs.size() >= std::max<std::size_t>(maxKeptRuns, 1)) {
         runs.erase(runs.begin());
     }
