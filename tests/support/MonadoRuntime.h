@@ -56,6 +56,15 @@ public:
         return true;
     }
 
+    /// Loads our test API layer (in `layerDirectory`) over the runtime, which plays `headsetScript` with
+    /// the session: "on:0.3 off:0.5 on" keeps the headset on 0.3 s once focused, takes it off for 0.5 s,
+    /// and puts it on again; "unfocused", "exit" and "lost" are the other steps.
+    static void UseTestLayer(const std::string& layerDirectory, const std::string& headsetScript) {
+        setenv("XR_API_LAYER_PATH", layerDirectory.c_str(), 1);
+        setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_ROOMEVAC_fb_extensions", 1);
+        setenv("ROOMEVAC_FB_LAYER_HEADSET", headsetScript.c_str(), 1);
+    }
+
     [[nodiscard]] std::uint16_t GetPort() const { return port; }
 
     static constexpr const char* SKIPPED =

@@ -51,6 +51,18 @@ public:
     /// Asks the runtime to end the session; the application ends when it reaches EXITING.
     void RequestExit();
 
+    /// Why the application ends, once PollEvents has said so.
+    enum class Ending {
+        none,          ///< Not ending.
+        requested,     ///< The application asked to exit.
+        runtimeExit,   ///< The runtime asked the application to exit (EXITING unasked).
+        sessionLost,   ///< LOSS_PENDING: the headset or the runtime went away.
+        instanceLost,  ///< The runtime itself is going away.
+    };
+    [[nodiscard]] Ending GetEnding() const { return ending; }
+    /// The ending said for the user; empty while not ending.
+    [[nodiscard]] std::string DescribeEnding() const;
+
     /// Waits for the runtime's next frame and sets the context's predicted display time. Not headless.
     XrFrameState WaitFrame();
     void BeginFrame();
@@ -80,6 +92,7 @@ private:
     bool running = false;
     bool exitRequested = false;
     bool ended = false;
+    Ending ending = Ending::none;
     XrSpace stageSpace = XR_NULL_HANDLE;
     XrReferenceSpaceType baseSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
     XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
@@ -90,6 +103,7 @@ private:
     void ChooseBlendMode();
     void CreateSpaces();
     void OnStateChanged(XrSessionState newState);
+    void End(Ending why);
 };
 
 }  // namespace platform
