@@ -193,6 +193,49 @@ TEST_F(OpenXrLifecycleTest, WithoutFocusTheControllersAndHandsReadAsPutAway) {
     }
 }
 
+struct ExitRow {
+    std::string name;
+    std::string headsetScript;
+    XrSessionState askedIn;  ///< The application asks to exit once the session is here.
+    std::vector<std::string> states;
+    friend void PrintTo(const ExitRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class OpenXrExitTest : public OpenXrLifecycleTest, public ::testing::WithParamInterface<ExitRow> {};
+
+TEST_P(OpenXrExitTest, AnExitAskedForEndsTheSessionAsAsked) {
+    if (!StartRuntime(GetParam().headsetScript)) {
+        GTEST_SKIP() << MonadoRuntime::SKIPPED;
+    }
+    platform::OpenXrSession session(true);
+    session.CreateSession(nullptr);
+    const auto end = std::chrono::steady_clock::now() + DEADLINE;
+    bool alive = true;
+    while (alive && std::chrono::steady_clock::now() < end) {
+        alive = session.PollEvents();
+        if (alive && session.GetState() == GetParam().askedIn && !session.IsExitRequested()) {
+            session.RequestExit();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(alive) << "still running in state " << session.GetState();
+    EXPECT_EQ(session.GetEnding(), platform::OpenXrSession::Ending::requested);
+    EXPECT_FALSE(session.IsRunning());
+    EXPECT_EQ(FromFocus(StatesLogged(*log)), GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhereAsked, OpenXrExitTest,
+    ::testing::Values(ExitRow{"unfocused",
+                              "on:0.2 unfocused",
+                              XR_SESSION_STATE_VISIBLE,
+                              {"focused", "visible", "synchronized", "stopping", "exiting"}},
+                      ExitRow{"off",
+                              "on:0.2 off",
+                              XR_SESSION_STATE_IDLE,
+                              {"focused", "visible", "synchronized", "stopping", "idle"}}),
+    ::testing::PrintToStringParamName());
+
 struct EndingRow {
     std::string name;
     std::string headsetScript;
