@@ -46,6 +46,9 @@ public:
         setenv("XRT_COMPOSITOR_NULL", "1", 1);
         setenv("P_OVERRIDE_ACTIVE_CONFIG", "remote", 1);
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        // The runtime alone, unless the test asks for our layer (UseTestLayer) after this.
+        unsetenv("XR_ENABLE_API_LAYERS");
+        unsetenv("ROOMEVAC_FB_LAYER_HEADSET");
         // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
         // ours.
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);

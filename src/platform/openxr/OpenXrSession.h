@@ -16,7 +16,8 @@ namespace platform {
 ///
 /// Lifecycle: READY begins the session, STOPPING ends it (the user took the headset off, or the runtime
 /// wants it back); a later READY begins it again. EXITING, LOSS_PENDING and the loss of the instance end
-/// the application. Input is read only while FOCUSED; frames are made from SYNCHRONIZED on.
+/// the application, saying why (a warning when the application did not ask). Input is read only while
+/// FOCUSED; frames are made from SYNCHRONIZED on.
 class OpenXrSession {
 public:
     /// Every extension the application uses when the runtime offers it, enabled in one list.
