@@ -185,7 +185,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     takeLog(0.0F);
 
     const float frameTime = 1.0F / session.frameRate;
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
     const std::size_t stepCount = session.steps.size();
     double nextProgress = options.progressInterval;
     for (;;) {
@@ -196,10 +196,19 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
                 hostFailure.empty() ? player.GetFailure() : player.GetFailure() + ": " + hostFailure;
             break;
         }
-        if (headset != nullptr && !StartHeadsetFrame(*headset)) {
-            report.quit = true;
+        std::chrono::steady_clock::duration paused{};
+        if (headset != nullptr && !StartHeadsetFrame(*headset, paused)) {
+            const platform::OpenXrSession& xr = headset->GetSession();
+            const auto ending = xr.GetEnding();
+            if (ending == platform::OpenXrSession::Ending::sessionLost ||
+                ending == platform::OpenXrSession::Ending::instanceLost) {
+                report.error = xr.DescribeEnding();  // the run did not get to its end
+            } else {
+                report.quit = true;
+            }
             break;
         }
+        started += paused;  // the game clock stood still while the headset was off
         scene.Tick(frameTime);
         if (headset != nullptr) {
             headset->EndFrame(scene);
@@ -239,16 +248,23 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     }
 }
 
-bool Runner::StartHeadsetFrame(OpenXrHeadset& headset) {
+bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused) {
     if (options.forwardInput) {
         live->input->RefreshFrame();
         options.forwardInput(*live->input);
     }
     // Until the runtime runs the session (and again while the headset is off) no frame is made.
+    std::optional<std::chrono::steady_clock::time_point> waitStarted;
     while (headset.Poll()) {
         if (headset.IsRunning()) {
+            if (waitStarted.has_value()) {
+                paused = std::chrono::steady_clock::now() - *waitStarted;
+            }
             headset.BeginFrame();
             return true;
+        }
+        if (!waitStarted.has_value()) {
+            waitStarted = std::chrono::steady_clock::now();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -85,8 +86,9 @@ private:
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);
     [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
-    /// Hands the script's input on and waits for the headset's next frame; false once the runtime ends.
-    bool StartHeadsetFrame(OpenXrHeadset& headset);
+    /// Hands the script's input on and waits for the headset's next frame, `paused` the time it waited
+    /// for the session to run; false once the runtime ends.
+    bool StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused);
 
     static constexpr int IDLE_POLL_MILLISECONDS = 10;
 };
