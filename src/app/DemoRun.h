@@ -17,8 +17,9 @@ class DemoRun {
 public:
     struct Options {
         std::optional<std::filesystem::path> dataDir;  ///< Save files go here; none: a fresh temporary one.
-        std::optional<std::filesystem::path> outDir;   ///< Screenshots and report; none: a new folder here.
-        bool window = true;                            ///< Show it in a window when there is a display.
+        std::optional<std::filesystem::path>
+            outDir;          ///< Screenshots, results and report; none: a new folder here.
+        bool window = true;  ///< Show it in a window when there is a display.
     };
 
     /// File name of the report in the output folder.
