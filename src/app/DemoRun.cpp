@@ -68,6 +68,7 @@ void TellResults(const RunReport& report, const std::filesystem::path& folder, s
     for (const std::string& person : DemoResults::PersonLines(*run)) {
         out << "  " << person << '\n';
     }
+    out.flush();  // a window's summary waits for the user next
     try {
         RunReport::WriteJson(DemoResults::ToJson(report, *run), folder / DemoResults::FILE);
     } catch (const std::exception& failed) {
@@ -99,8 +100,9 @@ std::vector<std::string> DemoRun::Summary(const RunReport& report, const std::fi
         lines.push_back("Run: everyone reached an exit; " + OneLine(timer.text));
     }
     if (const EvacuationResults* run = DemoResults::RunOf(report)) {
-        for (const std::string& part : DemoResults::SummaryParts(*run)) {
-            lines.push_back(part);
+        const std::vector<std::string> parts = DemoResults::SummaryParts(*run);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            lines.push_back(i == 0 ? parts[i] : "  " + parts[i]);  // the exits under the total
         }
         for (const std::string& person : DemoResults::PersonLines(*run)) {
             lines.push_back("  " + person);
@@ -173,7 +175,7 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
         TellResults(played, folder, out);
         if (window) {
             window->SetCaption("The demo is over");
-            window->ShowSummary(scene, Summary(played, folder));
+            window->ShowSummary(scene, Summary(played, folder), folder / SUMMARY_FILE);
         }
     };
 

@@ -26,6 +26,8 @@ public:
     static constexpr const char* REPORT_FILE = "demo-report.json";
     /// File name of the closing overview picture in the output folder.
     static constexpr const char* OVERVIEW_FILE = "overview.png";
+    /// File name of the closing summary panel as the window shows it (window only).
+    static constexpr const char* SUMMARY_FILE = "summary.png";
 
     /// Plays the demo, telling `out` each step as it comes and, at the end, the elapsed times, the
     /// wall time and the folder. The report says how the run went.
