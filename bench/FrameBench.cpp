@@ -1,25 +1,110 @@
-// Whole frames of the default scene during a run, with many people fleeing in the room: what a headset
-// frame costs (72 Hz leaves about 13.9 ms) without drawing.
-#include <benchmark/benchmark.h>
+// What a frame of the default scene costs during a run with N people fleeing to one exit, beside what
+// the crowd alone costs on the same mesh with the same agents: the whole frame (every component, no
+// drawing) and a bare DetourCrowd set up from the scene's own agents are run in alternating 144-frame
+// runs, and the medians are printed. Also counts heap allocations per frame, the memory a snapshot
+// costs, and the drawing cost of a frame (offscreen) as a ratio to the frame without drawing.
+//
+//   bench_frame [--rounds R] [--draw-frames F] [N ...]     (default: 15 rounds, 10 100 1000 3000)
 
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "gfx/OffscreenTarget.h"
+#include "gfx/SceneRenderer.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/xr/ScriptedXrInput.h"
+#include "rewind/Rewindable.h"
 #include "scene/DefaultScene.h"
+
+// Every heap allocation of the process is counted, with the bytes it holds.
+namespace {
+std::atomic<std::uint64_t> allocationCount{0};
+std::atomic<std::int64_t> liveBytes{0};
+
+void* CountedAllocate(std::size_t size) {
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
+    return memory;
+}
+
+void CountedFree(void* memory) noexcept {
+    if (memory != nullptr) {
+        liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(memory)), std::memory_order_relaxed);
+        std::free(memory);
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void operator delete(void* memory) noexcept {
+    CountedFree(memory);
+}
+void operator delete[](void* memory) noexcept {
+    CountedFree(memory);
+}
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    CountedFree(memory);
+}
+void operator delete[](void* memory, std::size_t /*size*/) noexcept {
+    CountedFree(memory);
+}
 
 namespace {
 
-constexpr float FRAME = 1.0F / 72.0F;
-// Restart the run before most people have left, so that frames stay busy.
-constexpr int FRAMES_PER_RUN = 144;
+using Clock = std::chrono::steady_clock;
+using platform::Vec3;
 
+constexpr float FRAME = 1.0F / 72.0F;
+constexpr int FRAMES_PER_RUN = 144;
+// People stand on a grid over most of the 20 m x 20 m walkable floor, the exit at its far edge.
+constexpr float GRID_WIDTH = 18.0F;
+constexpr float GRID_DEPTH = 16.0F;
+constexpr float GRID_Z = -8.5F;
+constexpr float MAX_SPACING = 0.6F;
+const Vec3 EXIT{0.0F, 0.0F, 9.0F};
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+/// The default scene with `people` characters and one exit.
 struct RunningRoom {
     platform::Scene scene;
     roomevac::DefaultScene content;
     roomevac::CharacterManager* characters = nullptr;
+    double buildMilliseconds = 0.0;
 
     explicit RunningRoom(int people) {
         roomevac::DefaultScene::Options options;
@@ -29,15 +114,18 @@ struct RunningRoom {
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
         Tick(2);
         characters = content.characterManager;
-        // People on a grid in the middle of a 6 m x 5 m room, exits at two walls.
-        const int columns = 10;
+        const float spacing =
+            std::min(MAX_SPACING, std::sqrt(GRID_WIDTH * GRID_DEPTH / static_cast<float>(people)));
+        const int columns = static_cast<int>(GRID_WIDTH / spacing) + 1;
+        const auto start = Clock::now();
         for (int i = 0; i < people; ++i) {
-            const float x = -2.25F + 0.5F * static_cast<float>(i % columns);
-            const float z = 0.5F + 0.5F * static_cast<float>(i / columns);
-            characters->RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), platform::Vec3::One());
+            const float x = -0.5F * GRID_WIDTH + spacing * static_cast<float>(i % columns);
+            const float z = GRID_Z + spacing * static_cast<float>(i / columns);
+            characters->RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), Vec3::One());
         }
-        characters->AddDestination({-3.0F, 0.0F, 2.5F}, false);
-        characters->AddDestination({3.0F, 0.0F, 2.5F}, false);
+        Tick(1);
+        buildMilliseconds = Milliseconds(Clock::now() - start);
+        characters->AddDestination(EXIT, false);
         Tick(2);
     }
 
@@ -46,33 +134,255 @@ struct RunningRoom {
             scene.Tick(FRAME);
         }
     }
+
+    /// Everyone back at the start, then a new run begins (recording included) and its paths are asked for.
+    void StartRun() {
+        characters->ResetCharacters();
+        Tick(1);
+        characters->StartFleeing();
+    }
+
+    [[nodiscard]] std::size_t SnapshotCount() const {
+        std::size_t count = 0;
+        for (const platform::NodeHandle& person : characters->characters) {
+            if (const auto* recorder = person->GetComponent<roomevac::Rewindable>()) {
+                count += recorder->characterRewindStates.size();
+            }
+        }
+        return count;
+    }
+
+    /// People whose run is still recorded: an arrival stops the recording and builds the trail tube.
+    [[nodiscard]] std::size_t RecordingCount() const {
+        std::size_t count = 0;
+        for (const platform::NodeHandle& person : characters->characters) {
+            if (const auto* recorder = person->GetComponent<roomevac::Rewindable>()) {
+                count += recorder->GetRecording() ? 1U : 0U;
+            }
+        }
+        return count;
+    }
+
+    [[nodiscard]] double MeanMetresFromStart() const {
+        double moved = 0.0;
+        for (const platform::NodeHandle& person : characters->characters) {
+            const auto* character = person->GetComponent<roomevac::Character>();
+            moved += Vec3::Distance(person->GetPosition(), character->startingPos);
+        }
+        return moved / static_cast<double>(std::max<std::size_t>(1, characters->characters.size()));
+    }
 };
 
-void BM_FrameDuringRun(benchmark::State& state) {
-    RunningRoom room(static_cast<int>(state.range(0)));
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame % FRAMES_PER_RUN == 0) {
-            state.PauseTiming();
-            room.characters->ResetCharacters();
-            room.Tick(1);
-            room.characters->StartFleeing();
-            state.ResumeTiming();
+struct CrowdFree {
+    void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+};
+
+/// A bare DetourCrowd on the scene's mesh holding copies of the scene's agents as they stand now: same
+/// positions, parameters, avoidance settings and targets.
+std::unique_ptr<dtCrowd, CrowdFree> CopyCrowd(const platform::NavigationWorld& world) {
+    dtCrowd& source = *world.GetDetourCrowd();
+    std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
+    if (!crowd->init(source.getAgentCount(), world.GetSettings().maxAgentRadius, world.GetDetourNavMesh())) {
+        std::fprintf(stderr, "could not set up the bare crowd\n");
+        std::exit(1);
+    }
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
+        crowd->setObstacleAvoidanceParams(i, source.getObstacleAvoidanceParams(i));
+    }
+    for (int i = 0; i < source.getAgentCount(); ++i) {
+        const dtCrowdAgent& agent = *source.getAgent(i);
+        if (!agent.active) {
+            continue;
         }
-        room.scene.Tick(FRAME);
-        ++frame;
+        const int index = crowd->addAgent(agent.npos, &agent.params);
+        if (index >= 0 && agent.targetRef != 0) {
+            crowd->requestMoveTarget(index, agent.targetRef, agent.targetPos);
+        }
     }
-    // Shows that the people really ran: mean distance from where they started.
-    double moved = 0.0;
-    for (const platform::NodeHandle& person : room.characters->characters) {
-        const auto* character = person->GetComponent<roomevac::Character>();
-        moved += platform::Vec3::Distance(person->GetPosition(), character->startingPos);
-    }
-    state.counters["meanMetresFromStart"] = moved / static_cast<double>(state.range(0));
-    state.SetLabel(std::to_string(state.range(0)) + " people");
+    return crowd;
 }
-BENCHMARK(BM_FrameDuringRun)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+
+struct RunTimes {
+    double wholeMs = 0.0;
+    double crowdMs = 0.0;
+    double allocationsPerFrame = 0.0;
+    double bytesPerSnapshot = 0.0;  ///< Heap growth of the run per snapshot taken.
+    double metresMoved = 0.0;
+};
+
+RunTimes TimeOneRound(RunningRoom& room) {
+    RunTimes times;
+    room.StartRun();
+    const std::int64_t bytesBefore = liveBytes.load();
+    const std::uint64_t allocationsBefore = allocationCount.load();
+    // The run's first frame takes the first snapshots and plans the paths; it belongs to the run.
+    const auto wholeStart = Clock::now();
+    room.Tick(FRAMES_PER_RUN);
+    times.wholeMs = Milliseconds(Clock::now() - wholeStart) / FRAMES_PER_RUN;
+    times.allocationsPerFrame =
+        static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(FRAMES_PER_RUN);
+    const std::size_t snapshots = room.SnapshotCount();
+    times.bytesPerSnapshot =
+        snapshots > 0 ? static_cast<double>(liveBytes.load() - bytesBefore) / static_cast<double>(snapshots)
+                      : 0.0;
+    times.metresMoved = room.MeanMetresFromStart();
+
+    // The crowd alone, from the same start: the scene is put back and its agents copied as they set off.
+    room.StartRun();
+    room.Tick(1);
+    auto crowd = CopyCrowd(*room.content.navigation);
+    const auto crowdStart = Clock::now();
+    for (int i = 0; i < FRAMES_PER_RUN; ++i) {
+        crowd->update(FRAME, nullptr);
+    }
+    times.crowdMs = Milliseconds(Clock::now() - crowdStart) / FRAMES_PER_RUN;
+    return times;
+}
+
+/// Allocations of a run's steady frames: no snapshot taken, nobody arriving.
+double SteadyAllocationsPerFrame(RunningRoom& room) {
+    room.StartRun();
+    room.Tick(2);
+    std::uint64_t allocations = 0;
+    int frames = 0;
+    for (int i = 0; i < FRAMES_PER_RUN; ++i) {
+        const std::size_t snapshotsBefore = room.SnapshotCount();
+        const std::size_t recordingBefore = room.RecordingCount();
+        const std::uint64_t before = allocationCount.load();
+        room.scene.Tick(FRAME);
+        const std::uint64_t after = allocationCount.load();
+        if (room.SnapshotCount() == snapshotsBefore && room.RecordingCount() == recordingBefore) {
+            allocations += after - before;
+            ++frames;
+        }
+    }
+    return frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+}
+
+/// Milliseconds of drawing one frame offscreen (finished: the pixels are read back); negative when
+/// offscreen drawing is not available here.
+double DrawMilliseconds(RunningRoom& room, int frames) {
+    try {
+        gfx::OffscreenTarget target(1280, 720);
+        gfx::SceneRenderer renderer(target);
+        room.StartRun();
+        room.Tick(36);
+        std::vector<double> times;
+        for (int i = 0; i < frames; ++i) {
+            room.Tick(1);
+            const auto start = Clock::now();
+            renderer.Render(room.scene);
+            const gfx::RgbaImage pixels = target.ReadPixels();
+            times.push_back(Milliseconds(Clock::now() - start));
+        }
+        return Median(times);
+    } catch (const std::exception& failed) {
+        std::printf("drawing not measured: %s\n", failed.what());
+        return -1.0;
+    }
+}
+
+/// What recording keeps for one person who never arrives during an hour, without a cap on recording.
+void PrintHourOfRecording(const RunningRoom& room) {
+    const auto* recorder = room.characters->characters.front()->GetComponent<roomevac::Rewindable>();
+    const auto* trail = recorder->rewindTrail.Get();
+    const double snapshots = 3600.0 / static_cast<double>(recorder->saveInterval);
+    const double kept =
+        snapshots * static_cast<double>(sizeof(roomevac::CharacterRewindState) + sizeof(Vec3));
+    const double trailPerMetre = static_cast<double>(sizeof(platform::TrailRenderer::Point)) /
+                                 static_cast<double>(trail->minVertexDistance);
+    std::printf(
+        "an hour of recording per person who never arrives: %.0f snapshots, %.0f KB (at most %.0f KB with "
+        "buffer growth), plus %.0f B per metre walked for the trail (points older than %.0f s go)\n",
+        snapshots, kept / 1024.0, 2.0 * kept / 1024.0, trailPerMetre, static_cast<double>(trail->time));
+}
+
+struct Options {
+    int rounds = 15;
+    int drawFrames = 30;
+    std::vector<int> sizes;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if ((argument == "--rounds" || argument == "--draw-frames") && i + 1 < argc) {
+            (argument == "--rounds" ? options.rounds : options.drawFrames) =
+                std::max(1, std::atoi(argv[++i]));
+        } else if (std::atoi(argument.c_str()) > 0) {
+            options.sizes.push_back(std::atoi(argument.c_str()));
+        } else {
+            std::printf("usage: bench_frame [--rounds R] [--draw-frames F] [N ...]\n");
+            std::exit(argument == "--help" ? 0 : 2);
+        }
+    }
+    if (options.sizes.empty()) {
+        options.sizes = {10, 100, 1000, 3000};
+    }
+    return options;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    std::map<int, RunTimes> medians;
+    std::map<int, double> drawRatios;
+    std::printf("%d rounds of %d frames per size, whole frame and crowd alone alternated; medians\n",
+                options.rounds, FRAMES_PER_RUN);
+    for (const int people : options.sizes) {
+        RunningRoom room(people);
+        // The first run of a fresh scene grows the recording's buffers: what a snapshot costs in memory.
+        const RunTimes first = TimeOneRound(room);
+        std::vector<RunTimes> rounds;
+        for (int round = 0; round < options.rounds; ++round) {
+            rounds.push_back(TimeOneRound(room));
+        }
+        const auto median = [&](double RunTimes::*field) {
+            std::vector<double> values;
+            for (const RunTimes& times : rounds) {
+                values.push_back(times.*field);
+            }
+            return Median(values);
+        };
+        RunTimes& m = medians[people];
+        m = {median(&RunTimes::wholeMs), median(&RunTimes::crowdMs), median(&RunTimes::allocationsPerFrame),
+             0.0, median(&RunTimes::metresMoved)};
+        const double steady = SteadyAllocationsPerFrame(room);
+        std::printf(
+            "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
+            "%.2f m on average in a run\n",
+            people, room.buildMilliseconds, m.wholeMs, m.crowdMs, m.metresMoved);
+        std::printf("whole frame / crowd alone at %d people: %.2f\n", people, m.wholeMs / m.crowdMs);
+        std::printf("allocations per frame at %d people: %.1f\n", people, m.allocationsPerFrame);
+        std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n",
+                    people, steady);
+        std::printf("allocations per frame of a first run (recording buffers growing) at %d people: %.1f\n",
+                    people, first.allocationsPerFrame);
+        std::printf("bytes per snapshot (with its marker and trail) at %d people: %.0f\n", people,
+                    first.bytesPerSnapshot);
+        std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
+                    sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
+        if (people == options.sizes.front()) {
+            PrintHourOfRecording(room);
+        }
+        if (people == 100 || people == 1000) {
+            const double draw = DrawMilliseconds(room, options.drawFrames);
+            if (draw >= 0.0) {
+                drawRatios[people] = (m.wholeMs + draw) / m.wholeMs;
+                std::printf(
+                    "drawing a frame offscreen at %d people: %.3f ms; frame with drawing / without: %.2f\n",
+                    people, draw, drawRatios[people]);
+            }
+        }
+        std::fflush(stdout);
+    }
+    if (medians.count(100) != 0 && medians.count(1000) != 0) {
+        std::printf("\ngrowth 1000/100 of the whole frame: %.2f\n",
+                    medians[1000].wholeMs / medians[100].wholeMs);
+        std::printf("growth 1000/100 of the crowd alone: %.2f\n",
+                    medians[1000].crowdMs / medians[100].crowdMs);
+    }
+    return 0;
+}

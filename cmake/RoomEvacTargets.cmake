@@ -1,8 +1,11 @@
 # Helpers shared by every folder: one library per folder, one test program per folder.
 
 function(roomevac_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=compatible-local -Wnon-virtual-dtor -Wold-style-cast
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wold-style-cast
                                            -Woverloaded-virtual)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=compatible-local)
+  endif()
   if(ROOMEVAC_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

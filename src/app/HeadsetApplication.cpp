@@ -7,7 +7,6 @@
 
 #include "app/HeadsetServices.h"
 #include "app/OpenXrHeadset.h"
-#include "environment/RoomObstacleMaker.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
@@ -39,8 +38,8 @@ void HeadsetApplication::Run() {
                                                    const std::filesystem::path& dir) {
         return MakeHeadsetAnchorService(context, inScene, dir, origin);
     };
+    options.roomModel = MakeHeadsetRoomModel(context);
     DefaultScene content = DefaultScene::Build(scene, options);
-    content.roomObstacleMaker->roomModel = MakeHeadsetRoomModel(context);
     // The stand-in room is drawn only where the real one does not show.
     content.passthroughRoom->SetActive(!headset.ShowsRealRoom());
 

@@ -173,6 +173,8 @@ std::vector<RunReport::TrajectoryPoint>& ReportRecorder::TrajectoryOf(platform::
 }
 
 void ReportRecorder::SampleTrajectories(float time) {
+    // Only the characters there at the end are reported; the paths of removed ones would only pile up.
+    std::erase_if(trajectories, [](const auto& entry) { return entry.first.Get() == nullptr; });
     for (const Character* character : FinishedCharacters(scene)) {
         platform::Node& node = character->GetNode();
         TrajectoryOf(node).push_back({time, node.GetPosition()});

@@ -35,6 +35,17 @@ platform::TrackingOrigin OriginOf(const platform::SessionFile& session) {
     return {session.trackingOrigin.position, session.trackingOrigin.yaw};
 }
 
+DefaultScene::Options OptionsFor(const platform::SessionFile& session, const std::filesystem::path& dataDir,
+                                 std::shared_ptr<platform::XrInput> input,
+                                 std::shared_ptr<platform::RoomModel> roomModel) {
+    DefaultScene::Options options;
+    options.input = std::move(input);
+    options.trackingOrigin = OriginOf(session);
+    options.dataDirectory = dataDir;
+    options.roomModel = std::move(roomModel);
+    return options;
+}
+
 /// A new empty directory below the system's temporary directory.
 std::filesystem::path MakeTemporaryDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "roomevac-run-XXXXXX").string();
@@ -57,9 +68,9 @@ struct Runner::Live {
     MenuOperations menu{content};
 
     Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-         const std::shared_ptr<platform::XrInput>& sceneInput)
-        : content(DefaultScene::Build(scene,
-                                      {sceneInput ? sceneInput : input, OriginOf(session), dataDir, {}})) {}
+         const std::shared_ptr<platform::XrInput>& sceneInput, std::shared_ptr<platform::RoomModel> roomModel)
+        : content(DefaultScene::Build(
+              scene, OptionsFor(session, dataDir, sceneInput ? sceneInput : input, std::move(roomModel)))) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -120,6 +131,10 @@ RunReport Runner::Run() {
         report.error = failure.what();
     }
     live.reset();
+    if (dataDir.has_value()) {
+        // A fault a session set lasts as long as its run.
+        platform::FileStore::SetWriteFault(*dataDir, platform::FileStore::WriteFault::none);
+    }
     if (temporary && dataDir.has_value()) {
         std::error_code ignored;
         std::filesystem::remove_all(*dataDir, ignored);
@@ -135,7 +150,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     if (headset != nullptr && options.forwardInput) {
         sceneInput = headset->GetInput();
     }
-    live = std::make_unique<Live>(session, dataDir, sceneInput);
+    live = std::make_unique<Live>(session, dataDir, sceneInput, options.roomModel);
     playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
@@ -170,7 +185,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     takeLog(0.0F);
 
     const float frameTime = 1.0F / session.frameRate;
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
     const std::size_t stepCount = session.steps.size();
     double nextProgress = options.progressInterval;
     for (;;) {
@@ -181,10 +196,19 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
                 hostFailure.empty() ? player.GetFailure() : player.GetFailure() + ": " + hostFailure;
             break;
         }
-        if (headset != nullptr && !StartHeadsetFrame(*headset)) {
-            report.quit = true;
+        std::chrono::steady_clock::duration paused{};
+        if (headset != nullptr && !StartHeadsetFrame(*headset, paused)) {
+            const platform::OpenXrSession& xr = headset->GetSession();
+            const auto ending = xr.GetEnding();
+            if (ending == platform::OpenXrSession::Ending::sessionLost ||
+                ending == platform::OpenXrSession::Ending::instanceLost) {
+                report.error = xr.DescribeEnding();  // the run did not get to its end
+            } else {
+                report.quit = true;
+            }
             break;
         }
+        started += paused;  // the game clock stood still while the headset was off
         scene.Tick(frameTime);
         if (headset != nullptr) {
             headset->EndFrame(scene);
@@ -224,16 +248,23 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     }
 }
 
-bool Runner::StartHeadsetFrame(OpenXrHeadset& headset) {
+bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused) {
     if (options.forwardInput) {
         live->input->RefreshFrame();
         options.forwardInput(*live->input);
     }
     // Until the runtime runs the session (and again while the headset is off) no frame is made.
+    std::optional<std::chrono::steady_clock::time_point> waitStarted;
     while (headset.Poll()) {
         if (headset.IsRunning()) {
+            if (waitStarted.has_value()) {
+                paused = std::chrono::steady_clock::now() - *waitStarted;
+            }
             headset.BeginFrame();
             return true;
+        }
+        if (!waitStarted.has_value()) {
+            waitStarted = std::chrono::steady_clock::now();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
     }

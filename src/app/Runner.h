@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/RunReport.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "platform/xr/SessionFile.h"
 #include "platform/xr/SessionHost.h"
 
@@ -45,6 +47,8 @@ struct RunOptions {
     std::function<void(float time, const std::string& caption)> caption;
     /// Called once the last frame has run, while the scene still exists; none if empty.
     std::function<void(const platform::Scene& scene, const RunReport& report)> finished;
+    /// The device's room model; none: the stand-in room's.
+    std::shared_ptr<platform::RoomModel> roomModel;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
@@ -82,8 +86,9 @@ private:
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);
     [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
-    /// Hands the script's input on and waits for the headset's next frame; false once the runtime ends.
-    bool StartHeadsetFrame(OpenXrHeadset& headset);
+    /// Hands the script's input on and waits for the headset's next frame, `paused` the time it waited
+    /// for the session to run; false once the runtime ends.
+    bool StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused);
 
     static constexpr int IDLE_POLL_MILLISECONDS = 10;
 };

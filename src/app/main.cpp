@@ -21,6 +21,7 @@
 #include "app/OpenXrHeadset.h"
 #include "app/RunReport.h"
 #include "app/Runner.h"
+#include "app/SoakSession.h"
 #include "app/TrialRunner.h"
 #include "app/TrialWindow.h"
 #include "evaluation/Evaluation.h"
@@ -271,6 +272,27 @@ int RunSessionOnHeadset(roomevac::RunOptions options, const std::string& session
     return Finish(report, reportPath);
 }
 
+/// The long-use run: memory at each minute, and whether anything went wrong.
+int RunSoak(float minutes, const std::optional<std::string>& reportPath) {
+    std::vector<roomevac::SoakSession::Checkpoint> checkpoints;
+    const roomevac::RunReport report = roomevac::SoakSession::Run(minutes, checkpoints);
+    std::cout << "minute  resident MB  peak MB\n";
+    for (const auto& point : checkpoints) {
+        std::cout << point.minute << "  " << point.memory.residentKb / 1024.0 << "  "
+                  << point.memory.peakKb / 1024.0 << '\n';
+    }
+    std::size_t errors = 0;
+    std::size_t saves = 0;
+    for (const auto& message : report.messages) {
+        errors += message.kind == "error" ? 1 : 0;
+        saves += message.kind == "success" ? 1 : 0;
+    }
+    std::cout << saves << " saves, " << errors << " error messages, " << report.characters.size()
+              << " people at the end, " << report.wallClockSeconds << " s wall clock\n";
+    const int code = Finish(report, reportPath);
+    return errors == 0 ? code : EXIT_RUN_FAILED;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +372,15 @@ int main(int argc, char** argv) {
     evaluate->add_option("--runs", evaluation.runs, "Runs, with seeds N, N+1, ... (default: 1)")
         ->type_name("N");
 
+    CLI::App* soak = app.add_subcommand(
+        "soak",
+        "Long use: load / build / run / rewind / reset / save cycles with 30 people, memory per minute");
+    float soakMinutes = 60.0F;
+    std::optional<std::string> soakReportPath;
+    soak->add_option("--minutes", soakMinutes, "Game minutes to play (default 60)")
+        ->check(CLI::PositiveNumber);
+    soak->add_option("--report", soakReportPath, "Write the JSON report to FILE")->type_name("FILE");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -378,6 +409,9 @@ int main(int argc, char** argv) {
                 options.outDir = *demoOutDir;
             }
             return RunDemo(options, demoReportPath);
+        }
+        if (soak->parsed()) {
+            return RunSoak(soakMinutes, soakReportPath);
         }
         if (trial->parsed()) {
             return RunTrial(trialReportPath, trialScreenshotDir);

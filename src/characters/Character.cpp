@@ -202,7 +202,7 @@ bool Character::CheckIfArrived() const {
     if (agent == nullptr || agent->PathPending()) {
         return false;
     }
-    return agent->RemainingDistance() <= agent->stoppingDistance;
+    return agent->IsRemainingDistanceAtMost(agent->stoppingDistance);
 }
 
 bool Character::CheckIfCloseToDestination() const {
@@ -210,7 +210,7 @@ bool Character::CheckIfCloseToDestination() const {
     if (agent == nullptr || !agent->HasPath()) {
         return false;
     }
-    return agent->RemainingDistance() <= agent->stoppingDistance * closeThresholdMultiplier;
+    return agent->IsRemainingDistanceAtMost(agent->stoppingDistance * closeThresholdMultiplier);
 }
 
 // Look and traces.

@@ -27,6 +27,18 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         return;
     }
     const float now = GetScene().GetTime();
+    // A run as long as the kept ones, or a little longer, fills its paths without growing them frame by
+    // frame.
+    std::size_t expectedSamples = 0;
+    for (const EvacuationResults& earlier : runs) {
+        for (const PersonResult& person : earlier.people) {
+            expectedSamples = std::max(expectedSamples, person.trajectory.size());
+        }
+    }
+    expectedSamples += expectedSamples / 2;
+    if (runs.size() >= std::max<std::size_t>(maxKeptRuns, 1)) {
+        runs.erase(runs.begin());
+    }
     EvacuationResults run;
     run.startTime = now;
     run.exits = manager->GetCurrentDestinations();
@@ -37,6 +49,7 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         person.id = static_cast<int>(run.people.size()) + 1;
         person.startTime = now;
         person.exit = character->chosenDestination;
+        person.trajectory.reserve(expectedSamples);
         person.trajectory.push_back({0.0F, node->GetPosition(), HorizontalForward(*node)});
         run.people.push_back(std::move(person));
         tracked.push_back({platform::NodeHandle(*node), false});

@@ -14,12 +14,14 @@ class Character;
 
 /// Records every run of the characters frame by frame: each person's path, speeds, waiting and the
 /// moment it arrives, from the start of the run until everyone has arrived or the scenario is reset.
-/// Keeps the results of every run since the scene started; the last entry is the current run.
+/// Keeps the results of the last few runs; the last entry is the current run.
 class EvacuationRecorder : public platform::Component {
 public:
     /// Seconds after its start at which a run stops being recorded; whoever is not out by then never
     /// got out. Bounds the memory of a run in which someone is stuck. [Limit: > 0]
     float maxRunSeconds = 600.0F;
+    /// Runs kept, the newest last; older ones are dropped, so that long use stays bounded. [Limit: > 0]
+    std::size_t maxKeptRuns = 4;
 
     /// Starts recording a new run of `people` (who have just started fleeing) towards the manager's
     /// current destinations.
@@ -29,7 +31,7 @@ public:
 
     /// True while a run is being recorded.
     [[nodiscard]] bool IsRecording() const { return recording; }
-    /// Every run so far, oldest first.
+    /// The kept runs, oldest first.
     [[nodiscard]] const std::vector<EvacuationResults>& GetRuns() const { return runs; }
     /// The current or last run; nullptr before the first.
     [[nodiscard]] const EvacuationResults* GetLastRun() const {

@@ -18,6 +18,7 @@
 #include "gfx/ViewMath.h"
 #include "gfx/WidgetPainter.h"
 #include "platform/render/Camera.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -383,6 +384,17 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
                         if (const GpuMesh* mesh = r.meshes.Get(*filter); mesh != nullptr) {
                             addMesh(*mesh, NodeWorldMatrix(node), drawn);
                         }
+                    }
+                } else if (const auto* copies = dynamic_cast<const platform::InstancedMeshRenderer*>(c)) {
+                    const auto* filter = node.GetComponent<platform::MeshFilter>();
+                    const GpuMesh* mesh = filter != nullptr ? r.meshes.Get(*filter) : nullptr;
+                    const Vec3 scale = copies->GetInstanceWorldScale();
+                    for (std::size_t i = 0; mesh != nullptr && i < copies->GetInstanceCount(); ++i) {
+                        const Vec3 at = copies->GetInstanceWorldPosition(i);
+                        addMesh(*mesh,
+                                glm::scale(glm::translate(glm::mat4(1.0F), glm::vec3(at.x, at.y, at.z)),
+                                           glm::vec3(scale.x, scale.y, scale.z)),
+                                drawn);
                     }
                 } else if (const auto* skinned = dynamic_cast<const platform::SkinnedMeshRenderer*>(c)) {
                     if (skinned->GetSharedMesh() != nullptr && !skinned->GetSharedMesh()->Empty()) {

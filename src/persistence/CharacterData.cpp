@@ -21,7 +21,9 @@ CharacterData CharacterData::FromJson(const platform::Json& json, const std::str
     CharacterData data;
     data.localPos = SaveJson::ToVec3(SaveJson::Member(json, "localPos", where), where + ".localPos");
     data.localRot = SaveJson::ToQuat(SaveJson::Member(json, "localRot", where), where + ".localRot");
-    data.localScale = SaveJson::ToVec3(SaveJson::Member(json, "localScale", where), where + ".localScale");
+    // A person of no or negative size cannot stand or walk.
+    data.localScale =
+        SaveJson::ToScale(SaveJson::Member(json, "localScale", where), where + ".localScale", false);
     return data;
 }
 

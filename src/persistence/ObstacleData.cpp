@@ -21,7 +21,10 @@ ObstacleData ObstacleData::FromJson(const platform::Json& json, const std::strin
     ObstacleData data;
     data.localPos = SaveJson::ToVec3(SaveJson::Member(json, "localPos", where), where + ".localPos");
     data.localRot = SaveJson::ToQuat(SaveJson::Member(json, "localRot", where), where + ".localRot");
-    data.localScale = SaveJson::ToVec3(SaveJson::Member(json, "localScale", where), where + ".localScale");
+    // Edge lengths and height: a zero edge (two corners in one spot) is a flat box, a negative one
+    // is no box.
+    data.localScale =
+        SaveJson::ToScale(SaveJson::Member(json, "localScale", where), where + ".localScale", true);
     return data;
 }
 

@@ -17,9 +17,19 @@ platform::Json ArrayOf(const std::vector<T>& entries) {
     return array;
 }
 
+void CheckCount(std::size_t count, std::size_t most, const char* name, const std::string& where) {
+    if (count > most) {
+        throw platform::JsonError(where + "." + name + ": " + std::to_string(count) +
+                                  " entries, more than the " + std::to_string(most) +
+                                  " a save file may hold");
+    }
+}
+
 template <class T>
-std::vector<T> ReadArray(const platform::Json& json, const char* name, const std::string& where) {
+std::vector<T> ReadArray(const platform::Json& json, const char* name, const std::string& where,
+                         std::size_t most) {
     const platform::Json& array = SaveJson::ArrayMember(json, name, where);
+    CheckCount(array.size(), most, name, where);
     std::vector<T> entries;
     entries.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
@@ -57,13 +67,14 @@ platform::Json SaveData::ToJson() const {
 
 SaveData SaveData::FromJson(const platform::Json& json, const std::string& where) {
     SaveData data;
-    data.obstacleData = ReadArray<ObstacleData>(json, "obstacleData", where);
-    data.characterData = ReadArray<CharacterData>(json, "characterData", where);
+    data.obstacleData = ReadArray<ObstacleData>(json, "obstacleData", where, MAX_OBSTACLES);
+    data.characterData = ReadArray<CharacterData>(json, "characterData", where, MAX_CHARACTERS);
     data.obstacleParentData = ParentData::FromJson(SaveJson::Member(json, "obstacleParentData", where),
                                                    where + ".obstacleParentData");
     data.characterParentData = ParentData::FromJson(SaveJson::Member(json, "characterParentData", where),
                                                     where + ".characterParentData");
     const platform::Json& destinationArray = SaveJson::ArrayMember(json, "destinations", where);
+    CheckCount(destinationArray.size(), MAX_DESTINATIONS, "destinations", where);
     for (std::size_t i = 0; i < destinationArray.size(); ++i) {
         data.destinations.push_back(
             SaveJson::ToVec3(destinationArray[i], where + ".destinations[" + std::to_string(i) + "]"));
@@ -74,6 +85,12 @@ SaveData SaveData::FromJson(const platform::Json& json, const std::string& where
     }
     data.anchorUUID = uuid.get<std::string>();
     return data;
+}
+
+void SaveData::CheckLimits(const std::string& where) const {
+    CheckCount(obstacleData.size(), MAX_OBSTACLES, "obstacleData", where);
+    CheckCount(characterData.size(), MAX_CHARACTERS, "characterData", where);
+    CheckCount(destinations.size(), MAX_DESTINATIONS, "destinations", where);
 }
 
 }  // namespace roomevac

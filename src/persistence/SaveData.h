@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,21 @@ namespace roomevac {
 /// The root record of a save file: the environment relative to the anchored node, and the UUID of the
 /// spatial anchor that puts the anchored node back at its place in the room.
 struct SaveData {
+    // Limits of one file, checked before anything of it is built or rebuilt.
+    /// A full file (MAX_OBSTACLES, MAX_CHARACTERS and MAX_DESTINATIONS entries) is about 500 KB in the
+    /// compact form; this leaves room for indented files written by hand and refuses anything else
+    /// before it is read.
+    static constexpr std::size_t MAX_FILE_BYTES = 2 * 1024 * 1024;
+    /// The navigation mesh carves at most 2048 box pieces and a room-sized box takes up to eight.
+    static constexpr std::size_t MAX_OBSTACLES = 256;
+    /// The crowd grows with the people placed, and a few thousand still run within a frame; more than a
+    /// room can hold is not an environment.
+    static constexpr std::size_t MAX_CHARACTERS = 4096;
+    /// Every person weighs every destination at the start of a run; a room has a handful of exits.
+    static constexpr std::size_t MAX_DESTINATIONS = 64;
+    /// The records nest four deep; deeper text is not a save file.
+    static constexpr std::size_t MAX_DEPTH = 8;
+
     std::vector<ObstacleData> obstacleData;    ///< One entry per obstacle, in the obstacle manager's order.
     std::vector<CharacterData> characterData;  ///< One entry per character, in the character manager's order.
     ParentData obstacleParentData;             ///< Pose of the obstacles' parent.
@@ -34,6 +50,10 @@ struct SaveData {
     /// Reads the file's object; `where` (the file) starts every error message. Throws
     /// platform::JsonError for a missing or malformed member, also for an `anchorUUID` that is not a UUID.
     [[nodiscard]] static SaveData FromJson(const platform::Json& json, const std::string& where);
+
+    /// Throws platform::JsonError, starting with `where`, when the record holds more entries of a
+    /// kind than a file may.
+    void CheckLimits(const std::string& where) const;
 
     bool operator==(const SaveData&) const = default;
 };

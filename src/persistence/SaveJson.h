@@ -30,7 +30,12 @@ public:
     [[nodiscard]] static const platform::Json& ArrayMember(const platform::Json& json, const char* name,
                                                            const std::string& where);
     [[nodiscard]] static platform::Vec3 ToVec3(const platform::Json& json, const std::string& where);
+    /// A rotation: a quaternion that can be normalised (not zero, not so large that its length
+    /// overflows). One far from unit length is normalised; one close to it is kept to the bit.
     [[nodiscard]] static platform::Quat ToQuat(const platform::Json& json, const std::string& where);
+    /// A scale whose parts are all above 0, or at least 0 with `zeroAllowed`.
+    [[nodiscard]] static platform::Vec3 ToScale(const platform::Json& json, const std::string& where,
+                                                bool zeroAllowed);
 
 private:
     /// A finite number.

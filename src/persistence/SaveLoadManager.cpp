@@ -52,6 +52,12 @@ void SaveLoadManager::Awake() {
     ManagerCollection::saveLoadManager = this;
     // Start-up input: a directory that cannot be used fails here with its path and reason.
     persistentPath = platform::DataDirectory::Resolve(dataDirectory).string();
+    // Nothing writes yet: any temporary file of ours here is what a crash during a save left.
+    const std::vector<std::string> stale = platform::FileStore::RemoveStaleTemporaryFiles(persistentPath);
+    if (!stale.empty()) {
+        platform::Log::Info("Removed " + std::to_string(stale.size()) +
+                            " temporary file(s) left by an interrupted save from " + persistentPath);
+    }
 }
 
 void SaveLoadManager::OnDestroy() {
@@ -116,9 +122,13 @@ void SaveLoadManager::WriteSaveFile(const std::string& fileName) {
         return;
     }
     try {
+        data->CheckLimits(persistentPath + fileName);
         platform::FileStore::WriteAtomic(persistentPath, *name, platform::DumpCompact(data->ToJson()));
     } catch (const std::exception& error) {
-        platform::Log::Error(error.what());
+        // The old file, if any, is unchanged; the anchor made for this save would be referred to by
+        // nothing, so it goes.
+        EraseUnusedAnchor();
+        ReportFailure(std::string("Couldn't write the save file: ") + error.what());
         return;
     }
     platform::Log::Warning("Wrote save-data to file: " + persistentPath + fileName);
@@ -132,8 +142,10 @@ roomevac::SaveData SaveLoadManager::ReadSaveFile(const std::string& fileName) co
                                      "': expected \"/\" and a plain file name");
     }
     const std::string where = persistentPath + fileName;
-    return roomevac::SaveData::FromJson(
-        platform::ParseJson(platform::FileStore::ReadAll(persistentPath, *name), where), where);
+    const std::string text =
+        platform::FileStore::ReadAll(persistentPath, *name, roomevac::SaveData::MAX_FILE_BYTES);
+    return roomevac::SaveData::FromJson(platform::ParseJson(text, where, roomevac::SaveData::MAX_DEPTH),
+                                        where);
 }
 
 // ---- Page operations --------------------------------------------------------------------------------
@@ -282,6 +294,27 @@ void SaveLoadManager::UpdateSpatialAnchorCallback(const platform::Uuid& uuid, bo
     AlignAnchor();
 }
 
+void SaveLoadManager::EraseUnusedAnchor() {
+    platform::SpatialAnchor* anchor = spatialAnchor.Get();
+    platform::AnchorService* service = anchor != nullptr ? anchor->GetService() : nullptr;
+    if (service == nullptr) {
+        return;
+    }
+    // The handle must live until the erase has run; it is released then, if it is still current.
+    service->Erase(*anchor, [self = platform::Handle<SaveLoadManager>(this)](
+                                platform::SpatialAnchor* erased, const platform::Uuid& uuid, bool success) {
+        if (!success) {
+            platform::Log::Error(
+                "The spatial anchor with the following UUID could not be erased from local storage: " +
+                uuid.ToString());
+        }
+        SaveLoadManager* manager = self.Get();
+        if (manager != nullptr && erased != nullptr && manager->spatialAnchor.Get() == erased) {
+            manager->ReleaseCurrentAnchor();
+        }
+    });
+}
+
 void SaveLoadManager::ReleaseCurrentAnchor() {
     if (platform::SpatialAnchor* anchor = spatialAnchor.Get()) {
         if (platform::AnchorService* service = anchor->GetService()) {
@@ -349,7 +382,7 @@ void SaveLoadManager::LoadData(const std::string& fileToLoad) {
     try {
         loaded = ReadSaveFile(fileToLoad);
     } catch (const std::exception& error) {
-        platform::Log::Error(error.what());
+        ReportFailure(std::string("Couldn't load the save file: ") + error.what());
         return;
     }
 

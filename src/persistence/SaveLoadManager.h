@@ -87,7 +87,8 @@ public:
     /// "/environmentN.json" with N from the number of save files upwards, the first that is not taken.
     [[nodiscard]] std::string GetNewFileName() const;
     /// Writes the environment into `fileName` ("/" + a plain file name), logs it and shows the success
-    /// message. A failure is logged and shows no message.
+    /// message. A file that cannot be written is reported with its name and the reason, the old file
+    /// stays as it was and the anchor made for this save is erased.
     void WriteSaveFile(const std::string& fileName);
     /// Reads and parses `fileName` ("/" + a plain file name). Throws platform::StorageError or
     /// platform::JsonError naming the file when it cannot be read or is not a save record.
@@ -116,6 +117,8 @@ private:
     void UpdateSpatialAnchorCallback(const platform::Uuid& uuid, bool success);
     /// Destroys the current anchor's handle, if any; the stored anchor stays.
     void ReleaseCurrentAnchor();
+    /// Erases the current anchor from storage and releases its handle: no file refers to it.
+    void EraseUnusedAnchor();
 
     // Loading.
     void LoadSpatialAnchor(const platform::Uuid& uuid);

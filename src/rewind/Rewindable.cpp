@@ -25,7 +25,8 @@ void Rewindable::Start() {
     character = GetComponent<Character>();
     navMeshAgent = GetComponent<platform::NavMeshAgent>();
     characterRewindStates.clear();
-    indicators.clear();
+    platform::Node& markers = GetScene().Instantiate(positionIndicatorPrefab, rewindPositionParent.Get());
+    indicators = markers.GetComponent<platform::InstancedMeshRenderer>();
     platform::Node& tube = GetScene().Instantiate(trailMeshPrefab, Vec3::Zero(), platform::Quat::Identity(),
                                                   trailMeshParent.Get());
     rewindTrailMesh = tube.GetComponent<TrailMesh>();
@@ -58,10 +59,8 @@ void Rewindable::OnDestroy() {
     if (TrailMesh* mesh = rewindTrailMesh.Get()) {
         scene.Destroy(mesh->GetNode());
     }
-    for (const platform::NodeHandle& indicator : indicators) {
-        if (platform::Node* node = indicator.Get()) {
-            scene.Destroy(*node);
-        }
+    if (platform::InstancedMeshRenderer* markers = indicators.Get()) {
+        scene.Destroy(markers->GetNode());
     }
 }
 
@@ -79,9 +78,9 @@ void Rewindable::SearchParents() {
 
 void Rewindable::SaveCurrentState() {
     StoreCurrentStateData();
-    platform::Node& marker = GetScene().Instantiate(positionIndicatorPrefab, GetNode().GetPosition(),
-                                                    platform::Quat::Identity(), rewindPositionParent.Get());
-    indicators.emplace_back(marker);
+    if (platform::InstancedMeshRenderer* markers = indicators.Get()) {
+        markers->AddInstance(markers->GetNode().InverseTransformPoint(GetNode().GetPosition()));
+    }
 }
 
 void Rewindable::StoreCurrentStateData() {
@@ -121,12 +120,9 @@ void Rewindable::ResetTrail() {
     if (platform::TrailRenderer* trail = rewindTrail.Get()) {
         trail->Clear();
     }
-    for (const platform::NodeHandle& indicator : indicators) {
-        if (platform::Node* node = indicator.Get()) {
-            GetScene().Destroy(*node);
-        }
+    if (platform::InstancedMeshRenderer* markers = indicators.Get()) {
+        markers->ClearInstances();
     }
-    indicators.clear();
     characterRewindStates.clear();
     if (platform::Animator* figure = animator.Get()) {
         figure->SetSpeed(1.0F);

@@ -8,6 +8,7 @@
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec3.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Component.h"
@@ -22,10 +23,10 @@ namespace roomevac {
 class Character;
 
 /// A character's recorder. While a run is recorded it takes a snapshot of the character every
-/// `saveInterval` seconds of game time, leaves a marker at each, and lets its rewind trail draw the
-/// path; when recording stops it builds the pickable trail tube from the trail's points. Afterwards it
-/// puts the character back into any snapshot, steps through them, halts the character or resumes it
-/// along the recorded path to the last snapshot. Sits on the character's root node.
+/// `saveInterval` seconds of game time, leaves a marker at each (all drawn from one node), and lets its
+/// rewind trail draw the path; when recording stops it builds the pickable trail tube from the trail's
+/// points. Afterwards it puts the character back into any snapshot, steps through them, halts the character
+/// or resumes it along the recorded path to the last snapshot. Sits on the character's root node.
 class Rewindable : public platform::Component {
 public:
     /// Name of the node that becomes the markers' parent.
@@ -34,8 +35,9 @@ public:
     static constexpr const char* TRAIL_MESH_PARENT_NAME = "TrailMeshParent";
 
     // Scene settings.
-    platform::Handle<platform::Animator> animator;          ///< The character figure's animation controller.
-    platform::Template positionIndicatorPrefab;             ///< A small marker, copied at every snapshot.
+    platform::Handle<platform::Animator> animator;  ///< The character figure's animation controller.
+    /// The markers' node, copied once: an InstancedMeshRenderer on its root draws a marker per snapshot.
+    platform::Template positionIndicatorPrefab;
     platform::Handle<platform::TrailRenderer> rewindTrail;  ///< The visible path; emits while recording.
     platform::Template trailMeshPrefab;  ///< The trail tube node: a TrailMesh and a MeshCollider on its root.
     float saveInterval = 0.0F;  ///< Least game time between snapshots, s; the scene sets it. [Limit: > 0]
@@ -52,7 +54,8 @@ public:
     platform::NodeHandle trailMeshParent;         ///< Parent of the trail tube node; unset: the scene's root.
     platform::Handle<TrailMesh> rewindTrailMesh;  ///< This recorder's trail tube; owned by the recorder.
     std::vector<CharacterRewindState> characterRewindStates;  ///< Snapshots, oldest first; index = place.
-    std::vector<platform::NodeHandle> indicators;  ///< Markers; marker i belongs to snapshot i. Owned.
+    /// The markers: copy i belongs to snapshot i. Its node is owned by the recorder.
+    platform::Handle<platform::InstancedMeshRenderer> indicators;
     float lastSave = 0.0F;   ///< Game time of the last snapshot (or as set when recording starts), s.
     bool recording = false;  ///< Whether snapshots are being taken.
     std::int32_t currentStateIndex = -1;  ///< Snapshot the character shows; -1: none.

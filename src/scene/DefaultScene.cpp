@@ -25,6 +25,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/PrimitiveMeshes.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/FileStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LineChart.h"
 #include "platform/ui/Toggle.h"
@@ -122,10 +123,11 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     built.dataDirectory = platform::DataDirectory::Resolve(
         options.dataDirectory.has_value() ? std::optional<std::string>(options.dataDirectory->string())
                                           : std::nullopt);
-    platform::SpatialAnchorSystem::Install(
-        scene, options.makeAnchorService ? options.makeAnchorService(scene, built.dataDirectory)
-                                         : std::make_unique<platform::LocalAnchorService>(
-                                               scene, built.dataDirectory, options.trackingOrigin));
+    auto anchors = options.makeAnchorService ? options.makeAnchorService(scene, built.dataDirectory)
+                                             : std::make_unique<platform::LocalAnchorService>(
+                                                   scene, built.dataDirectory, options.trackingOrigin);
+    built.anchorService = anchors.get();
+    platform::SpatialAnchorSystem::Install(scene, std::move(anchors));
 
     scene.Build([&] {
         // The device first: its frame step refreshes the input before anything reads it.
@@ -135,7 +137,8 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
         built.passthroughRoom = &PassthroughRoom::Build(scene, options.trackingOrigin, built.materials);
         // On the desktop the stand-in room is the room the device knows.
         built.roomObstacleMaker->roomModel =
-            std::make_shared<PassthroughRoomModel>(scene, *built.passthroughRoom);
+            options.roomModel ? options.roomModel
+                              : std::make_shared<PassthroughRoomModel>(scene, *built.passthroughRoom);
     });
     built.RegisterSettings();
     return built;
@@ -496,6 +499,57 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("TrailRenderer.width", character.trailWidth);
     settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
     settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime);
+    RegisterFaultSettings();
+}
+
+void DefaultScene::RegisterFaultSettings() {
+    // Failures on purpose, so that scripted sessions can show what the user meets when storage fails.
+    using Mode = platform::AnchorFaults::Mode;
+    const std::vector<std::pair<std::string, Mode>> modes{
+        {"none", Mode::none}, {"fail", Mode::fail}, {"timeOut", Mode::timeOut}};
+    platform::AnchorFaults& faults = anchorService->faults;
+    settings.AddEnum("AnchorFaults.create", faults.create, modes);
+    settings.AddEnum("AnchorFaults.save", faults.save, modes);
+    settings.AddEnum("AnchorFaults.erase", faults.erase, modes);
+    settings.AddEnum("AnchorFaults.load", faults.load, modes);
+    settings.AddEnum("AnchorFaults.find", faults.find, modes);
+    settings.AddEnum("AnchorFaults.localize", faults.localize, modes);
+    settings.AddFloat("AnchorFaults.timeOutSeconds", faults.timeOutSeconds);
+
+    // The fault and the names it hits are set one at a time; each applies both.
+    using Fault = platform::FileStore::WriteFault;
+    struct Plan {
+        Fault fault = Fault::none;
+        std::string files;
+    };
+    auto plan = std::make_shared<Plan>();
+    const auto apply = [plan, directory = dataDirectory] {
+        platform::FileStore::SetWriteFault(directory, plan->fault, plan->files);
+    };
+    const std::vector<std::pair<std::string, Fault>> kinds{{"none", Fault::none},
+                                                           {"readOnly", Fault::readOnly},
+                                                           {"full", Fault::full},
+                                                           {"halfWay", Fault::halfWay}};
+    settings.AddSetter("FileStore.writeFault", "one of \"none\", \"readOnly\", \"full\", \"halfWay\"",
+                       [plan, apply, kinds](const nlohmann::json& value) {
+                           for (const auto& [name, fault] : kinds) {
+                               if (value == name) {
+                                   plan->fault = fault;
+                                   apply();
+                                   return true;
+                               }
+                           }
+                           return false;
+                       });
+    settings.AddSetter("FileStore.writeFaultFiles", "the start of the file names the fault hits (\"\": all)",
+                       [plan, apply](const nlohmann::json& value) {
+                           if (!value.is_string()) {
+                               return false;
+                           }
+                           plan->files = value.get<std::string>();
+                           apply();
+                           return true;
+                       });
 }
 
 }  // namespace roomevac

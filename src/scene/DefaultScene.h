@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "platform/anchors/AnchorService.h"
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Vec3.h"
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/xr/RoomModel.h"
 #include "platform/xr/XrInput.h"
 #include "platform/xr/XrRig.h"
 #include "scene/Materials.h"
@@ -54,6 +56,8 @@ public:
         std::function<std::unique_ptr<platform::AnchorService>(platform::Scene& scene,
                                                                const std::filesystem::path& dataDirectory)>
             makeAnchorService{};
+        /// The device's room model for "Obstacles from the room"; none: the stand-in room's (desktop).
+        std::shared_ptr<platform::RoomModel> roomModel = nullptr;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
@@ -81,11 +85,12 @@ public:
     EvacuationRecorder* evacuationRecorder = nullptr;
     SaveLoadManager* saveLoadManager = nullptr;
     UIManager* uiManager = nullptr;
-    /// The set-up action "Obstacles from the room", over the stand-in room's model.
+    /// The set-up action "Obstacles from the room", over the device's room model.
     RoomObstacleMaker* roomObstacleMaker = nullptr;
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;
+    platform::AnchorService* anchorService = nullptr;
 
     // Nodes others look at.
     platform::Node* head = nullptr;
@@ -111,6 +116,7 @@ private:
     void BuildHud(platform::Scene& scene);
     void BuildManagers(platform::Scene& scene);
     void RegisterSettings();
+    void RegisterFaultSettings();
 };
 
 }  // namespace roomevac

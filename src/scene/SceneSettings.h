@@ -29,6 +29,12 @@ public:
     /// Takes one of the names in `values`.
     template <class E>
     void AddEnum(const std::string& name, E& field, std::vector<std::pair<std::string, E>> values);
+    /// Takes what `set` accepts (it returns false for a value that does not fit); `expected` says what
+    /// that is, for messages. For settings that act at once rather than fill a field.
+    void AddSetter(const std::string& name, std::string expected,
+                   std::function<bool(const nlohmann::json&)> set) {
+        Add(name, std::move(expected), std::move(set));
+    }
 
     /// Sets the named setting. Throws SettingError for an unknown name or a value of the wrong kind,
     /// leaving the field as it was.

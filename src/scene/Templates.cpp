@@ -11,6 +11,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -110,7 +111,13 @@ platform::Template Templates::TrailTube() {
 }
 
 platform::Template Templates::SnapshotMarker(const Materials& materials) {
-    return Marker(materials.rewindTrail, SNAPSHOT_MARKER_DIAMETER);
+    // One node draws all of a recorder's markers, a copy of the sphere per snapshot.
+    return {"Markers", [material = materials.rewindTrail](Node& root) {
+                root.AddComponent<platform::MeshFilter>().SetSharedMesh(Shapes::UnitSphere());
+                auto& copies = root.AddComponent<platform::InstancedMeshRenderer>();
+                copies.SetSharedMaterial(material);
+                copies.instanceScale = SNAPSHOT_MARKER_DIAMETER;
+            }};
 }
 
 platform::Template Templates::HumanoidGhost(const Materials& materials) {

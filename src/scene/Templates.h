@@ -52,7 +52,7 @@ public:
     /// The pick target of a recorded path: a mesh collider and its TrailMesh on the root, on the
     /// rewind-trail layer; not drawn.
     [[nodiscard]] static platform::Template TrailTube();
-    /// The marker left at every snapshot of a run.
+    /// The markers of one recorder: a sphere drawn at every snapshot of a run, all from one node.
     [[nodiscard]] static platform::Template SnapshotMarker(const Materials& materials);
     /// A ghost of the human figure: a humanoid MeshClone on the root and two drawn children, "Body" and
     /// "Joints", at the root's origin as the figure's skinned meshes are.

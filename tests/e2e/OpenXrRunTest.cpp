@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,8 @@ using testing::MonadoRuntime;
 
 const std::filesystem::path SESSION = std::filesystem::path(ROOMEVAC_E2E_SESSIONS) / "openxr_short_run.json";
 constexpr float SAME_PLACE = 0.01F;  ///< Metres.
+/// Taken off 4 s into the run (while the person is being placed) for half a second, then put on again.
+constexpr const char* OFF_AND_ON = "on:4 off:0.5 on";
 
 template <typename Entry>
 std::vector<std::string> Texts(const std::vector<Entry>& entries) {
@@ -42,12 +45,13 @@ struct Row {
     std::string name;
     bool headless;  ///< Without frames (XR_MND_headless), else stereo frames.
     OpenXrHeadset::Graphics graphics = OpenXrHeadset::Graphics::preferEgl;
+    /// Played by our test layer (MonadoRuntime::UseTestLayer); empty: the runtime alone.
+    std::string headsetScript;
     friend void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 };
 
-/// A session played through the runtime, its input sent over the remote driver and read back through
-/// OpenXR, shows what the scripted back end shows.
-class OpenXrRunTest : public ::testing::TestWithParam<Row> {
+/// Skips when the runtime is not built.
+class OpenXrRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!runtime.Start()) {
@@ -57,12 +61,19 @@ protected:
     MonadoRuntime runtime;
 };
 
+/// A session played through the runtime, its input sent over the remote driver and read back through
+/// OpenXR, shows what the scripted back end shows.
+class OpenXrRunTest : public OpenXrRuntimeTest, public ::testing::WithParamInterface<Row> {};
+
 TEST_P(OpenXrRunTest, SessionThroughTheRuntimeShowsWhatTheScriptedBackEndShows) {
     const RunReport scripted = Runner::RunFile(SESSION, {});
     ASSERT_TRUE(scripted.Succeeded()) << *scripted.error;
 
     if (GetParam().graphics == OpenXrHeadset::Graphics::preferGlx && std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "GLX needs an X display";
+    }
+    if (!GetParam().headsetScript.empty()) {
+        MonadoRuntime::UseTestLayer(ROOMEVAC_FB_LAYER_DIR, GetParam().headsetScript);
     }
     OpenXrHeadset headset(GetParam().headless, GetParam().graphics);
     platform::MonadoRemote remote(runtime.GetPort());
@@ -83,6 +94,15 @@ TEST_P(OpenXrRunTest, SessionThroughTheRuntimeShowsWhatTheScriptedBackEndShows) 
     EXPECT_TRUE(scripted.characters[0].arrived);
     EXPECT_LT(platform::Vec3::Distance(played.characters[0].position, scripted.characters[0].position),
               SAME_PLACE);
+    if (!GetParam().headsetScript.empty()) {
+        // The headset came off in the middle of the run and went on again.
+        const auto logged = [&played](const std::string& text) {
+            return std::any_of(played.log.begin(), played.log.end(),
+                               [&text](const auto& entry) { return entry.text == text; });
+        };
+        EXPECT_TRUE(logged("OpenXR session idle"));
+        EXPECT_TRUE(logged("OpenXR session ready"));
+    }
     if (!GetParam().headless) {
         const char* binding = GetParam().graphics == OpenXrHeadset::Graphics::preferGlx ? ", GLX," : ", EGL,";
         EXPECT_NE(headset.Describe().find(binding), std::string::npos) << headset.Describe();
@@ -93,9 +113,22 @@ TEST_P(OpenXrRunTest, SessionThroughTheRuntimeShowsWhatTheScriptedBackEndShows) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenXrRunTest,
-                         ::testing::Values(Row{"headless", true}, Row{"egl", false},
-                                           Row{"glx", false, OpenXrHeadset::Graphics::preferGlx}),
+                         ::testing::Values(Row{"headless_off_and_on", true, {}, OFF_AND_ON},
+                                           Row{"egl_off_and_on", false, {}, OFF_AND_ON},
+                                           Row{"glx", false, OpenXrHeadset::Graphics::preferGlx, ""}),
                          testing::CaseName());
+
+TEST_F(OpenXrRuntimeTest, ASessionLostInTheMiddleFailsTheRunAndSaysSo) {
+    MonadoRuntime::UseTestLayer(ROOMEVAC_FB_LAYER_DIR, "on:1 lost");
+    OpenXrHeadset headset(false);
+    RunOptions options;
+    options.headset = &headset;
+    const RunReport played = Runner::RunFile(SESSION, options);
+    ASSERT_FALSE(played.Succeeded());
+    EXPECT_NE(played.error->find("lost the session"), std::string::npos) << *played.error;
+    EXPECT_FALSE(played.quit);
+    EXPECT_GT(played.frames, 0);
+}
 
 }  // namespace
 }  // namespace roomevac

@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include "app/OffscreenScreenshotter.h"
+#include "e2e/StandInRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/SessionFileReader.h"
 #include "rewind/Rewindable.h"
-#include "scene/PassthroughRoom.h"
-#include "scene/PassthroughRoomModel.h"
 
 namespace roomevac {
 namespace {
@@ -188,56 +187,6 @@ TEST(RunnerTest, GripOnATrailRewindsTheStickStepsBackAndAResumesToTheEnd) {
     EXPECT_GT(character.position.z, watch.positions[1].z + 1.0F);
 }
 
-/// The stand-in room as a person walking in it meets it: its walls (0.1 m thick outside the inner
-/// faces, open at the doors) and the footprints of its furniture.
-class StandInRoom {
-public:
-    static constexpr float WALL = 0.1F;
-    static constexpr float MIN_X = PassthroughRoom::MIN_X;
-    static constexpr float MAX_X = PassthroughRoom::MIN_X + PassthroughRoom::WIDTH;
-    static constexpr float MIN_Z = PassthroughRoom::MIN_Z;
-    static constexpr float MAX_Z = PassthroughRoom::MIN_Z + PassthroughRoom::DEPTH;
-
-    StandInRoom() {
-        platform::Node& room = PassthroughRoom::Build(scene, {}, Materials::Create());
-        for (const platform::RoomElement& element : PassthroughRoomModel(scene, room).ReadElements()) {
-            if (element.box.has_value()) {
-                furniture.push_back(element);
-            }
-        }
-    }
-
-    [[nodiscard]] static bool Inside(const Vec3& p) {
-        return p.x > MIN_X && p.x < MAX_X && p.z > MIN_Z && p.z < MAX_Z;
-    }
-    [[nodiscard]] static bool InDoor(const Vec3& p) {
-        const float half = PassthroughRoom::DOOR_WIDTH / 2.0F;
-        return (p.x < 0.0F && std::fabs(p.z - PassthroughRoom::LEFT_DOOR_Z) < half) ||
-               (p.x > 0.0F && std::fabs(p.z - PassthroughRoom::RIGHT_DOOR_Z) < half);
-    }
-    [[nodiscard]] static bool InWall(const Vec3& p) {
-        const bool inOuter =
-            p.x > MIN_X - WALL && p.x < MAX_X + WALL && p.z > MIN_Z - WALL && p.z < MAX_Z + WALL;
-        return inOuter && !Inside(p) && !InDoor(p);
-    }
-    /// The piece of furniture whose footprint holds `p`, or none.
-    [[nodiscard]] const platform::RoomElement* FurnitureAt(const Vec3& p) const {
-        for (const platform::RoomElement& piece : furniture) {
-            const Vec3 local = piece.pose.rotation.Inverse() * (p - piece.pose.position);
-            const auto& box = *piece.box;
-            if (local.x > box.offset.x && local.x < box.offset.x + box.extent.x && local.z > box.offset.z &&
-                local.z < box.offset.z + box.extent.z) {
-                return &piece;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    platform::Scene scene;
-    std::vector<platform::RoomElement> furniture;
-};
-
 TEST(RunnerTest, ObstaclesFromTheRoomKeepEveryoneOutOfWallsAndFurnitureAndLetThemOutThroughTheDoors) {
     RunOptions options;
     std::vector<std::filesystem::path> screenshots;
@@ -251,31 +200,9 @@ TEST(RunnerTest, ObstaclesFromTheRoomKeepEveryoneOutOfWallsAndFurnitureAndLetThe
     EXPECT_EQ(report.obstacles.size(), 13U);  // made once: the second run found them standing
     EXPECT_EQ(report.destinations.size(), 2U);
     EXPECT_EQ(screenshots.size(), 1U);
-    const StandInRoom room;
     ASSERT_EQ(report.characters.size(), 4U);
-    std::array<int, 2> throughDoor{};  // left, right
-    for (std::size_t i = 0; i < report.characters.size(); ++i) {
-        SCOPED_TRACE("character " + std::to_string(i));
-        const RunReport::CharacterRecord& character = report.characters[i];
-        EXPECT_TRUE(character.arrived);
-        ASSERT_FALSE(character.trajectory.empty());
-        EXPECT_TRUE(StandInRoom::Inside(character.trajectory.front().position));
-        EXPECT_FALSE(StandInRoom::Inside(character.position));
-        EXPECT_FALSE(StandInRoom::InWall(character.position));
-        for (std::size_t k = 0; k < character.trajectory.size(); ++k) {
-            const Vec3& p = character.trajectory[k].position;
-            ASSERT_FALSE(StandInRoom::InWall(p)) << "at " << p.x << ", " << p.z;
-            ASSERT_EQ(room.FurnitureAt(p), nullptr) << "at " << p.x << ", " << p.z;
-            // Leaving the room, only ever through a door.
-            if (k > 0 && StandInRoom::Inside(character.trajectory[k - 1].position) &&
-                !StandInRoom::Inside(p)) {
-                ASSERT_TRUE(StandInRoom::InDoor(p)) << "at " << p.x << ", " << p.z;
-                ++throughDoor.at(p.x < 0.0F ? 0 : 1);
-            }
-        }
-    }
     // The fire on the table sends the people on each side to their side's door.
-    EXPECT_EQ(throughDoor, (std::array<int, 2>{2, 2}));
+    EXPECT_EQ(testing::StandInRoom().ExpectEveryoneLeavesThroughADoor(report), (std::array<int, 2>{2, 2}));
 }
 
 /// Where the session's start of the application puts its world origin in the room.

@@ -39,7 +39,7 @@ ParentData Parent(const platform::Vec3& pos, const platform::Quat& rot) {
 }
 
 SaveData Sample() {
-    return {{Obstacle({1.0F, 0.0F, 2.0F}, {0.0F, 0.5F, 0.0F, 0.5F}, {2.0F, 1.5F, 0.25F})},
+    return {{Obstacle({1.0F, 0.0F, 2.0F}, {0.0F, 0.6F, 0.0F, 0.8F}, {2.0F, 1.5F, 0.25F})},
             {Character({-1.0F, 0.0F, 3.0F}, {}, {1.0F, 1.0F, 1.0F})},
             Parent({0.5F, 0.0F, 0.0F}, {}),
             Parent({}, {0.0F, 1.0F, 0.0F, 0.0F}),
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One entry of each kind.
         TextCase{
             "OneOfEach", Sample(),
-            R"({"obstacleData":[{"localPos":{"x":1.0,"y":0.0,"z":2.0},"localRot":{"x":0.0,"y":0.5,"z":0.0,"w":0.5},)"
+            R"({"obstacleData":[{"localPos":{"x":1.0,"y":0.0,"z":2.0},"localRot":{"x":0.0,"y":0.6,"z":0.0,"w":0.8},)"
             R"("localScale":{"x":2.0,"y":1.5,"z":0.25}}],)"
             R"("characterData":[{"localPos":{"x":-1.0,"y":0.0,"z":3.0},"localRot":{"x":0.0,"y":0.0,"z":0.0,"w":1.0},)"
             R"("localScale":{"x":1.0,"y":1.0,"z":1.0}}],)"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "persistence/PersistenceScene.h"
 #include "platform/anchors/AnchorPose.h"
 #include "platform/scene/Log.h"
+#include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
 
 namespace roomevac::testing {
@@ -335,6 +337,98 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Refused save file name", ""}),
     [](const ::testing::TestParamInfo<FailedWriteCase>& row) { return std::string(row.param.name); });
 
+struct StorageFaultCase {
+    platform::FileStore::WriteFault fault;
+    const char* reason;
+};
+
+void PrintTo(const StorageFaultCase& row, std::ostream* out) {
+    *out << row.reason;
+}
+
+class StorageFault : public SaveLoadManagerTest, public ::testing::WithParamInterface<StorageFaultCase> {
+protected:
+    ~StorageFault() override {
+        platform::FileStore::SetWriteFault(dataDir.Path(), platform::FileStore::WriteFault::none);
+    }
+};
+
+TEST_P(StorageFault, OverwriteIsToldAndLeavesTheOldFileAndNoNewAnchor) {
+    SaveEnvironment();
+    const std::string oldFile = ReadText(dataDir.Path() / "environment0.json");
+    const std::string oldStore = ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME);
+    platform::FileStore::SetWriteFault(dataDir.Path(), GetParam().fault, "environment");
+    S().obstacleManager->RemoveAllObstaclesAndArcades();
+    S().Tick(1);
+    S().SaveAnchorAt({0.0F, 0.0F, 1.0F});
+    ASSERT_NE(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), oldStore);
+
+    S().successPanel->SetActive(false);
+    S().saveLoad->SaveData(FIRST_FILE);
+    S().Tick(3);
+
+    EXPECT_TRUE(S().ErrorShown("Couldn't write the save file: Cannot write " + S().DataPath() +
+                               "/environment0.json: " + GetParam().reason))
+        << S().errorText->text;
+    EXPECT_FALSE(S().SuccessShown());
+    EXPECT_TRUE(PageClosed());
+    EXPECT_EQ(ReadText(dataDir.Path() / "environment0.json"), oldFile);
+    // The new anchor is gone again: the store holds only the old file's anchor.
+    EXPECT_EQ(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), oldStore);
+    EXPECT_EQ(platform::FileStore::ListFiles(dataDir.Path()),
+              (std::vector<std::string>{"anchors.json", "environment0.json"}));
+    EXPECT_EQ(S().saveLoad->spatialAnchor.Get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StorageFault,
+    ::testing::Values(StorageFaultCase{platform::FileStore::WriteFault::readOnly,
+                                       "cannot create a temporary file: Read-only file system"},
+                      StorageFaultCase{platform::FileStore::WriteFault::full, "No space left on device"},
+                      StorageFaultCase{platform::FileStore::WriteFault::halfWay, "Input/output error"}));
+
+// A file that could not be loaded again is not written: the user is told and the room stays.
+TEST_F(SaveLoadManagerTest, RoomPastTheLimitsOfAFileIsToldAndNotWritten) {
+    BuildEnvironment();
+    for (std::size_t i = 2; i <= SaveData::MAX_OBSTACLES; ++i) {
+        S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -3.0F}, platform::Quat::Identity(),
+                                              {0.2F, 0.2F, 0.2F});
+    }
+    S().SaveAnchorAt(ANCHOR_SPOT);
+
+    S().saveLoad->SaveData(SaveLoadManager::CREATE_NEW_FILE);
+    S().Tick(3);
+
+    EXPECT_TRUE(S().ErrorShown(
+        "Couldn't write the save file: " + S().DataPath() +
+        "/environment0.json.obstacleData: 257 entries, more than the 256 a save file may hold"))
+        << S().errorText->text;
+    EXPECT_TRUE(S().saveLoad->GetExistingSaveFileNames().empty());
+    EXPECT_EQ(S().obstacleManager->GetObstacles().size(), SaveData::MAX_OBSTACLES + 1);
+    EXPECT_EQ(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), R"({"anchors":[]})");
+}
+
+TEST_F(SaveLoadManagerTest, StartRemovesTheTemporaryFilesAnInterruptedSaveLeft) {
+    const std::vector<std::string> left{".environment0.json.tmp-0123456789abcdef",
+                                        ".anchors.json.tmp-fedcba9876543210"};
+    const std::vector<std::string> others{".environment0.json.tmp-XYZ", "environment1.json", "notes.tmp"};
+    for (const std::string& name : left) {
+        WriteText(dataDir.Path() / name, "{\"obstacleData\":[");
+    }
+    for (const std::string& name : others) {
+        WriteText(dataDir.Path() / name, "x");
+    }
+
+    start.reset();
+    start = std::make_unique<PersistenceStart>(dataDir.Path(), platform::TrackingOrigin{});
+
+    std::vector<std::string> expected = others;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(platform::FileStore::ListFiles(dataDir.Path()), expected);
+    EXPECT_TRUE(Logged(platform::Log::Level::info,
+                       "Removed 2 temporary file(s) left by an interrupted save from " + S().DataPath()));
+}
+
 // ---- Loading ----------------------------------------------------------------------------------------
 
 TEST_F(SaveLoadManagerTest, ASavedEnvironmentComesBackAtTheSameRoomPlaceInAnotherStart) {
@@ -505,6 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MissingFile,
 struct UnreadableCase {
     const char* name;
     std::string text;
+    std::string reason;  ///< Part of the message after the file name.
 };
 
 void PrintTo(const UnreadableCase& row, std::ostream* out) {
@@ -513,27 +608,86 @@ void PrintTo(const UnreadableCase& row, std::ostream* out) {
 
 class UnreadableFile : public SaveLoadManagerTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
-TEST_P(UnreadableFile, IsLoggedAndLeavesTheEnvironment) {
+TEST_P(UnreadableFile, IsReportedNamingTheFileAndLeavesTheEnvironment) {
     BuildEnvironment();
+    S().ui->SetSaveLoadVisibility(true);
     WriteText(dataDir.Path() / "environment3.json", GetParam().text);
 
     S().saveLoad->LoadData("/environment3.json");
     S().Tick(3);
 
-    EXPECT_TRUE(LoggedErrorContaining(dataDir.Path().string() + "/environment3.json"));
-    EXPECT_FALSE(S().errorPanel->IsActiveSelf());
+    const std::string shown = S().errorText->text;
+    EXPECT_TRUE(S().errorPanel->IsActiveSelf());
+    EXPECT_EQ(shown.rfind("Couldn't load the save file: ", 0), 0U) << shown;
+    EXPECT_NE(shown.find(S().DataPath() + "/environment3.json"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(GetParam().reason), std::string::npos) << shown;
+    EXPECT_TRUE(LoggedErrorContaining(shown));
+    EXPECT_TRUE(PageClosed());
     EXPECT_EQ(S().obstacleManager->GetObstacles().size(), 2U);
     EXPECT_EQ(S().characterManager->GetCharacters().size(), 2U);
+    EXPECT_EQ(S().characterManager->GetCurrentDestinations().size(), 2U);
 }
+
+/// A valid file with one obstacle entry in place of `obstacle` and `count` copies of it.
+std::string FileWithObstacles(const std::string& obstacle, std::size_t count) {
+    std::string entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        entries += (i == 0 ? "" : ",") + obstacle;
+    }
+    return R"({"obstacleData":[)" + entries +
+           R"(],"characterData":[],"obstacleParentData":{"localPos":)"
+           R"({"x":0,"y":0,"z":0},"localRot":{"x":0,"y":0,"z":0,"w":1}},)"
+           R"("characterParentData":{"localPos":{"x":0,"y":0,"z":0},"localRot":)"
+           R"({"x":0,"y":0,"z":0,"w":1}},"destinations":[],"anchorUUID":"0123abcd-4567-89ef-0123-456789abcdef"})";
+}
+
+std::string Obstacle(const std::string& pos, const std::string& rot, const std::string& scale) {
+    return R"({"localPos":)" + pos + R"(,"localRot":)" + rot + R"(,"localScale":)" + scale + "}";
+}
+
+const std::string POS = R"({"x":1,"y":0,"z":2})";
+const std::string ROT = R"({"x":0,"y":0,"z":0,"w":1})";
+const std::string SCALE = R"({"x":1,"y":1,"z":1})";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnreadableFile,
     ::testing::Values(
-        UnreadableCase{"NotJson", "{\"obstacleData\": ["},
-        UnreadableCase{"NoUuid", R"({"obstacleData":[],"characterData":[],"obstacleParentData":{"localPos":)"
-                                 R"({"x":0,"y":0,"z":0},"localRot":{"x":0,"y":0,"z":0,"w":1}},)"
-                                 R"("characterParentData":{"localPos":{"x":0,"y":0,"z":0},"localRot":)"
-                                 R"({"x":0,"y":0,"z":0,"w":1}},"destinations":[],"anchorUUID":"none"})"}),
+        UnreadableCase{"NotJson", "{\"obstacleData\": [", "parse error"},
+        UnreadableCase{"NoUuid",
+                       R"({"obstacleData":[],"characterData":[],"obstacleParentData":{"localPos":)"
+                       R"({"x":0,"y":0,"z":0},"localRot":{"x":0,"y":0,"z":0,"w":1}},)"
+                       R"("characterParentData":{"localPos":{"x":0,"y":0,"z":0},"localRot":)"
+                       R"({"x":0,"y":0,"z":0,"w":1}},"destinations":[],"anchorUUID":"none"})",
+                       "anchorUUID: expected a UUID text"},
+        // Too large for a float: refused by the reader, not escaping as the library's exception.
+        UnreadableCase{"NumberOverflow",
+                       FileWithObstacles(Obstacle(R"({"x":1,"y":1.1e380,"z":2})", ROT, SCALE), 1),
+                       "number overflow parsing '1.1e380' (in obstacleData[0].localPos.y)"},
+        // The zero quaternion would put the content at NaN.
+        UnreadableCase{"ZeroRotation",
+                       FileWithObstacles(Obstacle(POS, R"({"x":0,"y":0,"z":0,"w":0})", SCALE), 1),
+                       "obstacleData[0].localRot: expected a rotation"},
+        UnreadableCase{"RotationTooShortToNormalise",
+                       FileWithObstacles(Obstacle(POS, R"({"x":1e-30,"y":0,"z":0,"w":0})", SCALE), 1),
+                       "obstacleData[0].localRot: expected a rotation"},
+        UnreadableCase{"NegativeScale", FileWithObstacles(Obstacle(POS, ROT, R"({"x":1,"y":-0.5,"z":1})"), 1),
+                       "obstacleData[0].localScale.y: expected a scale >= 0"},
+        UnreadableCase{
+            "DuplicateMember",
+            FileWithObstacles(
+                R"({"localPos":{"x":1,"y":0,"z":2,"x":5},"localRot":{"x":0,"y":0,"z":0,"w":1},"localScale":{"x":1,"y":1,"z":1}})",
+                1),
+            "obstacleData[0].localPos.x: member \"x\" appears more than once"},
+        UnreadableCase{"WrongType", FileWithObstacles(Obstacle(POS, ROT, R"({"x":1,"y":true,"z":1})"), 1),
+                       "obstacleData[0].localScale.y: expected a finite number"},
+        // The navigation mesh could carve no more: refused before anything is built.
+        UnreadableCase{"TooManyObstacles",
+                       FileWithObstacles(Obstacle(POS, ROT, SCALE), SaveData::MAX_OBSTACLES + 1),
+                       "obstacleData: 257 entries, more than the 256 a save file may hold"},
+        UnreadableCase{"TooDeep", std::string(100, '['), "nested deeper than 8 levels"},
+        UnreadableCase{
+            "TooLarge", std::string(SaveData::MAX_FILE_BYTES + 1, '['),
+            "more than the largest allowed (" + std::to_string(SaveData::MAX_FILE_BYTES) + " bytes)"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
 
 // ---- Erasing the anchor -----------------------------------------------------------------------------

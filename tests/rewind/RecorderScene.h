@@ -13,6 +13,7 @@
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
@@ -104,7 +105,9 @@ public:
             recorder->animator = animator;
             recorder->rewindTrail = trail;
             recorder->saveInterval = saveInterval;
-            recorder->positionIndicatorPrefab = {"Marker", nullptr};
+            recorder->positionIndicatorPrefab = {"Markers", [](platform::Node& markers) {
+                                                     markers.AddComponent<platform::InstancedMeshRenderer>();
+                                                 }};
             recorder->trailMeshPrefab = {"TrailTube", [](platform::Node& tube) {
                                              tube.SetLayer(TUBE_LAYER);
                                              tube.AddComponent<platform::MeshCollider>();

@@ -105,8 +105,9 @@ TEST(RewindableStartUp, WithoutTheNamedParentsMarkersAndTubeStandAtTheRoot) {
 
     s.recorder->SetRecording(true);
     s.Tick();
-    ASSERT_EQ(s.recorder->indicators.size(), 1U);
-    EXPECT_EQ(s.recorder->indicators[0]->GetParent(), nullptr);
+    ASSERT_NE(s.recorder->indicators.Get(), nullptr);
+    EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), 1U);
+    EXPECT_EQ(s.recorder->indicators->GetNode().GetParent(), nullptr);
 }
 
 // Recording.
@@ -143,7 +144,7 @@ TEST(RewindableRecording, SnapshotsFollowTheIntervalInScaledGameTime) {
             }
         }
         EXPECT_EQ(taken, c.snapshotFrames);
-        EXPECT_EQ(s.recorder->indicators.size(), s.recorder->characterRewindStates.size());
+        EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), s.recorder->characterRewindStates.size());
     }
 }
 
@@ -200,15 +201,13 @@ TEST(RewindableRecording, RecordsTheWalkWithAMarkerPerSnapshotAndBuildsTheTubeOn
     const std::int32_t n = r.GetStateCount();
     ASSERT_GE(n, 10);  // about 4 s of walking, a snapshot every 0.25 s
 
-    // A marker per snapshot, where the character stood, unturned.
-    ASSERT_EQ(r.indicators.size(), states.size());
+    // A marker per snapshot, where the character stood, all drawn by one node below the markers' parent.
+    ASSERT_NE(r.indicators.Get(), nullptr);
+    EXPECT_EQ(r.indicators->GetNode().GetParent(), s.markerParent);
+    ASSERT_EQ(r.indicators->GetInstanceCount(), states.size());
     for (std::size_t i = 0; i < states.size(); ++i) {
         SCOPED_TRACE(i);
-        const platform::Node* marker = r.indicators[i].Get();
-        ASSERT_NE(marker, nullptr);
-        EXPECT_EQ(marker->GetParent(), s.markerParent);
-        ExpectNear(marker->GetPosition(), s.World(states[i]));
-        EXPECT_EQ(marker->GetRotation(), Quat::Identity());
+        ExpectNear(r.indicators->GetInstanceWorldPosition(i), s.World(states[i]));
     }
     ExpectNear(s.World(states.front()), {-3.0F, 0.0F, 0.0F}, 0.05F);
     EXPECT_LE(HorizontalDistance(s.World(states.back()), {2.0F, 0.0F, 1.0F}), 1.3F * r.saveInterval + 0.15F);
@@ -262,7 +261,7 @@ TEST(RewindableRecording, ACharacterThatNeverArrivesStopsRecordingAfterTheLonges
     // Eight snapshots of 0.25 s make two seconds; then it stops as if it had arrived, tube and all.
     EXPECT_FALSE(s.recorder->GetRecording());
     EXPECT_EQ(s.recorder->GetStateCount(), 8);
-    EXPECT_EQ(s.recorder->indicators.size(), 8U);
+    EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), 8U);
     EXPECT_EQ(s.recorder->currentStateIndex, 7);
     EXPECT_FALSE(s.trail->emitting);
 }
@@ -277,29 +276,25 @@ TEST(RewindableReset, WhileRecordingStartsAgainFromEmptyLists) {
     s.Tick(40);  // snapshots in frames 1, 17 and 33
     ASSERT_EQ(s.recorder->GetStateCount(), 3);
     ASSERT_GE(s.trail->GetPositionCount(), 2U);
-    const std::vector<platform::NodeHandle> markers = s.recorder->indicators;
+    ASSERT_EQ(s.recorder->indicators->GetInstanceCount(), 3U);
     const float lastSave = s.recorder->lastSave;
     s.animator->SetSpeed(0.0F);
     s.recorder->SetResuming(true);
 
     s.recorder->ResetTrail();
     EXPECT_EQ(s.recorder->GetStateCount(), 0);
-    EXPECT_TRUE(s.recorder->indicators.empty());
+    EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), 0U);
     EXPECT_EQ(s.trail->GetPositionCount(), 0U);
     EXPECT_EQ(s.animator->GetSpeed(), 1.0F);
     EXPECT_FALSE(s.recorder->GetResuming());
     EXPECT_TRUE(s.recorder->GetRecording());
     EXPECT_TRUE(s.trail->emitting);
     EXPECT_EQ(s.recorder->lastSave, lastSave);
-    s.Tick();
-    for (const platform::NodeHandle& marker : markers) {
-        EXPECT_FALSE(marker);
-    }
 
     // The next snapshot comes once the interval has passed since the last one.
     ASSERT_TRUE(s.TickUntil([&] { return s.recorder->GetStateCount() == 1; }, 64));
     EXPECT_EQ(s.scene.GetTime() - lastSave, s.recorder->saveInterval);
-    EXPECT_EQ(s.recorder->indicators.size(), 1U);
+    EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), 1U);
 }
 
 TEST(RewindableReset, AfterARewindEmptiesTheTubeAndLetsTheFigurePlayAgain) {
@@ -310,7 +305,7 @@ TEST(RewindableReset, AfterARewindEmptiesTheTubeAndLetsTheFigurePlayAgain) {
     ASSERT_EQ(s.animator->GetSpeed(), 0.0F);
     const Vec3 pointed = s.World(s.recorder->characterRewindStates[2]) + ABOVE;
     ASSERT_TRUE(s.CastAtTube(pointed, DOWN));
-    const std::vector<platform::NodeHandle> markers = s.recorder->indicators;
+    ASSERT_GT(s.recorder->indicators->GetInstanceCount(), 0U);
 
     s.recorder->ResetTrail();
     EXPECT_EQ(s.animator->GetSpeed(), 1.0F);
@@ -321,10 +316,7 @@ TEST(RewindableReset, AfterARewindEmptiesTheTubeAndLetsTheFigurePlayAgain) {
     EXPECT_FALSE(s.recorder->GetRecording());
     EXPECT_FALSE(s.trail->emitting);
     EXPECT_EQ(s.recorder->currentStateIndex, 2);
-    s.Tick();
-    for (const platform::NodeHandle& marker : markers) {
-        EXPECT_FALSE(marker);
-    }
+    EXPECT_EQ(s.recorder->indicators->GetInstanceCount(), 0U);
 }
 
 TEST(RewindableLifecycle, DestroyingTheCharacterDestroysItsTubeAndMarkers) {
@@ -333,20 +325,30 @@ TEST(RewindableLifecycle, DestroyingTheCharacterDestroysItsTubeAndMarkers) {
     s.recorder->SetRecording(true);
     s.character->StartWalkingTowards({2.0F, 0.0F, 1.0F}, false);
     s.Tick(40);
-    const std::vector<platform::NodeHandle> markers = s.recorder->indicators;
-    ASSERT_EQ(markers.size(), 3U);
+    ASSERT_EQ(s.recorder->indicators->GetInstanceCount(), 3U);
+    const platform::NodeHandle markers = &s.recorder->indicators->GetNode();
     const platform::NodeHandle tube = &s.recorder->rewindTrailMesh->GetNode();
 
-    // One marker goes elsewhere first; the recorder skips it.
-    s.scene.Destroy(*markers[1].Get());
-    s.Tick();
-    ASSERT_FALSE(markers[1]);
     s.scene.Destroy(*s.root);
     s.Tick();
     EXPECT_FALSE(tube);
-    for (const platform::NodeHandle& marker : markers) {
-        EXPECT_FALSE(marker);
-    }
+    EXPECT_FALSE(markers);
+}
+
+TEST(RewindableLifecycle, MarkersDestroyedElsewhereFirstAreSkipped) {
+    RecorderScene s;
+    s.Tick();
+    s.recorder->SetRecording(true);
+    s.Tick(20);
+    s.scene.Destroy(s.recorder->indicators->GetNode());
+    s.Tick(20);  // snapshots go on without markers
+    EXPECT_EQ(s.recorder->GetStateCount(), 3);
+    s.recorder->ResetTrail();
+    EXPECT_EQ(s.recorder->GetStateCount(), 0);
+    const platform::NodeHandle tube = &s.recorder->rewindTrailMesh->GetNode();
+    s.scene.Destroy(*s.root);
+    s.Tick();
+    EXPECT_FALSE(tube);
 }
 
 // Rewind.

@@ -12,6 +12,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -196,10 +197,15 @@ TEST_F(TemplatesTest, CharacterCarriesItsRecorderAndBothGhostTraces) {
         EXPECT_EQ(ghost.GetComponent<MeshClone>()->cloneType, kind);
     }
 
-    // A snapshot marker is only drawn: nothing to pick.
-    platform::Node& marker = scene.Instantiate(recorder->positionIndicatorPrefab);
-    EXPECT_NE(marker.GetComponentInChildren<platform::MeshRenderer>(true), nullptr);
-    EXPECT_EQ(marker.GetComponentInChildren<platform::Collider>(true), nullptr);
+    // Snapshot markers are only drawn, spheres of the marker size from one node: nothing to pick.
+    platform::Node& markers = scene.Instantiate(recorder->positionIndicatorPrefab);
+    const auto* copies = markers.GetComponent<platform::InstancedMeshRenderer>();
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->GetSharedMaterial(), materials.rewindTrail);
+    EXPECT_EQ(copies->instanceScale, Templates::SNAPSHOT_MARKER_DIAMETER);
+    EXPECT_NE(copies->GetDrawnMesh(), nullptr);
+    EXPECT_EQ(markers.GetLocalScale(), Vec3::One());
+    EXPECT_EQ(markers.GetComponentInChildren<platform::Collider>(true), nullptr);
     platform::Node& tube = scene.Instantiate(recorder->trailMeshPrefab);
     EXPECT_NE(tube.GetComponent<TrailMesh>(), nullptr);
 }

@@ -46,6 +46,9 @@ public:
         setenv("XRT_COMPOSITOR_NULL", "1", 1);
         setenv("P_OVERRIDE_ACTIVE_CONFIG", "remote", 1);
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        // The runtime alone, unless the test asks for our layer (UseTestLayer) after this.
+        unsetenv("XR_ENABLE_API_LAYERS");
+        unsetenv("ROOMEVAC_FB_LAYER_HEADSET");
         // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
         // ours.
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -54,6 +57,15 @@ public:
             close(null);
         }
         return true;
+    }
+
+    /// Loads our test API layer (in `layerDirectory`) over the runtime, which plays `headsetScript` with
+    /// the session: "on:0.3 off:0.5 on" keeps the headset on 0.3 s once focused, takes it off for 0.5 s,
+    /// and puts it on again; "unfocused", "exit" and "lost" are the other steps.
+    static void UseTestLayer(const std::string& layerDirectory, const std::string& headsetScript) {
+        setenv("XR_API_LAYER_PATH", layerDirectory.c_str(), 1);
+        setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_ROOMEVAC_fb_extensions", 1);
+        setenv("ROOMEVAC_FB_LAYER_HEADSET", headsetScript.c_str(), 1);
     }
 
     [[nodiscard]] std::uint16_t GetPort() const { return port; }

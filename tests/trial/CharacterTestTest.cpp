@@ -12,6 +12,7 @@
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
@@ -57,7 +58,9 @@ protected:
             recorder->animator = animator;
             recorder->rewindTrail = trail;
             recorder->saveInterval = 0.25F;
-            recorder->positionIndicatorPrefab = {"Marker", nullptr};
+            recorder->positionIndicatorPrefab = {"Markers", [](platform::Node& markers) {
+                                                     markers.AddComponent<platform::InstancedMeshRenderer>();
+                                                 }};
             recorder->trailMeshPrefab = {"TrailTube", [](platform::Node& tube) {
                                              tube.SetLayer(TRAIL_LAYER);
                                              tube.AddComponent<platform::MeshCollider>();

@@ -9,6 +9,8 @@ namespace platform {
 struct AnchorPose {
     Vec3 position;  ///< Metres.
     Quat rotation;
+
+    bool operator==(const AnchorPose&) const = default;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/anchors/AnchorFaults.h"
 #include "platform/anchors/AnchorPose.h"
 #include "platform/anchors/SpatialAnchor.h"
 #include "platform/anchors/UnboundAnchor.h"
@@ -66,6 +67,9 @@ public:
     /// Runs the requests queued in earlier frames and calls their completions. Called once per frame
     /// (SpatialAnchorSystem does it).
     virtual void DeliverCompletions() = 0;
+
+    /// Failures this service produces on purpose (tests, scripted sessions); every back end honours them.
+    AnchorFaults faults;
 
 protected:
     /// Attaches a pending handle that reports to this service.

@@ -14,38 +14,6 @@
 namespace platform {
 namespace {
 
-Json ToJson(const Vec3& v) {
-    Json json = Json::object();
-    json["x"] = v.x;
-    json["y"] = v.y;
-    json["z"] = v.z;
-    return json;
-}
-
-Json ToJson(const Quat& q) {
-    Json json = Json::object();
-    json["x"] = q.x;
-    json["y"] = q.y;
-    json["z"] = q.z;
-    json["w"] = q.w;
-    return json;
-}
-
-const Json& Member(const Json& object, const char* name, const std::string& where) {
-    if (!object.is_object() || !object.contains(name)) {
-        throw JsonError(where + ": missing \"" + name + "\"");
-    }
-    return object[name];
-}
-
-float Number(const Json& object, const char* name, const std::string& where) {
-    const Json& value = Member(object, name, where);
-    if (!value.is_number()) {
-        throw JsonError(where + ": \"" + name + "\" is not a number");
-    }
-    return value.get<float>();
-}
-
 /// The handle, or nullptr once it is destroyed or released (its removal may still be pending).
 SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle) {
     SpatialAnchor* anchor = handle.Get();
@@ -78,20 +46,27 @@ SpatialAnchor& LocalAnchorService::CreateAnchor(Node& node) {
     SpatialAnchor& anchor = AttachHandle(node);
     records[&anchor] = {Handle<SpatialAnchor>(anchor),
                         origin.WorldToRoom({node.GetPosition(), node.GetRotation()})};
-    Enqueue([this, handle = Handle<SpatialAnchor>(anchor)] {
+    const Outcome outcome = TakeFailure(AnchorFailure::create, faults.create);
+    Enqueue(outcome, [this, outcome, handle = Handle<SpatialAnchor>(anchor)] {
         SpatialAnchor* made = handle.Get();
         // Bound or released in the meantime: no new anchor.
-        if (made != nullptr && Owns(*made) && made->GetState() == SpatialAnchor::State::pending) {
-            MarkCreated(*made, Uuid::Generate(), SpatialAnchor::State::created, true);
+        if (made == nullptr || !Owns(*made) || made->GetState() != SpatialAnchor::State::pending) {
+            return;
         }
+        if (outcome != Outcome::normal) {
+            Log::Error("Cannot create a spatial anchor: the anchor service failed");
+            return;
+        }
+        MarkCreated(*made, Uuid::Generate(), SpatialAnchor::State::created, true);
     });
     return anchor;
 }
 
 void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion) {
-    const bool fail = TakeFailure(AnchorFailure::save);
-    Enqueue([this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
-             completion = std::move(completion)] {
+    const Outcome outcome = TakeFailure(AnchorFailure::save, faults.save);
+    const bool fail = outcome != Outcome::normal;
+    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+                      completion = std::move(completion)] {
         SpatialAnchor* target = LiveHandle(handle);
         const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
         bool success = false;
@@ -122,9 +97,10 @@ void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion
 }
 
 void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completion) {
-    const bool fail = TakeFailure(AnchorFailure::erase);
-    Enqueue([this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
-             completion = std::move(completion)] {
+    const Outcome outcome = TakeFailure(AnchorFailure::erase, faults.erase);
+    const bool fail = outcome != Outcome::normal;
+    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+                      completion = std::move(completion)] {
         SpatialAnchor* target = LiveHandle(handle);
         const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
         bool success = false;
@@ -148,15 +124,18 @@ void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completio
 bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t maxCount,
                                      float /*timeoutSeconds*/, LoadUnboundCompletion completion) {
     // The local store answers in the next frame, well within any time-out.
-    if (TakeFailure(AnchorFailure::requestRefused)) {
+    const Outcome request = TakeFailure(AnchorFailure::requestRefused, faults.load);
+    if (request == Outcome::fail) {
         return false;
     }
     if (uuids.empty() || maxCount == 0) {
         Log::Error("Refused spatial anchor request: it asks for no anchors");
         return false;
     }
-    const bool notFound = TakeFailure(AnchorFailure::notFound);
-    Enqueue([this, notFound, uuids, maxCount, completion = std::move(completion)] {
+    const Outcome search =
+        request == Outcome::timeOut ? Outcome::timeOut : TakeFailure(AnchorFailure::notFound, faults.find);
+    const bool notFound = search != Outcome::normal;
+    Enqueue(search, [this, notFound, uuids, maxCount, completion = std::move(completion)] {
         std::vector<UnboundAnchor> result;
         std::vector<StoredAnchor> stored;
         if (!notFound) {
@@ -191,8 +170,9 @@ bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t
 
 void LocalAnchorService::Localize(const UnboundAnchor& anchor, float /*timeoutSeconds*/,
                                   LocalizeCompletion completion) {
-    const bool fail = TakeFailure(AnchorFailure::localization);
-    Enqueue([this, fail, anchor, completion = std::move(completion)] {
+    const Outcome outcome = TakeFailure(AnchorFailure::localization, faults.localize);
+    const bool fail = outcome != Outcome::normal;
+    Enqueue(outcome, [this, fail, anchor, completion = std::move(completion)] {
         const auto entry = found.find(anchor.GetId());
         const bool known = entry != found.end() && entry->second.uuid == anchor.GetUuid();
         if (!known) {
@@ -249,7 +229,8 @@ void LocalAnchorService::DeliverCompletions() {
     std::vector<Request> due;
     std::vector<Request> later;
     for (auto& request : requests) {
-        (request.frame < frame ? due : later).push_back(std::move(request));
+        const bool ready = request.frame < frame && scene.GetTimePrecise() >= request.notBefore;
+        (ready ? due : later).push_back(std::move(request));
     }
     requests = std::move(later);
     for (auto& request : due) {
@@ -279,16 +260,29 @@ void LocalAnchorService::OnHandleReleased(SpatialAnchor& anchor) {
 }
 
 void LocalAnchorService::Enqueue(std::function<void()> run) {
-    requests.push_back({scene.GetFrameCount(), std::move(run)});
+    Enqueue(Outcome::normal, std::move(run));
 }
 
-bool LocalAnchorService::TakeFailure(AnchorFailure failure) {
+void LocalAnchorService::Enqueue(Outcome outcome, std::function<void()> run) {
+    const double delay = outcome == Outcome::timeOut ? std::max(0.0F, faults.timeOutSeconds) : 0.0F;
+    requests.push_back({scene.GetFrameCount(), scene.GetTimePrecise() + delay, std::move(run)});
+}
+
+LocalAnchorService::Outcome LocalAnchorService::TakeFailure(AnchorFailure failure, AnchorFaults::Mode mode) {
     int& due = failuresDue.at(static_cast<std::size_t>(failure));
-    if (due == 0) {
-        return false;
+    if (due > 0) {
+        --due;
+        return Outcome::fail;
     }
-    --due;
-    return true;
+    switch (mode) {
+        case AnchorFaults::Mode::none:
+            return Outcome::normal;
+        case AnchorFaults::Mode::fail:
+            return Outcome::fail;
+        case AnchorFaults::Mode::timeOut:
+            return Outcome::timeOut;
+    }
+    return Outcome::normal;
 }
 
 bool LocalAnchorService::IsBoundHere(const Uuid& uuid) const {
@@ -298,47 +292,17 @@ bool LocalAnchorService::IsBoundHere(const Uuid& uuid) const {
     });
 }
 
-std::vector<LocalAnchorService::StoredAnchor> LocalAnchorService::ReadStore() const {
+std::vector<StoredAnchor> LocalAnchorService::ReadStore() const {
     if (!FileStore::Exists(dataDirectory, STORE_FILE_NAME)) {
         return {};
     }
     const std::string where = (dataDirectory / STORE_FILE_NAME).string();
-    const Json root = ParseJson(FileStore::ReadAll(dataDirectory, STORE_FILE_NAME), where);
-    const Json& list = Member(root, "anchors", where);
-    if (!list.is_array()) {
-        throw JsonError(where + ": \"anchors\" is not an array");
-    }
-    std::vector<StoredAnchor> anchors;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = where + ": anchor " + std::to_string(i);
-        const Json& uuidText = Member(list[i], "uuid", entry);
-        const auto uuid = uuidText.is_string() ? Uuid::Parse(uuidText.get<std::string>()) : std::nullopt;
-        if (!uuid.has_value()) {
-            throw JsonError(entry + ": \"uuid\" is not a UUID");
-        }
-        const Json& position = Member(list[i], "position", entry);
-        const Json& rotation = Member(list[i], "rotation", entry);
-        anchors.push_back(
-            {*uuid,
-             {{Number(position, "x", entry), Number(position, "y", entry), Number(position, "z", entry)},
-              {Number(rotation, "x", entry), Number(rotation, "y", entry), Number(rotation, "z", entry),
-               Number(rotation, "w", entry)}}});
-    }
-    return anchors;
+    return AnchorStoreFile::Parse(
+        FileStore::ReadAll(dataDirectory, STORE_FILE_NAME, AnchorStoreFile::MAX_FILE_BYTES), where);
 }
 
 void LocalAnchorService::WriteStore(const std::vector<StoredAnchor>& anchors) const {
-    Json list = Json::array();
-    for (const auto& each : anchors) {
-        Json entry = Json::object();
-        entry["uuid"] = each.uuid.ToString();
-        entry["position"] = ToJson(each.roomPose.position);
-        entry["rotation"] = ToJson(each.roomPose.rotation);
-        list.push_back(std::move(entry));
-    }
-    Json root = Json::object();
-    root["anchors"] = std::move(list);
-    FileStore::WriteAtomic(dataDirectory, STORE_FILE_NAME, DumpCompact(root));
+    FileStore::WriteAtomic(dataDirectory, STORE_FILE_NAME, AnchorStoreFile::Write(anchors));
 }
 
 bool LocalAnchorService::ChangeStore(const char* what, const Uuid& uuid,

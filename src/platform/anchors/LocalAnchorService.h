@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/anchors/AnchorService.h"
+#include "platform/anchors/AnchorStoreFile.h"
 #include "platform/anchors/TrackingOrigin.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ class Scene;
 
 /// A failure that LocalAnchorService can be told to produce, for tests.
 enum class AnchorFailure {
+    create,          ///< The handle never becomes an anchor.
     save,            ///< Save completes with false.
     erase,           ///< Erase completes with false.
     requestRefused,  ///< LoadUnbound returns false and never completes.
@@ -57,10 +59,6 @@ protected:
     void OnHandleReleased(SpatialAnchor& anchor) override;
 
 private:
-    struct StoredAnchor {
-        Uuid uuid;
-        AnchorPose roomPose;
-    };
     /// What the service keeps for each handle it attached.
     struct HandleRecord {
         Handle<SpatialAnchor> handle;
@@ -74,8 +72,11 @@ private:
     };
     struct Request {
         std::int64_t frame;  ///< Frame in which it was made; it runs in a later one.
+        double notBefore;    ///< Game time before which it does not run (a request that times out).
         std::function<void()> run;
     };
+    /// What an injected fault makes of one request.
+    enum class Outcome { normal, fail, timeOut };
 
     const Scene& scene;
     std::filesystem::path dataDirectory;
@@ -89,7 +90,10 @@ private:
     bool delivering = false;
 
     void Enqueue(std::function<void()> run);
-    bool TakeFailure(AnchorFailure failure);
+    /// A request that a fault may make fail late (Outcome::timeOut).
+    void Enqueue(Outcome outcome, std::function<void()> run);
+    /// A failure asked for with FailNext, else the standing fault of `mode`.
+    Outcome TakeFailure(AnchorFailure failure, AnchorFaults::Mode mode);
     [[nodiscard]] bool IsBoundHere(const Uuid& uuid) const;
     /// Throws StorageError or JsonError naming the store when it cannot be read.
     [[nodiscard]] std::vector<StoredAnchor> ReadStore() const;

@@ -41,7 +41,13 @@ void AnimationClip::AddPositionKey(std::string_view bone, float time, const Vec3
 
 void AnimationClip::AddRotationKey(std::string_view bone, float time, const Quat& rotation) {
     CheckTime(time);
-    InsertKey(TrackFor(bone).rotations, time, rotation.Normalized());
+    Track& track = TrackFor(bone);
+    InsertKey(track.rotations, time, rotation.Normalized());
+    const std::vector<Key<Quat>>& keys = track.rotations;
+    track.rotationArcs.clear();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        track.rotationArcs.emplace_back(keys[i].value, keys[(i + 1) % keys.size()].value);
+    }
 }
 
 float AnimationClip::ClipTime(double normalizedTime) const {
@@ -59,12 +65,15 @@ void AnimationClip::SampleTrack(std::size_t track, float time, BonePose& pose) c
     }
     const Track& t = tracks[track];
     if (!t.positions.empty()) {
-        pose.position = Sample(t.positions, time,
-                               [](const Vec3& a, const Vec3& b, float s) { return Vec3::Lerp(a, b, s); });
+        pose.position = Sample(t.positions, time, [&](std::size_t from, std::size_t to, float s) {
+            return Vec3::Lerp(t.positions[from].value, t.positions[to].value, s);
+        });
     }
     if (!t.rotations.empty()) {
-        pose.rotation = Sample(t.rotations, time,
-                               [](const Quat& a, const Quat& b, float s) { return Quat::Slerp(a, b, s); });
+        // From a key to the next, or from the last back to the first: the arc that starts at `from`.
+        pose.rotation = Sample(t.rotations, time, [&](std::size_t from, std::size_t /*to*/, float s) {
+            return t.rotationArcs[from].At(s);
+        });
     }
 }
 
@@ -73,7 +82,7 @@ AnimationClip::Track& AnimationClip::TrackFor(std::string_view bone) {
     if (index >= 0) {
         return tracks[static_cast<std::size_t>(index)];
     }
-    tracks.push_back({std::string(bone), {}, {}});
+    tracks.push_back({std::string(bone), {}, {}, {}});
     return tracks.back();
 }
 
@@ -100,11 +109,12 @@ T AnimationClip::Sample(const std::vector<Key<T>>& keys, float time, Mix mix) co
             return next == keys.begin() ? first.value : last.value;
         }
         const float since = next == keys.end() ? time - last.time : time + length - last.time;
-        return mix(last.value, first.value, since / gap);
+        return mix(keys.size() - 1, 0, since / gap);
     }
     const Key<T>& before = *(next - 1);
     const float span = next->time - before.time;
-    return mix(before.value, next->value, span > 0.0F ? (time - before.time) / span : 1.0F);
+    const auto after = static_cast<std::size_t>(next - keys.begin());
+    return mix(after - 1, after, span > 0.0F ? (time - before.time) / span : 1.0F);
 }
 
 }  // namespace platform

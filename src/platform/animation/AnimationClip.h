@@ -6,6 +6,7 @@
 
 #include "platform/animation/BonePose.h"
 #include "platform/math/Quat.h"
+#include "platform/math/QuatArc.h"
 #include "platform/math/Vec3.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ public:
         std::string bone;                  ///< Name of the bone node below the animated figure.
         std::vector<Key<Vec3>> positions;  ///< Sorted by time; empty: the position is not animated.
         std::vector<Key<Quat>> rotations;  ///< Sorted by time; empty: the rotation is not animated.
+        /// Arc i leads from rotation key i to the next; the last one from the last key back to the first.
+        std::vector<QuatArc> rotationArcs;
     };
 
     /// Throws std::invalid_argument unless `length` is a positive number of seconds.
@@ -54,6 +57,7 @@ private:
 
     Track& TrackFor(std::string_view bone);
     void CheckTime(float time) const;
+    /// `mix(from, to, s)` blends key `from` into key `to` by `s`.
     template <class T, class Mix>
     T Sample(const std::vector<Key<T>>& keys, float time, Mix mix) const;
 };

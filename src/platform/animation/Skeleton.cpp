@@ -12,6 +12,7 @@ Skeleton Skeleton::Find(const Node& root, const std::vector<std::string>& names)
     skeleton.bones.reserve(names.size());
     for (const std::string& name : names) {
         skeleton.bones.emplace_back(root.FindChild(name));
+        skeleton.nodes.push_back(skeleton.bones.back().Get());
     }
     return skeleton;
 }
@@ -22,6 +23,7 @@ Skeleton Skeleton::Collect(Node& root) {
         if (&node != &root) {
             skeleton.names.push_back(node.GetName());
             skeleton.bones.emplace_back(node);
+            skeleton.nodes.push_back(&node);
         }
     });
     return skeleton;
@@ -45,10 +47,11 @@ std::vector<BonePose> Skeleton::CapturePose() const {
 void Skeleton::ApplyPose(const std::vector<BonePose>& pose) const {
     const std::size_t count = std::min(pose.size(), bones.size());
     for (std::size_t i = 0; i < count; ++i) {
-        Node* node = bones[i].Get();
-        if (node == nullptr) {
+        // Every frame, for every bone: a check that the node still lives, without taking a reference.
+        if (bones[i].Weak().expired()) {
             continue;
         }
+        Node* node = nodes[i];
         if (node->GetLocalPosition() != pose[i].position) {
             node->SetLocalPosition(pose[i].position);
         }

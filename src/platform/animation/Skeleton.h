@@ -39,6 +39,7 @@ public:
 private:
     std::vector<std::string> names;
     std::vector<NodeHandle> bones;
+    std::vector<Node*> nodes;  ///< The bones' nodes, to be used only while their handle has not expired.
 };
 
 }  // namespace platform

@@ -50,6 +50,10 @@ float NavMeshAgent::RemainingDistance() const {
     return IsActiveAndEnabled() ? World().AgentRemainingDistance(*this) : 0.0F;
 }
 
+bool NavMeshAgent::IsRemainingDistanceAtMost(float distance) const {
+    return IsActiveAndEnabled() ? World().AgentRemainingDistanceAtMost(*this, distance) : 0.0F <= distance;
+}
+
 Vec3 NavMeshAgent::GetVelocity() const {
     return IsActiveAndEnabled() ? World().AgentVelocity(*this) : Vec3::Zero();
 }

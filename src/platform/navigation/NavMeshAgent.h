@@ -65,6 +65,9 @@ public:
     /// Distance along the path's corners to its end, metres: +infinity while the path is pending (or could
     /// not be planned), 0 without a destination.
     [[nodiscard]] float RemainingDistance() const;
+    /// RemainingDistance() <= `distance`, without planning the path's corners while the straight line to
+    /// its end is already longer: the test a per-frame arrival check wants.
+    [[nodiscard]] bool IsRemainingDistanceAtMost(float distance) const;
     /// World velocity, m/s.
     [[nodiscard]] Vec3 GetVelocity() const;
     /// Writes the positions of the nearest crowd members (as of the last crowd step, nearest first, within

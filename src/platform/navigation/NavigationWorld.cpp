@@ -32,8 +32,9 @@ constexpr int QUERY_NODES = 4096;
 constexpr int MAX_PATH_POLYS = 256;
 constexpr int MAX_STRAIGHT_PATH = 128;
 constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
-constexpr float ARRIVE_EPSILON = 0.01F;    // this close to the end the agent is put onto it
-constexpr float TURN_MIN_SPEED = 0.05F;    // slower than this the node keeps its facing
+constexpr float STRAIGHT_LINE_MARGIN = 1e-4F;  // relative, for lower bounds of path lengths
+constexpr float ARRIVE_EPSILON = 0.01F;        // this close to the end the agent is put onto it
+constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keeps its facing
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
@@ -334,7 +335,8 @@ void NavigationWorld::BuildMesh() {
     if (!d.navMesh || !d.tileCache || !d.query || !d.crowd || dtStatusFailed(d.navMesh->init(&meshParams)) ||
         dtStatusFailed(d.tileCache->init(&cacheParams, &d.allocator, &d.compressor, &d.meshProcess)) ||
         dtStatusFailed(d.query->init(d.navMesh.get(), QUERY_NODES)) ||
-        !d.crowd->init(settings.maxAgents, settings.maxAgentRadius, d.navMesh.get())) {
+        !d.crowd->init(std::max(settings.maxAgents, static_cast<int>(agents.size())), settings.maxAgentRadius,
+                       d.navMesh.get())) {
         throw std::runtime_error("out of memory creating the navigation mesh");
     }
     FloorTiles::AddTo(settings, g, d.compressor, *d.tileCache, *d.navMesh);
@@ -441,6 +443,10 @@ dtNavMesh* NavigationWorld::GetDetourNavMesh() const {
     return detour ? detour->navMesh.get() : nullptr;
 }
 
+dtCrowd* NavigationWorld::GetDetourCrowd() const {
+    return detour ? detour->crowd.get() : nullptr;
+}
+
 void NavigationWorld::FrameStep(Scene& scene) {
     EnsureBuilt();
     // 1. Obstacles: changed footprints go to the tile cache once it has finished the last batch.
@@ -471,7 +477,7 @@ void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
     const bool known = std::any_of(obstacles.begin(), obstacles.end(),
                                    [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
     if (!known) {
-        obstacles.push_back({&obstacle, {}, false, false, {}});
+        obstacles.push_back({&obstacle, {}, false, {}});
     }
 }
 
@@ -536,10 +542,10 @@ void NavigationWorld::SyncObstacles() {
                 return;
             }
             if (dtStatusFailed(status)) {
-                if (!record.reportedFull) {
+                if (!reportedObstaclesFull) {
                     Log::Error("Navigation: no room for more obstacles (maxObstaclePieces " +
                                std::to_string(settings.maxObstaclePieces) + "); a box is not carved");
-                    record.reportedFull = true;
+                    reportedObstaclesFull = true;
                 }
                 break;
             }
@@ -601,6 +607,36 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
            a.updateFlags == b.updateFlags;
 }
 
+/// Adds a copy of `from` to `to`: place, motion, corridor and target. A path still being searched for
+/// is asked for again, as the search belonged to the old crowd. Returns the new index.
+int MoveAgent(const dtCrowdAgent& from, dtCrowd& to) {
+    const int index = to.addAgent(from.npos, &from.params);
+    if (index < 0) {
+        return index;
+    }
+    dtCrowdAgent& copy = *to.getEditableAgent(index);
+    copy.state = from.state;
+    copy.partial = from.partial;
+    copy.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                              from.corridor.getPathCount());
+    copy.desiredSpeed = from.desiredSpeed;
+    std::copy(std::begin(from.disp), std::end(from.disp), std::begin(copy.disp));
+    std::copy(std::begin(from.dvel), std::end(from.dvel), std::begin(copy.dvel));
+    std::copy(std::begin(from.nvel), std::end(from.nvel), std::begin(copy.nvel));
+    std::copy(std::begin(from.vel), std::end(from.vel), std::begin(copy.vel));
+    copy.topologyOptTime = from.topologyOptTime;
+    if (IsPending(from.targetState)) {
+        to.requestMoveTarget(index, from.targetRef, from.targetPos);
+        return index;
+    }
+    copy.targetState = from.targetState;
+    copy.targetRef = from.targetRef;
+    std::copy(std::begin(from.targetPos), std::end(from.targetPos), std::begin(copy.targetPos));
+    copy.targetReplan = from.targetReplan;
+    copy.targetReplanTime = from.targetReplanTime;
+    return index;
+}
+
 void ZeroVelocity(dtCrowdAgent& agent) {
     std::fill(agent.vel, agent.vel + 3, 0.0F);
     std::fill(agent.nvel, agent.nvel + 3, 0.0F);
@@ -634,6 +670,28 @@ void NavigationWorld::RemoveFromCrowd(NavMeshAgent& agent) {
     agent.state.remainingStep = std::numeric_limits<std::uint64_t>::max();
 }
 
+bool NavigationWorld::GrowCrowd() {
+    dtCrowd& old = *detour->crowd;
+    const int capacity = old.getAgentCount();
+    if (capacity > std::numeric_limits<int>::max() / 2) {
+        return false;
+    }
+    std::unique_ptr<dtCrowd, CrowdFree> grown(dtAllocCrowd());
+    if (!grown || !grown->init(capacity * 2, settings.maxAgentRadius, detour->navMesh.get())) {
+        return false;
+    }
+    for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i) {
+        grown->setObstacleAvoidanceParams(i, old.getObstacleAvoidanceParams(i));
+    }
+    for (NavMeshAgent* agent : agents) {
+        if (agent->state.crowdIndex >= 0) {
+            agent->state.crowdIndex = MoveAgent(*old.getAgent(agent->state.crowdIndex), *grown);
+        }
+    }
+    detour->crowd = std::move(grown);
+    return true;
+}
+
 bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
     if (!IsFinite(position)) {
         return AgentOnMesh(agent);
@@ -651,11 +709,14 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
     }
     const Float3 at = ToFloat3(nearest);
     const dtCrowdAgentParams params = MakeParams(agent, agent.state.stopped, settings.maxAgentRadius);
-    const int index = detour->crowd->addAgent(at.data(), &params);
+    int index = detour->crowd->addAgent(at.data(), &params);
+    if (index < 0 && GrowCrowd()) {
+        index = detour->crowd->addAgent(at.data(), &params);
+    }
     if (index < 0) {
         if (!reportedCrowdFull) {
-            Log::Error("Navigation: the crowd is full (maxAgents " + std::to_string(settings.maxAgents) +
-                       "); an agent stays off the mesh");
+            Log::Error("Navigation: the crowd is full (" + std::to_string(detour->crowd->getAgentCount()) +
+                       " agents) and cannot grow; an agent stays off the mesh");
             reportedCrowdFull = true;
         }
         return false;
@@ -950,6 +1011,23 @@ float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const {
         return std::numeric_limits<float>::infinity();
     }
     return PathDistanceToTarget(agent);
+}
+
+bool NavigationWorld::AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const {
+    const NavMeshAgent::State& st = agent.state;
+    if (st.hasDestination && detour && st.crowdIndex >= 0 && st.remainingStep != crowdSteps) {
+        const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+        if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID) {
+            // The walk along the corners is never shorter than the straight line; the margin is far above
+            // what rounding the sum of the legs can take off.
+            const float straight =
+                Vec3::Distance(ToVec3(crowdAgent.npos), ToVec3(crowdAgent.corridor.getTarget()));
+            if (straight > distance + STRAIGHT_LINE_MARGIN * (1.0F + straight)) {
+                return false;
+            }
+        }
+    }
+    return AgentRemainingDistance(agent) <= distance;
 }
 
 Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {

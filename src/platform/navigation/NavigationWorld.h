@@ -11,6 +11,7 @@
 #include "platform/navigation/BoxFootprint.h"
 #include "platform/scene/SceneSystem.h"
 
+class dtCrowd;
 class dtNavMesh;
 struct dtCrowdAgent;
 
@@ -59,7 +60,7 @@ public:
         int maxTileRebuildsPerFrame = 8;
         /// Capacity of the tile cache; a long box takes several pieces. [Limit: 1 .. 65535]
         int maxObstaclePieces = 2048;
-        /// Agents the crowd can hold at once. [Limit: >= 1]
+        /// Agents the crowd holds at first; it doubles whenever an agent finds it full. [Limit: >= 1]
         int maxAgents = 256;
         /// Largest agent radius the crowd handles, metres. [Limit: > 0]
         float maxAgentRadius = 0.6F;
@@ -103,6 +104,8 @@ public:
     [[nodiscard]] float GetTileWorldSize() const;
     /// The Detour mesh itself (tools, benchmarks); nullptr before the first build. Changes with every build.
     [[nodiscard]] dtNavMesh* GetDetourNavMesh() const;
+    /// The Detour crowd the agents walk in (tools, benchmarks); nullptr before the first build.
+    [[nodiscard]] dtCrowd* GetDetourCrowd() const;
 
     void FrameStep(Scene& scene) override;
 
@@ -115,7 +118,6 @@ private:
         NavMeshObstacle* owner = nullptr;
         std::array<Vec3, 8> appliedCorners{};
         bool applied = false;  // the tile cache holds `refs` for `appliedCorners`
-        bool reportedFull = false;
         std::vector<std::uint32_t> refs;
     };
 
@@ -126,8 +128,9 @@ private:
     std::vector<std::uint32_t> orphanRefs;  // pieces of removed obstacles still in the tile cache
     bool cacheIdle = true;
     std::uint64_t crowdSteps = 0;
-    bool reportedCrowdFull = false;
-    bool buildFailed = false;  // no retry each frame until something changes
+    bool reportedCrowdFull = false;      // only when growing the crowd failed
+    bool reportedObstaclesFull = false;  ///< Said once: every box that does not fit would say it again.
+    bool buildFailed = false;            // no retry each frame until something changes
 
     static void Validate(const Settings& value);
     void EnsureBuilt();
@@ -147,6 +150,8 @@ private:
     void DetachAgent(NavMeshAgent& agent);
     bool PlaceAgent(NavMeshAgent& agent, const Vec3& position);
     void RemoveFromCrowd(NavMeshAgent& agent);
+    /// Moves every agent into a crowd of twice the size, keeping its place, motion, path and target.
+    bool GrowCrowd();
     void FollowNode(NavMeshAgent& agent);
     bool RequestDestination(NavMeshAgent& agent, const Vec3& target);
     bool SetAgentDestination(NavMeshAgent& agent, const Vec3& target);
@@ -165,6 +170,7 @@ private:
     [[nodiscard]] bool AgentPathPending(const NavMeshAgent& agent) const;
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
+    [[nodiscard]] bool AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
     std::size_t AgentNeighbourPositions(const NavMeshAgent& agent, std::span<Vec3, 6> out) const;
     void Park(NavMeshAgent& agent, float remaining);

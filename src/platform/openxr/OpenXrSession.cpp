@@ -262,8 +262,7 @@ bool OpenXrSession::PollEvents() {
                 OnStateChanged(reinterpret_cast<const XrEventDataSessionStateChanged&>(event).state);
                 break;
             case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
-                Log::Warning("OpenXR: the runtime is going away; ending");
-                ended = true;
+                End(Ending::instanceLost);
                 break;
             default:
                 context.DispatchEvent(event);
@@ -291,12 +290,46 @@ void OpenXrSession::OnStateChanged(XrSessionState newState) {
             running = false;
             break;
         case XR_SESSION_STATE_LOSS_PENDING:
+            End(Ending::sessionLost);
+            break;
         case XR_SESSION_STATE_EXITING:
-            ended = true;
+            End(exitRequested ? Ending::requested : Ending::runtimeExit);
             break;
         default:
             break;
     }
+}
+
+void OpenXrSession::End(Ending why) {
+    if (ended) {
+        return;
+    }
+    ended = true;
+    ending = why;
+    const std::string message = "OpenXR: " + DescribeEnding();
+    if (why == Ending::requested) {
+        Log::Info(message);
+    } else {
+        Log::Warning(message);  // the user did not ask for it: say so where it shows
+    }
+}
+
+std::string OpenXrSession::DescribeEnding() const {
+    switch (ending) {
+        case Ending::none:
+            return "";
+        case Ending::requested:
+            return "the session ended as asked";
+        case Ending::runtimeExit:
+            return "the runtime " + runtimeName + " ended the session; the application ends";
+        case Ending::sessionLost:
+            return "the runtime " + runtimeName +
+                   " lost the session (the headset was disconnected or the runtime failed); the application "
+                   "ends";
+        case Ending::instanceLost:
+            return "the runtime " + runtimeName + " is going away; the application ends";
+    }
+    return "";
 }
 
 void OpenXrSession::RequestExit() {
@@ -304,7 +337,7 @@ void OpenXrSession::RequestExit() {
     if (running) {
         xrRequestExitSession(context.session);
     } else {
-        ended = true;
+        End(Ending::requested);
     }
 }
 

@@ -16,7 +16,8 @@ namespace platform {
 ///
 /// Lifecycle: READY begins the session, STOPPING ends it (the user took the headset off, or the runtime
 /// wants it back); a later READY begins it again. EXITING, LOSS_PENDING and the loss of the instance end
-/// the application. Input is read only while FOCUSED; frames are made from SYNCHRONIZED on.
+/// the application, saying why (a warning when the application did not ask). Input is read only while
+/// FOCUSED; frames are made from SYNCHRONIZED on.
 class OpenXrSession {
 public:
     /// Every extension the application uses when the runtime offers it, enabled in one list.
@@ -51,6 +52,18 @@ public:
     /// Asks the runtime to end the session; the application ends when it reaches EXITING.
     void RequestExit();
 
+    /// Why the application ends, once PollEvents has said so.
+    enum class Ending {
+        none,          ///< Not ending.
+        requested,     ///< The application asked to exit.
+        runtimeExit,   ///< The runtime asked the application to exit (EXITING unasked).
+        sessionLost,   ///< LOSS_PENDING: the headset or the runtime went away.
+        instanceLost,  ///< The runtime itself is going away.
+    };
+    [[nodiscard]] Ending GetEnding() const { return ending; }
+    /// The ending said for the user; empty while not ending.
+    [[nodiscard]] std::string DescribeEnding() const;
+
     /// Waits for the runtime's next frame and sets the context's predicted display time. Not headless.
     XrFrameState WaitFrame();
     void BeginFrame();
@@ -80,6 +93,7 @@ private:
     bool running = false;
     bool exitRequested = false;
     bool ended = false;
+    Ending ending = Ending::none;
     XrSpace stageSpace = XR_NULL_HANDLE;
     XrReferenceSpaceType baseSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
     XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
@@ -90,6 +104,7 @@ private:
     void ChooseBlendMode();
     void CreateSpaces();
     void OnStateChanged(XrSessionState newState);
+    void End(Ending why);
 };
 
 }  // namespace platform

@@ -317,7 +317,8 @@ void OpenXrXrInput::LocateHands(XrTime time) {
         state.handBones[side].clear();
         state.handPointers[side].reset();
         state.pinching[side] = false;
-        if (handTrackers[side] == XR_NULL_HANDLE) {
+        // Hands are input: only the focused application reads them, whatever the runtime hands out.
+        if (handTrackers[side] == XR_NULL_HANDLE || !session.IsFocused()) {
             continue;
         }
         std::array<XrHandJointLocationEXT, XR_HAND_JOINT_COUNT_EXT> joints{};

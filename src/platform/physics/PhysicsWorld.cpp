@@ -33,8 +33,12 @@ btDefaultCollisionConstructionInfo SmallPools() {
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Only rays are cast: no overlapping pairs are kept, nor looked for when a collider moves.
+    btNullPairCache noPairs;
+    btDbvtBroadphase broadphase{&noPairs};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+
+    Bullet() { broadphase.m_deferedcollide = true; }
 };
 
 /// Walks the broadphase candidates along the ray and keeps the nearest exact hit.
@@ -96,7 +100,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
     const Vec3 unit{static_cast<float>(direction.x / length), static_cast<float>(direction.y / length),
                     static_cast<float>(direction.z / length)};
 
-    Sync();
+    Sync(layerMask);
     RayQuery query(origin, unit, MAX_RAY_DISTANCE, layerMask);
     bullet->broadphase.rayTest(ToBullet(origin), ToBullet(origin + unit * MAX_RAY_DISTANCE), query);
     if (!query.nearest) {
@@ -132,18 +136,26 @@ void PhysicsWorld::Unregister(Collider& collider) {
     collider.world = nullptr;
 }
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync(std::uint32_t layerMask) {
     if (scene == nullptr) {
         return;
     }
     const std::uint64_t epoch = scene->GetTransformEpoch();
-    if (!syncNeeded && epoch == syncedEpoch) {
+    if (syncNeeded || epoch != syncedEpoch) {
+        syncedLayers = 0U;
+    }
+    // Colliders outside the mask cannot be hit by this ray: they are placed when a ray can hit them.
+    const std::uint32_t missing = layerMask & ~syncedLayers;
+    if (missing == 0U) {
         return;
     }
     for (Collider* collider : colliders) {
-        SyncCollider(*collider);
+        if (Physics::IsInLayerMask(collider->GetNode().GetLayer(), missing)) {
+            SyncCollider(*collider);
+        }
     }
     syncedEpoch = epoch;
+    syncedLayers |= missing;
     syncNeeded = false;
 }
 

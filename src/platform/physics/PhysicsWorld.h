@@ -16,7 +16,8 @@ class Scene;
 
 /// The colliders of one scene in a Bullet collision world (collision detection only, no dynamics),
 /// with a bounding-volume tree as broadphase. Colliders follow their nodes lazily: before a ray cast
-/// the world re-places the colliders once the scene's transforms have changed, and refreshes a shape
+/// the world re-places the colliders the ray can hit once the scene's transforms have changed (a layer
+/// change counts as one), and refreshes a shape
 /// only when its parameters or its node's scale changed.
 class PhysicsWorld : public SceneSystem {
 public:
@@ -42,13 +43,15 @@ private:
     std::vector<Collider*> colliders;
     const Scene* scene = nullptr;  ///< Scene of the registered colliders, for its transform epoch.
     std::uint64_t syncedEpoch = 0;
-    bool syncNeeded = true;  ///< A collider joined or changed its shape since the last refresh.
+    std::uint32_t syncedLayers = 0U;  ///< Layers whose colliders are placed as of `syncedEpoch`.
+    bool syncNeeded = true;           ///< A collider joined or changed its shape since the last refresh.
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void MarkChanged() { syncNeeded = true; }
-    /// Brings every collider in line with its node, if anything changed since the last call.
-    void Sync();
+    /// Brings every collider on the layers of `layerMask` in line with its node, if anything changed since
+    /// they were last placed.
+    void Sync(std::uint32_t layerMask);
     void SyncCollider(Collider& collider);
     void RemoveFromBullet(Collider& collider);
 };

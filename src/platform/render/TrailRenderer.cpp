@@ -21,9 +21,13 @@ void TrailRenderer::AddPosition(const Vec3& position) {
 std::size_t TrailRenderer::FirstLiveIndex() const {
     const double oldestBirth =
         GetScene().GetTimePrecise() - std::max(0.0, static_cast<double>(time)) - AGE_EPSILON;
-    // Birth times never decrease along the list, so the live points are a suffix.
-    const auto first = std::find_if(points.begin(), points.end(), [oldestBirth](const Point& point) {
-        return point.birthTime >= oldestBirth;
+    // Birth times never decrease along the list, so the live points are a suffix, found by halving: an
+    // hour-long trail is not walked every frame. Mostly every point is live.
+    if (points.empty() || points.front().birthTime >= oldestBirth) {
+        return 0;
+    }
+    const auto first = std::partition_point(points.begin(), points.end(), [oldestBirth](const Point& point) {
+        return point.birthTime < oldestBirth;
     });
     return static_cast<std::size_t>(std::distance(points.begin(), first));
 }

@@ -42,8 +42,9 @@ protected:
     virtual void Awake() {}
     /// Before the component's first frame step.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    /// The scene stops calling a step that a component does not override.
+    virtual void Update() { updateOverridden = false; }
+    virtual void FixedUpdate() { fixedUpdateOverridden = false; }
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -58,6 +59,8 @@ private:
     bool started = false;
     bool destroyed = false;
     bool activeAndEnabledSeen = false;
+    bool updateOverridden = true;  ///< False once the base's empty frame step ran.
+    bool fixedUpdateOverridden = true;
 
     void RunAwake();
     void RunStart();

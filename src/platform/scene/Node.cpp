@@ -19,6 +19,13 @@ Node::Node(Scene& owner, std::string nodeName) : scene(&owner), name(std::move(n
 
 Node::~Node() = default;
 
+void Node::SetName(std::string value) {
+    if (value != name) {
+        name = std::move(value);
+        scene->IndexName(*this);
+    }
+}
+
 void Node::SetParent(Node* newParent, bool keepWorldPose) {
     if (newParent == parent) {
         return;
@@ -94,8 +101,9 @@ void Node::SetActive(bool active) {
 }
 
 void Node::SetLayer(int value) {
-    if (value >= 0 && value < LAYER_COUNT) {
+    if (value >= 0 && value < LAYER_COUNT && value != layer) {
         layer = value;
+        TouchTransform();  // ray casts place colliders by layer
     }
 }
 

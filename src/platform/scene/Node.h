@@ -29,7 +29,7 @@ public:
 
     [[nodiscard]] Scene& GetScene() const { return *scene; }
     [[nodiscard]] const std::string& GetName() const { return name; }
-    void SetName(std::string value) { name = std::move(value); }
+    void SetName(std::string value);
 
     // Hierarchy.
     [[nodiscard]] Node* GetParent() const { return parent; }

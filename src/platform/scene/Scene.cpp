@@ -25,8 +25,21 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
     auto node = std::make_shared<Node>(*this, std::move(name));
     node->parent = parent;
     SiblingsOf(parent).push_back(node);
+    IndexName(*node);
     ++transformEpoch;
     return *node;
+}
+
+void Scene::IndexName(Node& node) {
+    auto& named = nodesByName[node.GetName()];
+    if (named.size() == named.capacity()) {
+        // Before the list grows, what is no longer there or no longer so named leaves it.
+        std::erase_if(named, [&](const std::weak_ptr<Node>& weak) {
+            const auto each = weak.lock();
+            return !each || each->markedForDestroy || each->GetName() != node.GetName();
+        });
+    }
+    named.push_back(node.weak_from_this());
 }
 
 Node& Scene::Instantiate(const Template& asset, Node* parent) {
@@ -71,6 +84,23 @@ void Scene::Destroy(Component& component, float delay) {
 void Scene::DestroyImmediate(Node& node) { DestroyNodeNow(node); }
 
 Node* Scene::FindNode(std::string_view name) const {
+    // Few nodes of one name: compare where they stand rather than walk every tree.
+    constexpr std::size_t MAX_COMPARED = 8;
+    const auto named = nodesByName.find(std::string(name));
+    if (named == nodesByName.end()) {
+        return nullptr;
+    }
+    if (named->second.size() <= MAX_COMPARED) {
+        Node* found = nullptr;
+        for (const auto& weak : named->second) {
+            const auto node = weak.lock();
+            if (node && !node->markedForDestroy && node->GetName() == name && node->IsActiveInHierarchy() &&
+                (found == nullptr || PrecedesInHierarchy(*node, *found))) {
+                found = node.get();
+            }
+        }
+        return found;
+    }
     Node* found = nullptr;
     for (const auto& root : roots) {
         root->VisitHierarchy(
@@ -85,6 +115,28 @@ Node* Scene::FindNode(std::string_view name) const {
         }
     }
     return found;
+}
+
+std::size_t Scene::SiblingIndex(const Node& node) const {
+    const auto& siblings = node.parent != nullptr ? node.parent->children : roots;
+    const auto at = std::find_if(siblings.begin(), siblings.end(),
+                                 [&](const std::shared_ptr<Node>& each) { return each.get() == &node; });
+    return static_cast<std::size_t>(at - siblings.begin());
+}
+
+bool Scene::PrecedesInHierarchy(const Node& a, const Node& b) const {
+    // Paths of sibling indices from the root; a parent comes before its children.
+    const auto pathOf = [this](const Node& node) {
+        std::vector<std::size_t> path;
+        for (const Node* each = &node; each != nullptr; each = each->parent) {
+            path.push_back(SiblingIndex(*each));
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    const std::vector<std::size_t> pathA = pathOf(a);
+    const std::vector<std::size_t> pathB = pathOf(b);
+    return std::lexicographical_compare(pathA.begin(), pathA.end(), pathB.begin(), pathB.end());
 }
 
 std::vector<Node*> Scene::GetRoots() const {
@@ -125,6 +177,9 @@ void Scene::SetFixedDeltaTime(float seconds) { fixedDeltaTime = std::max(1e-4F, 
 
 void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
     components.push_back(component);
+    unstarted.push_back(component);
+    updaters.push_back({component, component.get()});
+    fixedUpdaters.push_back({component, component.get()});
     if (buildDepth > 0) {
         awakeQueue.push_back(component);
     } else {
@@ -140,23 +195,55 @@ void Scene::FlushAwakeQueue() {
     }
 }
 
+namespace {
+
+bool IsGone(const std::weak_ptr<Component>& weak) {
+    const auto component = weak.lock();
+    return !component || component->IsDestroyed();
+}
+
+template <class Stepped>
+bool IsGoneStepped(const Stepped& stepped) {
+    return IsGone(stepped.handle);
+}
+
+}  // namespace
+
 void Scene::RunStarts() {
     // Index loop: a Start may add components, which then start in this same pass.
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const auto component = components[i].lock();
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < unstarted.size(); ++i) {
+        const auto component = unstarted[i].lock();
         if (component && !component->started && component->awakened && component->IsActiveAndEnabled()) {
             component->RunStart();
+            anyStarted = true;
         }
+    }
+    if (anyStarted) {
+        std::erase_if(unstarted, [](const std::weak_ptr<Component>& weak) {
+            const auto component = weak.lock();
+            return !component || component->started || component->destroyed;
+        });
     }
 }
 
 void Scene::RunUpdates() {
-    const std::size_t count = components.size();
+    const std::size_t count = updaters.size();
+    bool anyEmpty = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto component = components[i].lock();
-        if (component && component->started && component->IsActiveAndEnabled()) {
-            component->Update();
+        if (updaters[i].handle.expired()) {
+            continue;
         }
+        Component* component = updaters[i].component;
+        if (component->started && component->IsActiveAndEnabled()) {
+            component->Update();
+            anyEmpty = anyEmpty || !component->updateOverridden;
+        }
+    }
+    if (anyEmpty) {
+        std::erase_if(updaters, [](const SteppedComponent& stepped) {
+            return stepped.handle.expired() || !stepped.component->updateOverridden;
+        });
     }
 }
 
@@ -167,12 +254,22 @@ void Scene::RunFixedSteps() {
             break;
         }
         fixedTime += fixedDeltaTime;
-        const std::size_t count = components.size();
+        const std::size_t count = fixedUpdaters.size();
+        bool anyEmpty = false;
         for (std::size_t i = 0; i < count; ++i) {
-            const auto component = components[i].lock();
-            if (component && component->started && component->IsActiveAndEnabled()) {
-                component->FixedUpdate();
+            if (fixedUpdaters[i].handle.expired()) {
+                continue;
             }
+            Component* component = fixedUpdaters[i].component;
+            if (component->started && component->IsActiveAndEnabled()) {
+                component->FixedUpdate();
+                anyEmpty = anyEmpty || !component->fixedUpdateOverridden;
+            }
+        }
+        if (anyEmpty) {
+            std::erase_if(fixedUpdaters, [](const SteppedComponent& stepped) {
+                return stepped.handle.expired() || !stepped.component->fixedUpdateOverridden;
+            });
         }
         for (auto& [type, system] : systems) {
             system->FixedStep(*this);
@@ -233,10 +330,15 @@ void Scene::RunDestruction() {
             }
         }
     }
-    std::erase_if(components, [](const std::weak_ptr<Component>& c) {
-        const auto locked = c.lock();
-        return !locked || locked->destroyed;
-    });
+    if (componentsDestroyed) {
+        componentsDestroyed = false;
+        for (auto* list : {&components, &unstarted}) {
+            std::erase_if(*list, IsGone);
+        }
+        for (auto* list : {&updaters, &fixedUpdaters}) {
+            std::erase_if(*list, IsGoneStepped<SteppedComponent>);
+        }
+    }
 }
 
 void Scene::DestroyNodeNow(Node& node) {
@@ -245,6 +347,7 @@ void Scene::DestroyNodeNow(Node& node) {
         return;
     }
     node.markedForDestroy = true;
+    componentsDestroyed = true;
     node.VisitHierarchy([](Node& each) {
         for (std::size_t i = 0; i < each.components.size(); ++i) {
             each.components[i]->RunDestroy();
@@ -257,6 +360,7 @@ void Scene::DestroyNodeNow(Node& node) {
 
 void Scene::DestroyComponentNow(Component& component) {
     const auto keepAlive = component.shared_from_this();
+    componentsDestroyed = true;
     component.RunDestroy();
     if (component.node != nullptr) {
         component.node->DetachComponent(component);

@@ -77,7 +77,7 @@ public:
     void Quit() { quitRequested = true; }
     [[nodiscard]] bool IsQuitRequested() const { return quitRequested; }
 
-    /// Changes whenever any node's pose, parent or activity changes; lets systems skip resyncs.
+    /// Changes whenever any node's pose, parent, activity or layer changes; lets systems skip resyncs.
     [[nodiscard]] std::uint64_t GetTransformEpoch() const { return transformEpoch; }
 
     // Systems.
@@ -99,6 +99,12 @@ private:
         std::string name;
         std::function<void()> operation;
     };
+    /// A component of the per-frame loops. Nothing frees a component while the loop walks the scene, so
+    /// a handle that has not expired vouches for the pointer without taking a reference each frame.
+    struct SteppedComponent {
+        std::weak_ptr<Component> handle;
+        Component* component = nullptr;
+    };
     struct PendingNodeDestroy {
         double due;
         std::weak_ptr<Node> node;
@@ -109,7 +115,15 @@ private:
     };
 
     std::vector<std::shared_ptr<Node>> roots;
-    std::vector<std::weak_ptr<Component>> components;  // creation order
+    // Nodes by the name they were given; entries of destroyed or renamed nodes are dropped lazily.
+    std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> nodesByName;
+    // Components in creation order: all of them, those still to start, and those with a frame or a fixed
+    // step of their own (a component leaves the last two once its step turns out to be the empty one).
+    std::vector<std::weak_ptr<Component>> components;
+    std::vector<std::weak_ptr<Component>> unstarted;
+    std::vector<SteppedComponent> updaters;
+    std::vector<SteppedComponent> fixedUpdaters;
+    bool componentsDestroyed = false;  // the lists hold destroyed components
     std::vector<std::shared_ptr<Component>> awakeQueue;
     int buildDepth = 0;
     std::vector<DelayedCall> delayedCalls;
@@ -129,6 +143,10 @@ private:
     bool quitRequested = false;
 
     void RegisterComponent(const std::shared_ptr<Component>& component);
+    void IndexName(Node& node);
+    /// Whether `a` comes before `b` in hierarchy order (both in this scene's trees).
+    [[nodiscard]] bool PrecedesInHierarchy(const Node& a, const Node& b) const;
+    [[nodiscard]] std::size_t SiblingIndex(const Node& node) const;
     void FlushAwakeQueue();
     void RunStarts();
     void RunUpdates();

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -19,6 +21,28 @@ namespace platform {
 namespace {
 
 constexpr int TEMP_NAME_ATTEMPTS = 16;
+constexpr std::string_view TEMP_MARK = ".tmp-";
+constexpr std::size_t TEMP_SUFFIX_LENGTH = 16;
+
+struct FaultPlan {
+    FileStore::WriteFault fault = FileStore::WriteFault::none;
+    std::string namePrefix;
+};
+
+/// Injected write faults by directory; touched on the main thread only.
+std::map<std::string, FaultPlan>& Faults() {
+    static std::map<std::string, FaultPlan> faults;
+    return faults;
+}
+
+FileStore::WriteFault FaultFor(const std::filesystem::path& directory, std::string_view name) {
+    const auto& faults = Faults();
+    const auto found = faults.find(directory.lexically_normal().string());
+    if (found == faults.end() || !name.starts_with(found->second.namePrefix)) {
+        return FileStore::WriteFault::none;
+    }
+    return found->second.fault;
+}
 
 std::string ErrnoText(int error) {
     return std::generic_category().message(error);
@@ -125,11 +149,17 @@ bool FileStore::Exists(const std::filesystem::path& directory, std::string_view 
     return std::filesystem::is_regular_file(PathOf(directory, name), error);
 }
 
-std::string FileStore::ReadAll(const std::filesystem::path& directory, std::string_view name) {
+std::string FileStore::ReadAll(const std::filesystem::path& directory, std::string_view name,
+                               std::size_t maxBytes) {
     const std::filesystem::path path = PathOf(directory, name);
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         throw StorageError("Cannot read " + path.string() + ": it is a directory");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > maxBytes) {
+        throw StorageError("Cannot read " + path.string() + ": it is " + std::to_string(size) +
+                           " bytes, more than the largest allowed (" + std::to_string(maxBytes) + " bytes)");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -140,12 +170,22 @@ std::string FileStore::ReadAll(const std::filesystem::path& directory, std::stri
     if (in.bad()) {
         throw StorageError("Cannot read " + path.string());
     }
-    return std::move(text).str();
+    std::string content = std::move(text).str();
+    if (content.size() > maxBytes) {  // it grew since its size was taken
+        throw StorageError("Cannot read " + path.string() + ": it is larger than the largest allowed (" +
+                           std::to_string(maxBytes) + " bytes)");
+    }
+    return content;
 }
 
 void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
                             std::string_view content) {
     const std::filesystem::path target = PathOf(directory, name);
+    const WriteFault fault = FaultFor(directory, name);
+    if (fault == WriteFault::readOnly) {
+        throw StorageError("Cannot write " + target.string() +
+                           ": cannot create a temporary file: " + ErrnoText(EROFS));
+    }
 
     // 1. A fresh hidden temporary file beside the target, so the rename stays on one file system and the
     //    leftover of a crash is not listed with the target's kind of files.
@@ -165,6 +205,11 @@ void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_
     TempFile temp(descriptor, tempPath);
 
     // 2. The whole content, flushed to the disk.
+    if (fault == WriteFault::full || fault == WriteFault::halfWay) {
+        WriteFully(temp.Descriptor(), content.substr(0, content.size() / 2), target);
+        throw StorageError("Cannot write " + target.string() + ": " +
+                           ErrnoText(fault == WriteFault::full ? ENOSPC : EIO));
+    }
     WriteFully(temp.Descriptor(), content, target);
     if (::fsync(temp.Descriptor()) != 0) {
         throw StorageError("Cannot write " + target.string() + ": flushing failed: " + ErrnoText(errno));
@@ -180,6 +225,46 @@ void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_
     }
     temp.Commit();
     SyncDirectory(directory);
+}
+
+bool FileStore::IsTemporaryFileName(std::string_view name) {
+    // "." + target + ".tmp-" + 16 lower-case hexadecimal digits, as WriteAtomic names them.
+    const std::size_t minimum = 1 + 1 + TEMP_MARK.size() + TEMP_SUFFIX_LENGTH;
+    if (name.size() < minimum || name.front() != '.') {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - TEMP_SUFFIX_LENGTH);
+    const std::string_view mark =
+        name.substr(name.size() - TEMP_SUFFIX_LENGTH - TEMP_MARK.size(), TEMP_MARK.size());
+    return mark == TEMP_MARK && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::vector<std::string> FileStore::RemoveStaleTemporaryFiles(const std::filesystem::path& directory) {
+    std::vector<std::string> removed;
+    std::vector<std::string> names;
+    try {
+        names = ListFiles(directory);
+    } catch (const StorageError&) {
+        return removed;
+    }
+    for (const std::string& name : names) {
+        if (IsTemporaryFileName(name) && ::unlink((directory / name).c_str()) == 0) {
+            removed.push_back(name);
+        }
+    }
+    return removed;
+}
+
+void FileStore::SetWriteFault(const std::filesystem::path& directory, WriteFault fault,
+                              const std::string& namePrefix) {
+    const std::string key = directory.lexically_normal().string();
+    if (fault == WriteFault::none) {
+        Faults().erase(key);
+    } else {
+        Faults()[key] = {fault, namePrefix};
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,15 @@ namespace platform {
 /// Failures throw StorageError with the path and the reason.
 class FileStore {
 public:
+    /// A failure that every write into one directory can be told to meet, for tests and scripted
+    /// sessions: the storage faults a device shows, made on purpose.
+    enum class WriteFault {
+        none,
+        readOnly,  ///< The temporary file cannot be created (EROFS).
+        full,      ///< Half the text is written, then the disk is full (ENOSPC).
+        halfWay,   ///< Half the text is written, then the device fails (EIO).
+    };
+
     /// Whether `name` is a plain file name that the other operations accept.
     [[nodiscard]] static bool IsPlainFileName(std::string_view name);
 
@@ -19,13 +30,25 @@ public:
     [[nodiscard]] static std::vector<std::string> ListFiles(const std::filesystem::path& directory);
     /// Whether `directory`/`name` is a regular file (or a link to one).
     [[nodiscard]] static bool Exists(const std::filesystem::path& directory, std::string_view name);
-    /// The whole content of `directory`/`name`.
-    [[nodiscard]] static std::string ReadAll(const std::filesystem::path& directory, std::string_view name);
+    /// The whole content of `directory`/`name`. A file larger than `maxBytes` is refused before it is
+    /// read, so a huge file costs no memory.
+    [[nodiscard]] static std::string ReadAll(const std::filesystem::path& directory, std::string_view name,
+                                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     /// Replaces the whole content of `directory`/`name` (creating it if needed) in one step: the text
     /// goes to a hidden temporary file in the same directory, is flushed to the disk and then renamed
     /// over the old file. On any failure the temporary file is removed and the old file is unchanged.
     static void WriteAtomic(const std::filesystem::path& directory, std::string_view name,
                             std::string_view content);
+    /// Whether `name` is one of the hidden temporary files WriteAtomic makes.
+    [[nodiscard]] static bool IsTemporaryFileName(std::string_view name);
+    /// Removes the temporary files a crash during WriteAtomic left in `directory`; returns their names.
+    /// Call it at start, before anything writes there. Never throws.
+    static std::vector<std::string> RemoveStaleTemporaryFiles(const std::filesystem::path& directory);
+
+    /// From now on every write of a file whose name begins with `namePrefix` (empty: every file) into
+    /// `directory` meets `fault`; WriteFault::none ends it.
+    static void SetWriteFault(const std::filesystem::path& directory, WriteFault fault,
+                              const std::string& namePrefix = "");
 
 private:
     static std::filesystem::path PathOf(const std::filesystem::path& directory, std::string_view name);

@@ -28,8 +28,15 @@ public:
 /// Indented text for people to read, with each list of plain numbers (a point, a rotation) on one line.
 [[nodiscard]] std::string DumpReadable(const Json& value);
 
-/// Parses one JSON value; `origin` (a file name, say) starts every error message.
-/// Numbers with a fraction or exponent become the nearest 32-bit float.
-[[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text");
+/// Nesting deeper than any file of ours needs; deeper text is refused before it is built.
+inline constexpr std::size_t MAX_JSON_DEPTH = 32;
+
+/// Parses one JSON value; `origin` (a file name, say) starts every error message, followed by the
+/// member where the text went wrong ("origin: obstacleData[2].localPos.y: number overflow ...").
+/// Numbers with a fraction or exponent become the nearest 32-bit float; a number too large for one is
+/// refused. A member that appears twice in one object, and nesting deeper than `maxDepth`, are refused
+/// too, in a first pass that builds nothing, so memory stays bounded by the text's length.
+[[nodiscard]] Json ParseJson(std::string_view text, std::string_view origin = "JSON text",
+                             std::size_t maxDepth = MAX_JSON_DEPTH);
 
 }  // namespace platform

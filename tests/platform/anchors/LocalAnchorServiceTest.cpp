@@ -262,6 +262,41 @@ TEST_F(LocalAnchorServiceTest, EachInjectedFailureCompletesOneFrameLaterThenPass
     }
 }
 
+// A standing fault holds for every request until it is set back; a time-out fails only once it ran out.
+TEST_F(LocalAnchorServiceTest, StandingFaultsFailEveryRequestAndTimeOutsFailLate) {
+    Start start(dataDir.Path(), {{0, 0, 0}, 0});
+    start.service->faults.create = AnchorFaults::Mode::fail;
+    SpatialAnchor& neverMade = start.CreateAt({1, 0, 1}, Quat::Identity());
+    start.Frame();
+    EXPECT_FALSE(neverMade.IsCreated());
+
+    start.service->faults.create = AnchorFaults::Mode::none;
+    SpatialAnchor& anchor = start.CreateAt({1, 0, 1}, Quat::Identity());
+    start.Frame();
+    ASSERT_TRUE(anchor.IsCreated());
+    start.service->faults.save = AnchorFaults::Mode::timeOut;
+    start.service->faults.timeOutSeconds = 0.5F;
+    std::optional<bool> saved;
+    start.service->Save(anchor, [&](SpatialAnchor*, const Uuid&, bool success) { saved = success; });
+    const double asked = start.scene.GetTimePrecise();
+    while (!saved.has_value() && start.scene.GetTimePrecise() < asked + 2.0) {
+        start.Frame();
+    }
+    EXPECT_EQ(saved, false);
+    EXPECT_GE(start.scene.GetTimePrecise(), asked + 0.5);
+    EXPECT_LT(start.scene.GetTimePrecise(), asked + 0.5 + 2 * FRAME);
+
+    start.service->faults.save = AnchorFaults::Mode::fail;
+    for (int i = 0; i < 2; ++i) {
+        saved.reset();
+        start.service->Save(anchor, [&](SpatialAnchor*, const Uuid&, bool success) { saved = success; });
+        start.Frame();
+        EXPECT_EQ(saved, false);
+    }
+    start.service->faults.load = AnchorFaults::Mode::fail;
+    EXPECT_FALSE(start.service->LoadUnbound({anchor.GetUuid()}, 1, 0.0F, [](const auto&) {}));
+}
+
 TEST_F(LocalAnchorServiceTest, RefusedRequestNeverCompletes) {
     Start start(dataDir.Path(), {{0, 0, 0}, 0});
     const Uuid uuid = start.SaveAt({1, 0, 1}).GetUuid();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/navigation/NavigationTestScene.h"
 
@@ -86,6 +87,28 @@ TEST(NavMeshAgent, ReachesItsDestinationExactlyWithNoStoppingDistance) {
     EXPECT_LT(HorizontalDistance(agent.GetNode().GetPosition(), {1.5F, 0.0F, 1.0F}), 1e-3F);
 }
 
+TEST(NavMeshAgent, RemainingDistanceTestAgreesWithTheDistanceAllAlongAWalkAroundABox) {
+    NavigationScene s;
+    s.AddBox({0.0F, 0.0F, 0.0F}, {2.0F, 1.0F, 2.0F});
+    ASSERT_TRUE(s.Settle());
+    NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 0.3F}));
+    int agreed = 0;
+    const bool arrived = s.TickUntil(
+        [&] {
+            // The test first, so that it does not find the distance already worked out.
+            for (const float distance : {0.0F, 0.2F, 0.5F, 1.0F, 2.0F, 4.0F, 6.5F, 1e9F}) {
+                EXPECT_EQ(agent.IsRemainingDistanceAtMost(distance), agent.RemainingDistance() <= distance)
+                    << distance << " at " << agent.RemainingDistance();
+                ++agreed;
+            }
+            return Arrived(agent);
+        },
+        TEN_SECONDS);
+    EXPECT_TRUE(arrived);
+    EXPECT_GT(agreed, 8 * 72 * 3);
+}
+
 TEST(NavMeshAgent, DisabledAgentLeavesTheCrowdAndReattachesAtTheNearestMeshPoint) {
     NavigationScene s;
     NavMeshAgent& agent = s.AddAgent({-3.0F, 0.0F, 0.0F});
@@ -119,6 +142,45 @@ TEST(NavMeshAgent, DisabledAgentLeavesTheCrowdAndReattachesAtTheNearestMeshPoint
 
     ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, -3.0F}));
     EXPECT_TRUE(s.TickUntil([&] { return Arrived(agent); }, TEN_SECONDS));
+}
+
+/// Positions after one agent sets off, five more join, all walk for two seconds.
+std::vector<Vec3> WalkWithLateJoiners(int firstCrowdSize) {
+    NavigationWorld::Settings settings = navtest::SmallFloor();
+    settings.maxAgents = firstCrowdSize;
+    NavigationScene s(settings);
+    std::vector<NavMeshAgent*> agents{&s.AddAgent({-3.0F, 0.0F, -3.0F})};
+    EXPECT_TRUE(agents[0]->SetDestination({3.0F, 0.0F, -3.0F}));
+    for (int i = 0; i < 36; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    const Vec3 velocity = agents[0]->GetVelocity();
+    for (int i = 0; i < 5; ++i) {
+        agents.push_back(&s.AddAgent({-3.0F + 1.5F * static_cast<float>(i), 0.0F, 3.0F}));
+        EXPECT_TRUE(agents.back()->IsOnNavMesh()) << "agent " << i;
+        EXPECT_TRUE(agents.back()->SetDestination({0.0F, 0.0F, 0.0F}));
+    }
+    // The walker goes on as it was.
+    EXPECT_EQ(agents[0]->GetVelocity(), velocity);
+    EXPECT_TRUE(agents[0]->HasPath());
+    std::vector<Vec3> positions;
+    for (int i = 0; i < 144; ++i) {
+        s.scene.Tick(FRAME);
+    }
+    for (const NavMeshAgent* agent : agents) {
+        positions.push_back(agent->GetNode().GetPosition());
+    }
+    return positions;
+}
+
+TEST(NavMeshAgent, CrowdGrowsPastItsFirstSizeWithoutChangingAnyWalk) {
+    // A crowd first made for two doubles twice as the joiners are placed; one made for all never grows.
+    const std::vector<Vec3> grown = WalkWithLateJoiners(2);
+    const std::vector<Vec3> roomy = WalkWithLateJoiners(64);
+    ASSERT_EQ(grown.size(), 6U);
+    EXPECT_EQ(grown, roomy);
+    EXPECT_GT(Vec3::Distance(grown[0], {-3.0F, 0.0F, -3.0F}), 2.0F);
+    EXPECT_LT(Vec3::Distance(grown[1], {0.0F, 0.0F, 0.0F}), 3.5F);  // set off from 4.2 m away
 }
 
 TEST(NavMeshAgent, TwoAgentsPassEachOtherWithoutOverlapping) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/navigation/NavigationTestScene.h"
+#include "platform/scene/Log.h"
 
 namespace platform {
 namespace {
@@ -145,6 +148,26 @@ TEST(NavMeshObstacle, ManyBoxesAddedInOneFrameAllCarve) {
         EXPECT_FALSE(s.world.IsWalkable(centre)) << centre;
     }
     EXPECT_TRUE(s.world.IsWalkable(OnFloor(-3.6F, -3.6F)));
+}
+
+// A room with more boxes than the cache holds says so once, not once per box or per frame.
+TEST(NavMeshObstacle, BoxesPastTheCapacityAreReportedOnce) {
+    auto capture = std::make_shared<CaptureLogSink>();
+    const ScopedLogSink attached(capture);
+    NavigationWorld::Settings settings = navtest::SmallFloor();
+    settings.maxObstaclePieces = 4;
+    NavigationScene s(settings);
+    for (int i = 0; i < 12; ++i) {
+        s.AddBox(OnFloor(-4.2F + 0.7F * static_cast<float>(i), 0.0F), {0.3F, 1.0F, 0.3F});
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+        s.scene.Tick(navtest::FRAME);
+    }
+    int full = 0;
+    for (const auto& entry : capture->Entries()) {
+        full += entry.text.find("no room for more obstacles") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(full, 1);
 }
 
 TEST(NavMeshObstacle, WorldCornersFollowTheNodeHierarchy) {

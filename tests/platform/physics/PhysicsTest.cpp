@@ -165,6 +165,27 @@ TEST_F(PhysicsFixture, MovedColliderIsHitAtItsNewPlace) {
     EXPECT_NEAR(CastForward()->distance, 7.5F, TOLERANCE);
 }
 
+TEST_F(PhysicsFixture, CollidersMovedWhileRaysLookAtOtherLayersAreHitWhereTheyAreNow) {
+    constexpr std::uint32_t LAYER_1 = 1U << 1U;
+    constexpr std::uint32_t LAYER_2 = 1U << 2U;
+    BoxCollider& near = AddBox("near", {0, 0, 3}, 1);
+    BoxCollider& far = AddBox("far", {0, 0, 6}, 2);
+    ASSERT_EQ(HitForward(LAYER_2), "far");
+    // Layer 1 moves while only layer 2 is looked at; then layer 1 is asked for.
+    near.GetNode().SetPosition({0, 0, 9});
+    ASSERT_EQ(HitForward(LAYER_2), "far");
+    EXPECT_NEAR(CastForward(LAYER_1)->distance, 8.5F, TOLERANCE);
+    EXPECT_EQ(HitForward(), "far");
+    // A node that changes layer takes its place among that layer's colliders as it stands.
+    far.GetNode().SetPosition({0, 0, 12});
+    ASSERT_EQ(HitForward(LAYER_1), "near");
+    far.GetNode().SetLayer(1);
+    EXPECT_EQ(HitForward(LAYER_2), "");
+    EXPECT_EQ(HitForward(LAYER_1), "near");
+    near.GetNode().SetLayer(2);
+    EXPECT_NEAR(CastForward(LAYER_1)->distance, 11.5F, TOLERANCE);
+}
+
 TEST_F(PhysicsFixture, DestroyedColliderIsNotHit) {
     BoxCollider& box = AddBox("box", {0, 0, 3});
     AddBox("behind", {0, 0, 6});

@@ -254,5 +254,31 @@ TEST(SceneSearch, ComponentsInHierarchyOrderWithAndWithoutInactiveNodes) {
     EXPECT_EQ(root.FindChild("a1"), &a1);
 }
 
+TEST(Scene, FindNodeGivesTheFirstActiveNodeOfThatNameInHierarchyOrder) {
+    for (const int extra : {0, 20}) {  // few of the name, and many (another way of looking)
+        Scene scene;
+        Node& first = scene.CreateNode("first");
+        Node& second = scene.CreateNode("second");
+        Node& late = scene.CreateNode("x", &first);  // made last of the three, but first in hierarchy order
+        Node& early = scene.CreateNode("x", &second);
+        for (int i = 0; i < extra; ++i) {
+            scene.CreateNode("x", &second);
+        }
+        EXPECT_EQ(scene.FindNode("x"), &late) << extra;
+        first.SetActive(false);
+        EXPECT_EQ(scene.FindNode("x"), &early) << extra;
+        first.SetActive(true);
+        late.SetName("renamed");
+        EXPECT_EQ(scene.FindNode("x"), &early) << extra;
+        EXPECT_EQ(scene.FindNode("renamed"), &late) << extra;
+        early.SetParent(&first);  // now after `late` below `first`, still before `second`'s nodes
+        late.SetName("x");
+        EXPECT_EQ(scene.FindNode("x"), &late) << extra;
+        scene.DestroyImmediate(late);
+        EXPECT_EQ(scene.FindNode("x"), &early) << extra;
+        EXPECT_EQ(scene.FindNode("renamed"), nullptr) << extra;
+    }
+}
+
 }  // namespace
 }  // namespace platform

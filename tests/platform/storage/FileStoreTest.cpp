@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/storage/StorageError.h"
 #include "platform/storage/TempDirectory.h"
@@ -144,6 +148,70 @@ TEST(FileStore, FailedReplaceKeepsWhatWasThereAndRemovesTheTemporaryFile) {
     EXPECT_THROW(FileStore::WriteAtomic(temp.Path(), "save.json", "new"), StorageError);
     EXPECT_EQ(FileStore::ReadAll(temp.Path() / "save.json", "keep"), "kept");
     EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"save.json"});
+}
+
+TEST(FileStore, ReadRefusesAFileOverTheLimitBeforeReadingIt) {
+    const TempDirectory temp;
+    std::ofstream(temp.Path() / "big.json") << std::string(101, 'x');
+    EXPECT_EQ(FileStore::ReadAll(temp.Path(), "big.json", 101).size(), 101U);
+    try {
+        (void)FileStore::ReadAll(temp.Path(), "big.json", 100);
+        FAIL() << "read past the limit";
+    } catch (const StorageError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read " + (temp.Path() / "big.json").string() +
+                      ": it is 101 bytes, more than the largest allowed (100 bytes)");
+    }
+}
+
+// Each fault fails the write with the device's reason, keeps the old content and leaves no temporary file.
+TEST(FileStore, InjectedWriteFaultsKeepTheOldFile) {
+    const TempDirectory temp;
+    FileStore::WriteAtomic(temp.Path(), "environment0.json", "old");
+    const struct {
+        FileStore::WriteFault fault;
+        const char* reason;
+    } cases[] = {{FileStore::WriteFault::readOnly, "cannot create a temporary file: Read-only file system"},
+                 {FileStore::WriteFault::full, "No space left on device"},
+                 {FileStore::WriteFault::halfWay, "Input/output error"}};
+    for (const auto& row : cases) {
+        FileStore::SetWriteFault(temp.Path(), row.fault, "environment");
+        try {
+            FileStore::WriteAtomic(temp.Path(), "environment0.json", "new content");
+            ADD_FAILURE() << row.reason << ": the write succeeded";
+        } catch (const StorageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot write " + (temp.Path() / "environment0.json").string() + ": " + row.reason);
+        }
+        EXPECT_EQ(FileStore::ReadAll(temp.Path(), "environment0.json"), "old");
+        EXPECT_EQ(FileStore::ListFiles(temp.Path()), std::vector<std::string>{"environment0.json"});
+        // Other names are not hit.
+        FileStore::WriteAtomic(temp.Path(), "anchors.json", "x");
+        std::filesystem::remove(temp.Path() / "anchors.json");
+    }
+    FileStore::SetWriteFault(temp.Path(), FileStore::WriteFault::none);
+    FileStore::WriteAtomic(temp.Path(), "environment0.json", "new content");
+    EXPECT_EQ(FileStore::ReadAll(temp.Path(), "environment0.json"), "new content");
+}
+
+TEST(FileStore, RemovesOnlyItsOwnStaleTemporaryFiles) {
+    const TempDirectory temp;
+    const std::vector<std::string> stale{".a.json.tmp-0123456789abcdef",
+                                         ".environment0.json.tmp-ffffffffffffffff"};
+    const std::vector<std::string> kept{".a.json.tmp-0123456789ABCDEF", ".a.json.tmp-0123",
+                                        "a.json.tmp-0123456789abcdef", "environment0.json", ".hidden"};
+    for (const auto& name : stale) {
+        std::ofstream(temp.Path() / name) << "x";
+    }
+    for (const auto& name : kept) {
+        std::ofstream(temp.Path() / name) << "x";
+    }
+    std::vector<std::string> removed = FileStore::RemoveStaleTemporaryFiles(temp.Path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, stale);
+    std::vector<std::string> left = kept;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FileStore::ListFiles(temp.Path()), left);
 }
 
 }  // namespace

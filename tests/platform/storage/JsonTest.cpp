@@ -111,6 +111,29 @@ TEST(Json, RefusesTextThatIsNotJsonNamingWhereItFailed) {
     }
 }
 
+// What the library would let through, or throw as its own exception, is refused with the member's path.
+TEST(Json, RefusesOverflowDuplicatesAndDeepNestingNamingTheMember) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"a":[{"y":1.1e380}]})", "f.json: number overflow parsing '1.1e380' (in a[0].y)"},
+        {R"({"a":{"x":1,"x":2}})", "f.json: a.x: member \"x\" appears more than once"},
+        {std::string(5, '[') + std::string(5, ']'), "f.json: [0][0][0][0]: nested deeper than 4 levels"},
+        // Half a gigabyte of memory if it were built; refused at the limit instead.
+        {std::string(1000000, '['), "f.json: [0][0][0][0]: nested deeper than 4 levels"},
+    };
+    for (const auto& row : cases) {
+        try {
+            (void)ParseJson(row.text, "f.json", 4);
+            ADD_FAILURE() << "accepted " << row.text.substr(0, 40);
+        } catch (const JsonError& error) {
+            EXPECT_EQ(std::string(error.what()), row.message);
+        }
+    }
+    EXPECT_NO_THROW((void)ParseJson(R"({"a":{"x":1},"b":{"x":2}})", "f.json", 4));
+}
+
 TEST(Json, RefusesToWriteInvalidUtf8) {
     EXPECT_THROW((void)DumpCompact(Json("bad \xff byte")), JsonError);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
         state.events.clear();
         state.queries.clear();
         state.enabled.clear();
+        state.headset.Clear();
+        state.inputInactive = false;
     }
     return destroy(instance);
 }
@@ -54,13 +57,23 @@ XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer* buffer) {
     State& state = TheState();
     const Lock lock(state.mutex);
     const XrResult result = state.next.pollEvent(instance, buffer);
+    if (result == XR_SUCCESS && buffer->type == XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED) {
+        const auto& changed = *reinterpret_cast<const XrEventDataSessionStateChanged*>(buffer);
+        state.headset.OnRuntimeState(changed.session, changed.state, changed.time);
+    }
     if (result != XR_EVENT_UNAVAILABLE)
         return result;
+    if (const std::optional<XrEventDataSessionStateChanged> simulated = state.headset.NextEvent()) {
+        std::memcpy(buffer, &*simulated, sizeof(*simulated));
+        return XR_SUCCESS;
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto due = std::find_if(state.events.begin(), state.events.end(),
                                   [&](const PendingEvent& event) { return event.due <= now; });
-    if (due == state.events.end())
+    if (due == state.events.end()) {
+        state.headset.EndPoll();
         return XR_EVENT_UNAVAILABLE;
+    }
     *buffer = due->buffer;
     state.events.erase(due);
     return XR_SUCCESS;
@@ -68,6 +81,11 @@ XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer* buffer) {
 
 XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
     State& state = TheState();
+    {
+        const Lock lock(state.mutex);
+        if (state.headset.IsAppStopped())
+            return XR_ERROR_SESSION_NOT_RUNNING;
+    }
     if (info == nullptr)
         return state.next.endFrame(session, info);
     std::vector<const XrCompositionLayerBaseHeader*> kept;

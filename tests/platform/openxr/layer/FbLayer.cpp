@@ -1,6 +1,7 @@
 // An OpenXR API layer for the tests: it adds the Meta passthrough, spatial-entity and scene extensions
-// over a runtime that lacks them (Monado). Anchors and scene parts are stage-space reference spaces of
-// the runtime, so locating them is the runtime's own work; completions go out through xrPollEvent.
+// over a runtime that lacks them (Monado), and plays the user taking the headset off and on again
+// (ROOMEVAC_FB_LAYER_HEADSET, see HeadsetSimulation). Anchors and scene parts are stage-space reference
+// spaces of the runtime, so locating them is the runtime's own work; completions go out through xrPollEvent.
 // It serves one instance at a time, as the tests use it.
 
 #include <openxr/openxr.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -56,6 +58,16 @@ const std::vector<Entry>& Entries() {
         {"xrLocateSpace", nullptr, Void(&LocateSpace)},
         {"xrDestroySpace", nullptr, Void(&DestroySpace)},
         {"xrDestroySession", nullptr, Void(&DestroySession)},
+        {"xrBeginSession", nullptr, Void(&BeginSession)},
+        {"xrEndSession", nullptr, Void(&EndSession)},
+        {"xrRequestExitSession", nullptr, Void(&RequestExitSession)},
+        {"xrWaitFrame", nullptr, Void(&WaitFrame)},
+        {"xrBeginFrame", nullptr, Void(&BeginFrame)},
+        {"xrSyncActions", nullptr, Void(&SyncActions)},
+        {"xrGetActionStateBoolean", nullptr, Void(&GetActionStateBoolean)},
+        {"xrGetActionStateFloat", nullptr, Void(&GetActionStateFloat)},
+        {"xrGetActionStateVector2f", nullptr, Void(&GetActionStateVector2f)},
+        {"xrGetActionStatePose", nullptr, Void(&GetActionStatePose)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -156,6 +168,20 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrLocateSpace", state.next.locateSpace);
     Fetch(*instance, "xrDestroySpace", state.next.destroySpace);
     Fetch(*instance, "xrDestroySession", state.next.destroySession);
+    Fetch(*instance, "xrBeginSession", state.next.beginSession);
+    Fetch(*instance, "xrEndSession", state.next.endSession);
+    Fetch(*instance, "xrRequestExitSession", state.next.requestExitSession);
+    Fetch(*instance, "xrWaitFrame", state.next.waitFrame);
+    Fetch(*instance, "xrBeginFrame", state.next.beginFrame);
+    Fetch(*instance, "xrSyncActions", state.next.syncActions);
+    Fetch(*instance, "xrGetActionStateBoolean", state.next.getActionStateBoolean);
+    Fetch(*instance, "xrGetActionStateFloat", state.next.getActionStateFloat);
+    Fetch(*instance, "xrGetActionStateVector2f", state.next.getActionStateVector2f);
+    Fetch(*instance, "xrGetActionStatePose", state.next.getActionStatePose);
+    state.headset.Clear();
+    state.inputInactive = false;
+    if (const char* script = std::getenv("ROOMEVAC_FB_LAYER_HEADSET"); script != nullptr)
+        state.headset.Start(script);
     try {
         state.scene = SceneModel::Read();
     } catch (const std::exception& error) {

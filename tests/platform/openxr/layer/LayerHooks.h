@@ -16,6 +16,20 @@ XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info);
 XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, XrSpaceLocation* location);
 XrResult XRAPI_CALL DestroySpace(XrSpace space);
 XrResult XRAPI_CALL DestroySession(XrSession session);
+XrResult XRAPI_CALL BeginSession(XrSession session, const XrSessionBeginInfo* info);
+XrResult XRAPI_CALL EndSession(XrSession session);
+XrResult XRAPI_CALL RequestExitSession(XrSession session);
+XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInfo* info, XrFrameState* frameState);
+XrResult XRAPI_CALL BeginFrame(XrSession session, const XrFrameBeginInfo* info);
+XrResult XRAPI_CALL SyncActions(XrSession session, const XrActionsSyncInfo* info);
+XrResult XRAPI_CALL GetActionStateBoolean(XrSession session, const XrActionStateGetInfo* info,
+                                          XrActionStateBoolean* state);
+XrResult XRAPI_CALL GetActionStateFloat(XrSession session, const XrActionStateGetInfo* info,
+                                        XrActionStateFloat* state);
+XrResult XRAPI_CALL GetActionStateVector2f(XrSession session, const XrActionStateGetInfo* info,
+                                           XrActionStateVector2f* state);
+XrResult XRAPI_CALL GetActionStatePose(XrSession session, const XrActionStateGetInfo* info,
+                                       XrActionStatePose* state);
 XrResult XRAPI_CALL CreatePassthrough(XrSession session, const XrPassthroughCreateInfoFB* info,
                                       XrPassthroughFB* out);
 XrResult XRAPI_CALL DestroyPassthrough(XrPassthroughFB handle);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FailurePlan.h"
+#include "HeadsetSimulation.h"
 #include "LayerFiles.h"
 #include "LayerMath.h"
 #include "platform/openxr/OpenXrFbExtensions.h"
@@ -36,6 +37,16 @@ struct Next {
     PFN_xrLocateSpace locateSpace = nullptr;
     PFN_xrDestroySpace destroySpace = nullptr;
     PFN_xrDestroySession destroySession = nullptr;
+    PFN_xrBeginSession beginSession = nullptr;
+    PFN_xrEndSession endSession = nullptr;
+    PFN_xrRequestExitSession requestExitSession = nullptr;
+    PFN_xrWaitFrame waitFrame = nullptr;
+    PFN_xrBeginFrame beginFrame = nullptr;
+    PFN_xrSyncActions syncActions = nullptr;
+    PFN_xrGetActionStateBoolean getActionStateBoolean = nullptr;
+    PFN_xrGetActionStateFloat getActionStateFloat = nullptr;
+    PFN_xrGetActionStateVector2f getActionStateVector2f = nullptr;
+    PFN_xrGetActionStatePose getActionStatePose = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };
@@ -83,6 +94,8 @@ struct State {
     XrAsyncRequestIdFB lastRequestId = 0;
     AnchorStore store;
     SceneModel scene;
+    HeadsetSimulation headset;
+    bool inputInactive = false;  ///< The last xrSyncActions was refused for want of focus.
 };
 
 inline State& TheState() {

@@ -1,0 +1,16 @@
+// Session files are written by hand; every text is a session or a SessionFileError with a line.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/xr/SessionFileError.h"
+#include "platform/xr/SessionFileReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        (void)platform::SessionFileReader::Parse(text, "session.json");
+    } catch (const platform::SessionFileError&) {
+    }
+    return 0;
+}
