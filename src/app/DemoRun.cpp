@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/DemoResults.h"
 #include "app/DemoSession.h"
 #include "app/OffscreenScreenshotter.h"
 #include "app/OverviewSubjects.h"
@@ -56,6 +57,25 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+/// Prints the evacuation's summary and each person's time, and writes them into the folder.
+void TellResults(const RunReport& report, const std::filesystem::path& folder, std::ostream& out) {
+    const EvacuationResults* run = DemoResults::RunOf(report);
+    if (run == nullptr) {
+        out << "Results: no evacuation was run\n";
+        return;
+    }
+    out << DemoResults::SummaryLine(*run) << '\n';
+    for (const std::string& person : DemoResults::PersonLines(*run)) {
+        out << "  " << person << '\n';
+    }
+    out.flush();  // a window's summary waits for the user next
+    try {
+        RunReport::WriteJson(DemoResults::ToJson(report, *run), folder / DemoResults::FILE);
+    } catch (const std::exception& failed) {
+        out << "roomevac: cannot write the results: " << failed.what() << '\n';
+    }
+}
+
 }  // namespace
 
 std::filesystem::path DemoRun::MakeOutputFolder(const std::filesystem::path& parent) {
@@ -79,6 +99,15 @@ std::vector<std::string> DemoRun::Summary(const RunReport& report, const std::fi
     for (const RunReport::TimedText& timer : report.timerTexts) {
         lines.push_back("Run: everyone reached an exit; " + OneLine(timer.text));
     }
+    if (const EvacuationResults* run = DemoResults::RunOf(report)) {
+        const std::vector<std::string> parts = DemoResults::SummaryParts(*run);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            lines.push_back(i == 0 ? parts[i] : "  " + parts[i]);  // the exits under the total
+        }
+        for (const std::string& person : DemoResults::PersonLines(*run)) {
+            lines.push_back("  " + person);
+        }
+    }
     lines.push_back("At the end: " + std::to_string(report.characters.size()) + " people, " +
                     std::to_string(report.obstacles.size()) + " obstacle(s), " +
                     std::to_string(report.destinations.size()) + " exits");
@@ -88,7 +117,7 @@ std::vector<std::string> DemoRun::Summary(const RunReport& report, const std::fi
     if (report.error.has_value()) {
         lines.push_back("The demo failed: " + *report.error);
     }
-    lines.push_back("Screenshots and report: " + folder.string());
+    lines.push_back("Screenshots, results and report: " + folder.string());
     return lines;
 }
 
@@ -143,9 +172,10 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
         if (const auto whyNot = take(scene, true, folder / OVERVIEW_FILE)) {
             out << "roomevac: no overview picture: " << *whyNot << '\n';
         }
+        TellResults(played, folder, out);
         if (window) {
             window->SetCaption("The demo is over");
-            window->ShowSummary(scene, Summary(played, folder));
+            window->ShowSummary(scene, Summary(played, folder), folder / SUMMARY_FILE);
         }
     };
 
@@ -167,7 +197,7 @@ RunReport DemoRun::Play(const Options& options, std::ostream& out) {
     }
     out << "Demo played in " << Seconds(report.wallClockSeconds) << " of wall time, "
         << Seconds(report.gameTime) << " of game time\n";
-    out << "Screenshots and report: " << folder.string() << std::endl;
+    out << "Screenshots, results and report: " << folder.string() << std::endl;
     return report;
 }
 

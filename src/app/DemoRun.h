@@ -17,14 +17,17 @@ class DemoRun {
 public:
     struct Options {
         std::optional<std::filesystem::path> dataDir;  ///< Save files go here; none: a fresh temporary one.
-        std::optional<std::filesystem::path> outDir;   ///< Screenshots and report; none: a new folder here.
-        bool window = true;                            ///< Show it in a window when there is a display.
+        std::optional<std::filesystem::path>
+            outDir;          ///< Screenshots, results and report; none: a new folder here.
+        bool window = true;  ///< Show it in a window when there is a display.
     };
 
     /// File name of the report in the output folder.
     static constexpr const char* REPORT_FILE = "demo-report.json";
     /// File name of the closing overview picture in the output folder.
     static constexpr const char* OVERVIEW_FILE = "overview.png";
+    /// File name of the closing summary panel as the window shows it (window only).
+    static constexpr const char* SUMMARY_FILE = "summary.png";
 
     /// Plays the demo, telling `out` each step as it comes and, at the end, the elapsed times, the
     /// wall time and the folder. The report says how the run went.

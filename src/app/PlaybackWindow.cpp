@@ -8,6 +8,7 @@
 #include "app/OverviewSubjects.h"
 #include "gfx/SceneRenderer.h"
 #include "gfx/WindowTarget.h"
+#include "platform/scene/Log.h"
 #include "scene/Layers.h"
 
 namespace roomevac {
@@ -58,6 +59,11 @@ PlaybackWindow::PlaybackWindow()
 PlaybackWindow::~PlaybackWindow() = default;
 
 void PlaybackWindow::Draw(const platform::Scene& scene, const std::vector<std::string>& summary) {
+    Compose(scene, summary);
+    window->Present();
+}
+
+void PlaybackWindow::Compose(const platform::Scene& scene, const std::vector<std::string>& summary) {
     window->MakeCurrent();
     const float width = static_cast<float>(window->GetWidth());
     const float height = static_cast<float>(window->GetHeight());
@@ -70,7 +76,6 @@ void PlaybackWindow::Draw(const platform::Scene& scene, const std::vector<std::s
             BuildSummary(summary, width, height);
         }
     });
-    window->Present();
 }
 
 bool PlaybackWindow::Show(const platform::Scene& scene) {
@@ -107,7 +112,16 @@ std::optional<std::string> PlaybackWindow::TakeScreenshot(const platform::Scene&
     return std::nullopt;
 }
 
-void PlaybackWindow::ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines) {
+void PlaybackWindow::ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines,
+                                 const std::filesystem::path& picture) {
+    Draw(scene, lines);  // a new panel takes its size in its first frame and shows from the next
+    Compose(scene, lines);
+    try {
+        window->SavePng(picture);
+    } catch (const std::exception& failed) {
+        platform::Log::Warning("cannot save the summary picture: " + std::string(failed.what()));
+    }
+    window->Present();
     while (!window->ShouldClose()) {
         window->PollEvents();
         Draw(scene, lines);

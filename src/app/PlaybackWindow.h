@@ -39,8 +39,10 @@ public:
     [[nodiscard]] std::optional<std::string> TakeScreenshot(const platform::Scene& scene,
                                                             const gfx::RenderView* view,
                                                             const std::filesystem::path& file);
-    /// Shows the last frame with a summary panel of `lines` until the user closes the window.
-    void ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines);
+    /// Shows the last frame with a summary panel of `lines` until the user closes the window; the
+    /// first such picture also goes into the PNG file `picture`.
+    void ShowSummary(const platform::Scene& scene, const std::vector<std::string>& lines,
+                     const std::filesystem::path& picture);
 
 private:
     std::unique_ptr<gfx::WindowTarget> window;
@@ -51,6 +53,8 @@ private:
     std::string caption;
 
     void Draw(const platform::Scene& scene, const std::vector<std::string>& summary);
+    /// Draws the frame without showing it yet.
+    void Compose(const platform::Scene& scene, const std::vector<std::string>& summary);
 };
 
 }  // namespace roomevac

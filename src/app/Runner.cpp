@@ -291,6 +291,8 @@ bool Runner::IsConditionMet(const platform::SessionCondition& condition) {
             return says(status.text);
         case platform::SessionCondition::Kind::timer:
             return shown(status.timerParent);
+        case platform::SessionCondition::Kind::egress:
+            return shown(status.egressPage);
         case platform::SessionCondition::Kind::message:
             return (shown(status.errorParent) && says(status.errorText)) ||
                    (shown(status.successParent) && says(status.successText));

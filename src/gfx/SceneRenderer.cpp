@@ -161,6 +161,7 @@ struct SceneRenderer::Resources {
     struct WidgetDraw {
         std::size_t list;  // into widgetLists
         glm::mat4 model;
+        bool onTop;
     };
 
     ShaderProgram meshProgram;
@@ -368,7 +369,7 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
                         const glm::mat4 model = glm::scale(
                             glm::translate(NodeWorldMatrix(node), glm::vec3(centre.x, centre.y, 0.0F)),
                             glm::vec3(1.0F, -1.0F, 1.0F));  // ImGui's y runs down
-                        r.widgetDraws.push_back({r.widgetDraws.size(), model});
+                        r.widgetDraws.push_back({r.widgetDraws.size(), model, widget->onTop});
                     }
                     continue;
                 }
@@ -490,6 +491,9 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     glDepthFunc(GL_LEQUAL);
     for (std::size_t i = 0; i < r.widgetDraws.size(); ++i) {
         const Resources::WidgetDraw& draw = r.widgetDraws[i];
+        if (draw.onTop) {
+            continue;
+        }
         const ImDrawList& list = *r.widgetLists[draw.list];
         const glm::mat4 transform = viewProjection * draw.model;
         glPolygonOffset(0.0F, -WIDGET_DEPTH_STEP * static_cast<float>(i + 1));
@@ -537,6 +541,16 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     glUniform1i(discLocation, 1);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     r.DrawColorVertices(r.particleVertices, 0, r.particleVertices.size());
+
+    // Widgets on top: over the whole picture, in their order.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    for (const Resources::WidgetDraw& draw : r.widgetDraws) {
+        if (draw.onTop) {
+            r.ui.Draw(*r.widgetLists[draw.list], viewProjection * draw.model, WIDGET_ALPHA_CUTOFF);
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

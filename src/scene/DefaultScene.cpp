@@ -227,10 +227,12 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     // The floor: what pointing counts as floor, and the height of the navigation mesh.
     floor = &scene.CreateNode("Floor");
     floor->SetLayer(Layers::FLOOR);
-    Shapes::Draw(
-        *floor,
-        std::make_shared<platform::Mesh>(platform::MakeBoxMesh({WALKABLE_SIZE, 0.002F, WALKABLE_SIZE})),
-        m.floor);
+    // Lines rather than a plane: while the floor follows the tip, a plane at hand height would tint
+    // everything below it.
+    Shapes::Draw(*floor,
+                 std::make_shared<platform::Mesh>(
+                     platform::MakeGridMesh(WALKABLE_SIZE, FLOOR_GRID_SPACING, FLOOR_GRID_LINE_WIDTH)),
+                 m.floorGrid);
     auto& floorBox = floor->AddComponent<platform::BoxCollider>();
     floorBox.SetSize({WALKABLE_SIZE, 0.02F, WALKABLE_SIZE});
     floorBox.SetCenter({0.0F, -0.01F, 0.0F});
@@ -400,6 +402,11 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     panels.successText = &AddPanel(hud, "SuccessPanel", {0.0F, -190.0F}, {620.0F, 80.0F},
                                    {0.05F, 0.35F, 0.1F, 0.85F}, white, 24.0F);
     panels.successParent = panels.successText->GetNode().GetParent();
+    // Messages answer what the user just did: nothing nearer, the held menu included, may hide them.
+    for (platform::TextLabel* message : {panels.errorText, panels.successText}) {
+        message->onTop = true;
+        message->GetNode().GetParent()->GetComponent<platform::Image>()->onTop = true;
+    }
 
     Node& indicator = scene.CreateNode("RewindIndicator", &hud);
     auto& dot = indicator.AddComponent<platform::Image>();

@@ -64,6 +64,9 @@ public:
     static constexpr platform::Vec3 HEAD_START{0.0F, 1.6F, 0.0F};
     /// Edge of the square walkable floor (and of the floor's collider), metres.
     static constexpr float WALKABLE_SIZE = 20.0F;
+    /// Metres between the virtual floor's grid lines, and their width.
+    static constexpr float FLOOR_GRID_SPACING = 0.5F;
+    static constexpr float FLOOR_GRID_LINE_WIDTH = 0.015F;
     /// The controller tip in the controller's own axes, metres: a little ahead of the grip.
     static constexpr platform::Vec3 CONTROLLER_TIP_OFFSET{0.0F, -0.01F, 0.06F};
 

@@ -21,6 +21,7 @@ Materials Materials::Create() {
     constexpr auto TRANSPARENT = Material::Kind::transparent;
     Materials m;
     m.floor = Make("Floor", {0.25F, 0.55F, 0.95F, 0.35F}, TRANSPARENT);
+    m.floorGrid = Make("FloorGrid", {0.45F, 0.75F, 1.0F, 0.6F}, TRANSPARENT, false);
     m.marker = Make("Marker", {1.0F, 0.85F, 0.1F, 1.0F}, OPAQUE, false);
     m.pointer = Make("Pointer", {0.1F, 0.9F, 1.0F, 0.9F}, TRANSPARENT, false);
     m.tipMarker = Make("TipMarker", {1.0F, 0.3F, 0.9F, 1.0F}, OPAQUE, false);

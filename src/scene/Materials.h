@@ -17,6 +17,7 @@ public:
 
     // Set-up helpers.
     MaterialPtr floor;         ///< The virtual floor during the floor step: translucent blue.
+    MaterialPtr floorGrid;     ///< The virtual floor's grid lines: light blue, half see-through.
     MaterialPtr marker;        ///< Alignment and obstacle corner markers.
     MaterialPtr pointer;       ///< The floor pointer marker.
     MaterialPtr tipMarker;     ///< The controller tip marker.

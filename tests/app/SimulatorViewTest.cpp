@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,11 +17,14 @@
 #include "gfx/OffscreenTarget.h"
 #include "gfx/RgbaImage.h"
 #include "gfx/SceneRenderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/TempDirectory.h"
+#include "platform/ui/Image.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
+#include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
 namespace roomevac {
@@ -118,6 +122,55 @@ TEST_F(SimulatorViewTest, PanelsAreDrawnOverTheStandInRoom) {
     const platform::Rgba panel = over.At(x, y);
     EXPECT_GT(ColorDistance(panel, wall), 0.3F);
     EXPECT_LT(panel.r + panel.g + panel.b, wall.r + wall.g + wall.b) << "the dark panel is not in front";
+}
+
+TEST_F(SimulatorViewTest, MessagesAreDrawnOverTheHeldMenu) {
+    content.statusTextManager->ShowSuccessMessage("Saved");
+    Tick();
+    const platform::Node* hud = scene.FindNode("Hud");
+    platform::Node* menu = &content.menu.quitButton.Get()->GetNode();  // hidden: found from a control
+    while (menu != nullptr && menu->GetName() != "ControllerMenu") {
+        menu = menu->GetParent();
+    }
+    platform::Node* message = scene.FindNode("SuccessPanel");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->IsActiveInHierarchy());
+    // A point of the message's backdrop away from its text, and the menu held halfway in front of it.
+    const Vec3 onMessage = hud->TransformPoint({250.0F, -190.0F, 0.0F});
+    const Vec3 eye = hud->GetParent()->GetPosition();  // the head
+    menu->SetActive(true);
+    menu->SetPositionAndRotation(eye + (onMessage - eye) * 0.5F, hud->GetRotation());
+
+    const gfx::RgbaImage over = Draw();
+    const auto pixel = Pixel(onMessage);
+    ASSERT_TRUE(InPicture(pixel));
+    message->GetComponent<platform::Image>()->onTop = false;  // as the menu's own widgets are drawn
+    const gfx::RgbaImage behind = Draw();
+
+    const int x = static_cast<int>(pixel->x);
+    const int y = static_cast<int>(pixel->y);
+    const platform::Rgba shown = over.At(x, y);
+    const platform::Rgba menuColour = behind.At(x, y);
+    EXPECT_GT(ColorDistance(shown, menuColour), 0.15F) << "the menu hides the message";
+    EXPECT_GT(shown.g, shown.r + 0.1F) << "not the message's green";
+    EXPECT_LT(menuColour.g, menuColour.r + 0.1F) << "the menu is not in front of the message";
+}
+
+TEST_F(SimulatorViewTest, TheVirtualFloorShowsItsHeightWithoutTintingTheRoom) {
+    // Before the floor is set it follows the controller tip, at hand height here.
+    ASSERT_GT(content.floor->GetPosition().y, 0.5F);
+    auto* floorVisual = content.floor->GetComponent<platform::MeshRenderer>();
+    ASSERT_NE(floorVisual, nullptr);
+    const gfx::RgbaImage withFloor = Draw();
+    floorVisual->SetEnabled(false);
+    const gfx::RgbaImage without = Draw();
+
+    const int changed = DifferingPixels(withFloor, without);
+    std::cout << "pixels the virtual floor changes: " << changed << " of " << WIDTH * HEIGHT << "\n";
+    EXPECT_GT(changed, WIDTH * HEIGHT / 100) << "the floor's height is not shown";
+    EXPECT_LT(changed, WIDTH * HEIGHT / 8) << "the floor covers the room";
 }
 
 TEST_F(SimulatorViewTest, TheOverviewFramesTheRoomAndEveryPerson) {

@@ -130,6 +130,28 @@ Mesh MakeQuadMesh(float width, float height) {
     return mesh;
 }
 
+Mesh MakeGridMesh(float size, float spacing, float lineWidth) {
+    Mesh mesh;
+    if (size <= 0.0F || spacing <= 0.0F || lineWidth <= 0.0F) {
+        return mesh;
+    }
+    const float half = size * 0.5F;
+    const int perSide = static_cast<int>(std::floor(half / spacing + 1e-4F));
+    const Vec3 up{0, 1, 0};
+    for (int i = -perSide; i <= perSide; ++i) {
+        const float offset = static_cast<float>(i) * spacing;
+        // Half-edge vectors along and across the line, ordered as the box's top face so it faces up.
+        const std::array<std::array<Vec3, 3>, 2> lines{{
+            {Vec3{offset, 0, 0}, Vec3{lineWidth * 0.5F, 0, 0}, Vec3{0, 0, half}},  // along z
+            {Vec3{0, 0, offset}, Vec3{half, 0, 0}, Vec3{0, 0, lineWidth * 0.5F}},  // along x
+        }};
+        for (const auto& [centre, u, v] : lines) {
+            AddQuad(mesh, {centre - u - v, centre - u + v, centre + u + v, centre + u - v}, up);
+        }
+    }
+    return mesh;
+}
+
 Mesh MakeSphereMesh(float radius, int segments, int rings) {
     segments = std::max(3, segments);
     rings = std::max(2, rings);

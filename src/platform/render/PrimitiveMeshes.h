@@ -13,6 +13,9 @@ namespace platform {
 [[nodiscard]] Mesh MakeBoxMesh(const Vec3& size = Vec3::One());
 /// A rectangle in the xy plane whose front faces -z (towards a viewer looking along +z).
 [[nodiscard]] Mesh MakeQuadMesh(float width = 1.0F, float height = 1.0F);
+/// A square grid of lines `size` long in the xz plane, facing up (+y): one every `spacing` from the
+/// centre out to the edges, each a flat strip `lineWidth` wide. [Limit: size, spacing, lineWidth > 0]
+[[nodiscard]] Mesh MakeGridMesh(float size, float spacing, float lineWidth);
 /// A sphere of `rings` bands from pole to pole. [Limit: segments >= 3, rings >= 2]
 [[nodiscard]] Mesh MakeSphereMesh(float radius = 0.5F, int segments = 24, int rings = 12);
 /// An upright cylinder with flat caps; `height` from cap to cap. [Limit: segments >= 3]

@@ -12,6 +12,9 @@ class Widget : public Component {
 public:
     Vec2 anchoredPosition;     ///< Centre of the rectangle from the node's origin, layout units.
     Vec2 size{160.0F, 30.0F};  ///< Width and height of the rectangle, layout units. [Limit: >= 0]
+    /// Drawn over everything else, nearer things included, after the rest of the picture: for
+    /// messages nothing may hide. Such widgets cover one another in the order they are drawn.
+    bool onTop = false;
 };
 
 }  // namespace platform

@@ -10,6 +10,8 @@ std::string SessionCondition::Describe() const {
             return "status \"" + text + "\"";
         case Kind::timer:
             return "the elapsed-time panel";
+        case Kind::egress:
+            return "the egress page of the elapsed-time panel";
         case Kind::message:
             return "message \"" + text + "\"";
     }

@@ -10,6 +10,7 @@ struct SessionCondition {
         allArrived,  ///< Every character has arrived.
         status,      ///< The status panel shows `text`.
         timer,       ///< The elapsed-time panel is shown.
+        egress,      ///< The elapsed-time panel shows its second page, the egress curve.
         message,     ///< A message showing `text` is up.
     };
 

@@ -245,14 +245,15 @@ public:
 
     SessionCondition Condition(const Json& value, const std::string& pointer) const {
         const std::string what =
-            "expected \"allArrived\" or an object with \"status\", \"timer\" or \"message\" for \"until\"";
+            "expected \"allArrived\" or an object with \"status\", \"timer\", \"egress\" or \"message\" for "
+            "\"until\"";
         if (value == "allArrived") {
             return {SessionCondition::Kind::allArrived, ""};
         }
         if (!value.is_object() || value.size() != 1) {
             Fail(pointer, what);
         }
-        CheckMembers(value, pointer, {"status", "timer", "message"});
+        CheckMembers(value, pointer, {"status", "timer", "egress", "message"});
         if (value.contains("status")) {
             return {SessionCondition::Kind::status,
                     Text(value["status"], JsonLineIndex::Child(pointer, "status"), "status")};
@@ -260,6 +261,12 @@ public:
         if (value.contains("message")) {
             return {SessionCondition::Kind::message,
                     Text(value["message"], JsonLineIndex::Child(pointer, "message"), "message")};
+        }
+        if (value.contains("egress")) {
+            if (value["egress"] != true) {
+                Fail(JsonLineIndex::Child(pointer, "egress"), "expected true for \"egress\"");
+            }
+            return {SessionCondition::Kind::egress, ""};
         }
         if (value["timer"] != true) {
             Fail(JsonLineIndex::Child(pointer, "timer"), "expected true for \"timer\"");

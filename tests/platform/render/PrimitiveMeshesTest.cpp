@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -90,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Shorter than its width: a sphere.
         ClosedShapeCase{"capsuleAsSphere", MakeCapsuleMesh(0.5F, 0.6F, 12, 4), {0.5F, 0.5F, 0.5F}}),
     [](const ::testing::TestParamInfo<ClosedShapeCase>& row) { return row.param.name; });
+
+TEST(PrimitiveMeshes, GridLinesLieFlatFaceUpAndReachTheEdges) {
+    const Mesh grid = MakeGridMesh(4.0F, 1.0F, 0.1F);
+    ASSERT_EQ(grid.triangles.size(), 2U * 5U * 2U * 3U);  // five lines each way, two triangles each
+    for (std::size_t t = 0; t < grid.triangles.size() / 3; ++t) {
+        const Vec3 front =
+            Vec3::Cross(Corner(grid, t, 1) - Corner(grid, t, 0), Corner(grid, t, 2) - Corner(grid, t, 0));
+        EXPECT_GT(front.y, 0.0F) << "triangle " << t;
+    }
+    float reach = 0.0F;
+    for (const Vec3& v : grid.vertices) {
+        EXPECT_EQ(v.y, 0.0F);
+        reach = std::max(reach, std::max(std::abs(v.x), std::abs(v.z)));
+    }
+    EXPECT_FLOAT_EQ(reach, 2.05F);  // the outer lines centred on the edges
+    EXPECT_TRUE(MakeGridMesh(4.0F, 0.0F, 0.1F).Empty());
+}
 
 TEST(PrimitiveMeshes, QuadLiesInTheXyPlaneAndFacesMinusZ) {
     const Mesh quad = MakeQuadMesh(2, 1);

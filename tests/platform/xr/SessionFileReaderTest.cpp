@@ -39,7 +39,8 @@ TEST(SessionFileReader, ReadsEveryPartOfASession) {
     { "until": "allArrived", "timeout": 30 },
     { "until": { "status": "Character creation mode" }, "timeout": 5 },
     { "until": { "timer": true }, "timeout": 1 },
-    { "until": { "message": "Saved" }, "timeout": 2.5 }
+    { "until": { "message": "Saved" }, "timeout": 2.5 },
+    { "until": { "egress": true }, "timeout": 6 }
   ]
 })";
     const SessionFile session = SessionFileReader::Parse(text, "flow.json");
@@ -55,7 +56,7 @@ TEST(SessionFileReader, ReadsEveryPartOfASession) {
     EXPECT_EQ(session.settings[1].line, 5);
 
     const std::vector<SessionStep>& steps = session.steps;
-    ASSERT_EQ(steps.size(), 12U);
+    ASSERT_EQ(steps.size(), 13U);
     EXPECT_EQ(steps[0].line, 7);
     EXPECT_EQ(steps[0].at, 0.5F);
     EXPECT_EQ(steps[0].tip, Vec3(0.3F, 0.0F, 0.6F));
@@ -87,6 +88,7 @@ TEST(SessionFileReader, ReadsEveryPartOfASession) {
     EXPECT_EQ(steps[10].until, (SessionCondition{SessionCondition::Kind::timer, ""}));
     EXPECT_EQ(steps[11].until, (SessionCondition{SessionCondition::Kind::message, "Saved"}));
     EXPECT_EQ(steps[11].line, 18);
+    EXPECT_EQ(steps[12].until, (SessionCondition{SessionCondition::Kind::egress, ""}));
 }
 
 TEST(SessionFileReader, LeavesOutPartsAtTheirDefaults) {
@@ -117,10 +119,11 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
         // Waiting.
         {R"({ "until": "allArrived" })", R"(session.json:4: expected "timeout" (seconds) with "until")"},
         {R"({ "until": "everyone", "timeout": 5 })",
-         R"(session.json:4: expected "allArrived" or an object with "status", "timer" or "message" for "until")"},
+         R"(session.json:4: expected "allArrived" or an object with "status", "timer", "egress" or "message" for "until")"},
         {R"({ "until": { "status": "a", "message": "b" }, "timeout": 5 })",
          R"(session.json:4: expected "allArrived" or an object)"},
         {R"({ "until": { "timer": false }, "timeout": 5 })", R"(session.json:4: expected true for "timer")"},
+        {R"({ "until": { "egress": 2 }, "timeout": 5 })", R"(session.json:4: expected true for "egress")"},
         {R"({ "until": { "status": 3 }, "timeout": 5 })",
          R"(session.json:4: expected a non-empty string for "status")"},
         {R"({ "until": "allArrived", "timeout": 0 })",
