@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 
@@ -34,6 +35,33 @@ void AnchorService::MarkCreated(SpatialAnchor& anchor, const Uuid& uuid, Spatial
     anchor.uuid = uuid;
     anchor.state = state;
     anchor.localized = localized;
+}
+
+bool AnchorService::CanBind(const UnboundAnchor& anchor, const SpatialAnchor& handle, bool loaded,
+                            bool bound) const {
+    const std::string cannot = "Cannot bind spatial anchor " + UuidText(anchor.GetUuid());
+    if (!Owns(handle) || handle.GetState() != SpatialAnchor::State::pending) {
+        Log::Error(cannot + ": the handle is not a new one of this service");
+        return false;
+    }
+    if (!loaded) {
+        Log::Error(cannot + ": it was not loaded");
+        return false;
+    }
+    if (bound) {
+        Log::Error(cannot + ": it is bound already");
+        return false;
+    }
+    return true;
+}
+
+SpatialAnchor* AnchorService::LiveHandle(const Handle<SpatialAnchor>& handle) {
+    SpatialAnchor* anchor = handle.Get();
+    return anchor != nullptr && anchor->GetState() != SpatialAnchor::State::released ? anchor : nullptr;
+}
+
+std::string AnchorService::UuidText(const Uuid& uuid) {
+    return uuid.IsNil() ? std::string("(none)") : uuid.ToString();
 }
 
 void AnchorService::ReleaseHandle(SpatialAnchor& anchor) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/anchors/AnchorFaults.h"
@@ -79,6 +80,14 @@ protected:
                             bool localized);
     /// Whether the handle reports to this service and has not been released.
     [[nodiscard]] bool Owns(const SpatialAnchor& anchor) const { return anchor.service == this; }
+    /// Whether `handle` may now stand for the found `anchor`, logging why not: the handle must be a new
+    /// one of this service, the anchor `loaded` by it and not `bound` to a handle yet.
+    [[nodiscard]] bool CanBind(const UnboundAnchor& anchor, const SpatialAnchor& handle, bool loaded,
+                               bool bound) const;
+    /// The handle, or nullptr once it is destroyed or released (its removal may still be pending).
+    [[nodiscard]] static SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle);
+    /// A UUID for the log; "(none)" for the nil UUID.
+    [[nodiscard]] static std::string UuidText(const Uuid& uuid);
     /// The back end forgets what it keeps for a handle that is being released.
     virtual void OnHandleReleased(SpatialAnchor& anchor) = 0;
 

@@ -14,16 +14,6 @@
 namespace platform {
 namespace {
 
-/// The handle, or nullptr once it is destroyed or released (its removal may still be pending).
-SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle) {
-    SpatialAnchor* anchor = handle.Get();
-    return anchor != nullptr && anchor->GetState() != SpatialAnchor::State::released ? anchor : nullptr;
-}
-
-std::string UuidText(const Uuid& uuid) {
-    return uuid.IsNil() ? std::string("(none)") : uuid.ToString();
-}
-
 /// Clears a flag when the scope ends, also by an exception from a completion.
 class FlagScope {
 public:
@@ -198,19 +188,9 @@ std::optional<AnchorPose> LocalAnchorService::GetPose(const UnboundAnchor& ancho
 }
 
 bool LocalAnchorService::Bind(const UnboundAnchor& anchor, SpatialAnchor& handle) {
-    const std::string uuidText = UuidText(anchor.GetUuid());
-    if (!Owns(handle) || handle.GetState() != SpatialAnchor::State::pending) {
-        Log::Error("Cannot bind spatial anchor " + uuidText +
-                   ": the handle is not a new one of this service");
-        return false;
-    }
     const auto entry = found.find(anchor.GetId());
-    if (entry == found.end() || entry->second.uuid != anchor.GetUuid()) {
-        Log::Error("Cannot bind spatial anchor " + uuidText + ": it was not loaded");
-        return false;
-    }
-    if (entry->second.bound || IsBoundHere(anchor.GetUuid())) {
-        Log::Error("Cannot bind spatial anchor " + uuidText + ": it is bound already");
+    const bool loaded = entry != found.end() && entry->second.uuid == anchor.GetUuid();
+    if (!CanBind(anchor, handle, loaded, loaded && (entry->second.bound || IsBoundHere(anchor.GetUuid())))) {
         return false;
     }
     entry->second.bound = true;

@@ -14,16 +14,6 @@
 namespace platform {
 namespace {
 
-/// The handle, or nullptr once it is destroyed or released (its removal may still be pending).
-SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle) {
-    SpatialAnchor* anchor = handle.Get();
-    return anchor != nullptr && anchor->GetState() != SpatialAnchor::State::released ? anchor : nullptr;
-}
-
-std::string UuidText(const Uuid& uuid) {
-    return uuid.IsNil() ? std::string("(none)") : uuid.ToString();
-}
-
 /// Seconds, 0 for none, as the runtime's duration.
 XrDuration TimeoutOf(float seconds) {
     return seconds > 0.0F ? static_cast<XrDuration>(std::llround(static_cast<double>(seconds) * 1e9))
@@ -405,19 +395,9 @@ std::optional<AnchorPose> OpenXrAnchorService::GetPose(const UnboundAnchor& anch
 }
 
 bool OpenXrAnchorService::Bind(const UnboundAnchor& anchor, SpatialAnchor& handle) {
-    const std::string uuidText = UuidText(anchor.GetUuid());
-    if (!Owns(handle) || handle.GetState() != SpatialAnchor::State::pending) {
-        Log::Error("Cannot bind spatial anchor " + uuidText +
-                   ": the handle is not a new one of this service");
-        return false;
-    }
     const auto entry = found.find(anchor.GetId());
-    if (entry == found.end() || entry->second.uuid != anchor.GetUuid()) {
-        Log::Error("Cannot bind spatial anchor " + uuidText + ": it was not loaded");
-        return false;
-    }
-    if (entry->second.bound || IsBoundHere(anchor.GetUuid())) {
-        Log::Error("Cannot bind spatial anchor " + uuidText + ": it is bound already");
+    const bool loaded = entry != found.end() && entry->second.uuid == anchor.GetUuid();
+    if (!CanBind(anchor, handle, loaded, loaded && (entry->second.bound || IsBoundHere(anchor.GetUuid())))) {
         return false;
     }
     entry->second.bound = true;
