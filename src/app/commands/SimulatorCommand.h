@@ -13,6 +13,9 @@ namespace roomevac {
 class SimulatorCommand {
 public:
     explicit SimulatorCommand(CLI::App& app);
+    // The app writes the parsed options into this object.
+    SimulatorCommand(const SimulatorCommand&) = delete;
+    SimulatorCommand& operator=(const SimulatorCommand&) = delete;
 
     /// Runs the chosen one; the program's exit code.
     int Execute() const;

@@ -10,6 +10,7 @@ namespace roomevac {
 class SubCommand {
 public:
     virtual ~SubCommand() = default;
+    // The app writes the parsed options into this object.
     SubCommand(const SubCommand&) = delete;
     SubCommand& operator=(const SubCommand&) = delete;
 
