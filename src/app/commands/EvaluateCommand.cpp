@@ -1,0 +1,120 @@
+#include "app/commands/EvaluateCommand.h"
+
+#include <unistd.h>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+
+#include "app/commands/CommandSupport.h"
+#include "evaluation/EvaluationError.h"
+#include "platform/math/Vec2.h"
+
+namespace roomevac {
+
+namespace {
+
+/// "X,Z" as a floor position, or none.
+std::optional<platform::Vec2> ParseFloorPoint(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        std::size_t usedX = 0;
+        std::size_t usedZ = 0;
+        const std::string xText = text.substr(0, comma);
+        const std::string zText = text.substr(comma + 1);
+        const float x = std::stof(xText, &usedX);
+        const float z = std::stof(zText, &usedZ);
+        if (usedX != xText.size() || usedZ != zText.size() || !std::isfinite(x) || !std::isfinite(z)) {
+            return std::nullopt;
+        }
+        return platform::Vec2{x, z};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A bar on the terminal that one run after the other fills, redrawn in place.
+void ShowProgress(const Evaluation::Progress& progress) {
+    constexpr int WIDTH = 30;
+    const double share = progress.people > 0 ? static_cast<double>(progress.out) / progress.people : 1.0;
+    const int filled = static_cast<int>(share * WIDTH);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(WIDTH, '.');
+    std::fprintf(stderr, "\rrun %d/%d [%s] %d/%d out, %.1f s", progress.run, progress.runs, bar.c_str(),
+                 progress.out, progress.people, static_cast<double>(progress.seconds));
+    if (isatty(fileno(stderr)) == 0) {
+        std::fputc('\n', stderr);  // a log gets one line per update
+    }
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+EvaluateCommand::EvaluateCommand(CLI::App& app)
+    : SubCommand(app, "evaluate",
+                 "Evacuate a saved environment headless and write results, trajectories and plots") {
+    command->add_option("ENVIRONMENT", environmentPath, "A save file (environmentN.json)")->required();
+    command
+        ->add_option("--fire", fireTexts,
+                     "A fire on the floor at X,Z metres, in the file's frame; repeatable")
+        ->type_name("X,Z")
+        ->allow_extra_args(false);
+    command->add_option("--out", outputDir, "Folder for the five result files (default: here)")
+        ->type_name("DIR");
+    command->add_option("--seed", options.seed, "Seed of the first run (default: 1)")->type_name("N");
+    command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
+}
+
+int EvaluateCommand::Execute() {
+    options.environment = environmentPath;
+    options.outputDir = outputDir;
+    for (const std::string& text : fireTexts) {
+        const std::optional<platform::Vec2> fire = ParseFloorPoint(text);
+        if (!fire.has_value()) {
+            std::cerr << "roomevac: --fire " << text << ": expected X,Z in metres, e.g. --fire 1.5,-2\n";
+            return CommandSupport::EXIT_RUN_FAILED;
+        }
+        options.fires.push_back(*fire);
+    }
+    options.progress = ShowProgress;
+    try {
+        const std::vector<EvaluatedRun> runs = Evaluation::Run(options);
+        if (isatty(fileno(stderr)) != 0) {
+            std::fputc('\n', stderr);  // ends the bar's line
+        }
+        Describe(runs);
+        return EXIT_SUCCESS;
+    } catch (const EvaluationError& failed) {
+        std::cerr << "roomevac: " << failed.what() << '\n';
+        return CommandSupport::EXIT_RUN_FAILED;
+    }
+}
+
+void EvaluateCommand::Describe(const std::vector<EvaluatedRun>& runs) const {
+    const EvacuationResults& first = runs.front().results;
+    int out = 0;
+    for (const auto& person : first.people) {
+        out += person.exitTime.has_value() ? 1 : 0;
+    }
+    std::cout << "evaluated " << options.environment.string() << ": " << runs.size() << " run(s), " << out
+              << "/" << first.people.size() << " people out in the first";
+    if (const std::optional<float> time = first.EvacuationTime()) {
+        std::cout << " after " << *time << " s";
+    } else {
+        std::cerr << "roomevac: " << first.people.size() - static_cast<std::size_t>(out)
+                  << " people did not reach an exit within " << runs.front().timeLimit << " s of game time\n";
+    }
+    std::cout << "; wrote";
+    for (const char* file : Evaluation::FILES) {
+        std::cout << " " << (options.outputDir / file).string();
+    }
+    std::cout << '\n';
+}
+
+}  // namespace roomevac

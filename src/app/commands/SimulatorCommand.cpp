@@ -1,0 +1,61 @@
+#include "app/commands/SimulatorCommand.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/DesktopSimulator.h"
+#include "app/HeadsetApplication.h"
+#include "app/TrialWindow.h"
+#include "app/commands/CommandSupport.h"
+#include "gfx/GfxUnavailableError.h"
+#include "platform/openxr/OpenXrError.h"
+
+namespace roomevac {
+
+SimulatorCommand::SimulatorCommand(CLI::App& app) {
+    app.add_option("--data-dir", dataDir,
+                   "Persistent data directory of the desktop simulator (default: $XDG_DATA_HOME/roomevac)")
+        ->type_name("DIR");
+    app.add_flag("--xr", onHeadset, "Run on a headset through the system's OpenXR runtime");
+    app.add_flag("--trial", trialScene, "Open the developer trial scene in the desktop simulator");
+}
+
+int SimulatorCommand::Execute() const {
+    return onHeadset ? RunOnHeadset() : RunOnDesktop();
+}
+
+int SimulatorCommand::RunOnDesktop() const {
+    try {
+        if (trialScene) {
+            TrialWindow trial;
+            trial.Run();
+            return EXIT_SUCCESS;
+        }
+        DesktopSimulator simulator(DataDir());
+        simulator.Run();
+        return EXIT_SUCCESS;
+    } catch (const gfx::GfxUnavailableError& noWindow) {
+        std::cerr << "roomevac: cannot open the desktop simulator: " << noWindow.what()
+                  << "\nWithout a display, try `roomevac demo` or `roomevac run SESSION.json`.\n";
+        return CommandSupport::EXIT_RUN_FAILED;
+    }
+}
+
+int SimulatorCommand::RunOnHeadset() const {
+    try {
+        HeadsetApplication application(DataDir());
+        application.Run();
+        return EXIT_SUCCESS;
+    } catch (const platform::OpenXrUnavailableError& missing) {
+        return CommandSupport::NoHeadset(missing);
+    }
+}
+
+std::optional<std::filesystem::path> SimulatorCommand::DataDir() const {
+    if (!dataDir.has_value()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(*dataDir);
+}
+
+}  // namespace roomevac

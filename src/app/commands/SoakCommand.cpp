@@ -1,0 +1,46 @@
+#include "app/commands/SoakCommand.h"
+
+#include <iostream>
+#include <vector>
+
+#include "app/RunReport.h"
+#include "app/SoakSession.h"
+#include "app/commands/CommandSupport.h"
+
+namespace roomevac {
+
+SoakCommand::SoakCommand(CLI::App& app)
+    : SubCommand(
+          app, "soak",
+          "Long use: load / build / run / rewind / reset / save cycles with 30 people, memory per minute") {
+    command->add_option("--minutes", minutes, "Game minutes to play (default 60)")
+        ->check(CLI::PositiveNumber);
+    command->add_option("--report", reportPath, "Write the JSON report to FILE")->type_name("FILE");
+}
+
+int SoakCommand::Execute() {
+    std::vector<SoakSession::Checkpoint> checkpoints;
+    const RunReport report = SoakSession::Run(minutes, checkpoints);
+    std::cout << "minute  resident MB  peak MB\n";
+    for (const auto& point : checkpoints) {
+        std::cout << point.minute << "  " << point.memory.residentKb / 1024.0 << "  "
+                  << point.memory.peakKb / 1024.0 << '\n';
+    }
+    const std::size_t errors = TellMessages(report);
+    const int code = CommandSupport::FinishPlay(report, reportPath);
+    return errors == 0 ? code : CommandSupport::EXIT_RUN_FAILED;
+}
+
+std::size_t SoakCommand::TellMessages(const RunReport& report) {
+    std::size_t errors = 0;
+    std::size_t saves = 0;
+    for (const auto& message : report.messages) {
+        errors += message.kind == "error" ? 1 : 0;
+        saves += message.kind == "success" ? 1 : 0;
+    }
+    std::cout << saves << " saves, " << errors << " error messages, " << report.characters.size()
+              << " people at the end, " << report.wallClockSeconds << " s wall clock\n";
+    return errors;
+}
+
+}  // namespace roomevac
