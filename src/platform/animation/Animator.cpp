@@ -144,22 +144,11 @@ void Animator::Bind() {
     skeleton = Skeleton::Find(GetNode(), names);
     restPose = skeleton.CapturePose();
     trackBones.clear();
-    restBones.clear();
     for (const auto& state : controller->GetStates()) {
         std::vector<int>& bones = trackBones.emplace_back();
-        std::vector<bool> posed(skeleton.Size(), false);
         if (state.clip) {
             for (const auto& track : state.clip->GetTracks()) {
                 bones.push_back(skeleton.IndexOf(track.bone));
-                if (bones.back() >= 0 && !track.positions.empty() && !track.rotations.empty()) {
-                    posed[static_cast<std::size_t>(bones.back())] = true;
-                }
-            }
-        }
-        std::vector<std::size_t>& rest = restBones.emplace_back();
-        for (std::size_t bone = 0; bone < posed.size(); ++bone) {
-            if (!posed[bone]) {
-                rest.push_back(bone);
             }
         }
     }
@@ -215,15 +204,8 @@ void Animator::Advance(Playing& playing, double animatorSeconds) const {
 }
 
 void Animator::SampleState(const Playing& playing, std::vector<BonePose>& out) const {
+    out = restPose;
     const auto& state = controller->GetStates()[static_cast<std::size_t>(playing.state)];
-    if (!state.clip || out.size() != restPose.size()) {
-        out = restPose;
-    } else {
-        // Bones the clip poses wholly are overwritten below: only the others start from the rest pose.
-        for (const std::size_t bone : restBones[static_cast<std::size_t>(playing.state)]) {
-            out[bone] = restPose[bone];
-        }
-    }
     if (!state.clip) {
         return;
     }

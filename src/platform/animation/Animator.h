@@ -92,9 +92,7 @@ private:
     Skeleton skeleton;
     std::vector<BonePose> restPose;
     std::vector<std::vector<int>> trackBones;  ///< Per state: skeleton index of each clip track.
-    /// Per state: skeleton indices that its clip leaves (wholly or in part) at the rest pose.
-    std::vector<std::vector<std::size_t>> restBones;
-    std::vector<BonePose> pose;  ///< Scratch buffers reused every step.
+    std::vector<BonePose> pose;                ///< Scratch buffers reused every step.
     std::vector<BonePose> nextPose;
 
     void Bind();
