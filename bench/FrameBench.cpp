@@ -105,6 +105,8 @@ struct RunningRoom {
     roomevac::DefaultScene content;
     roomevac::CharacterManager* characters = nullptr;
     double buildMilliseconds = 0.0;
+    float spacing = 0.0F;
+    int columns = 0;
 
     explicit RunningRoom(int people) {
         roomevac::DefaultScene::Options options;
@@ -114,9 +116,8 @@ struct RunningRoom {
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
         Tick(2);
         characters = content.characterManager;
-        const float spacing =
-            std::min(MAX_SPACING, std::sqrt(GRID_WIDTH * GRID_DEPTH / static_cast<float>(people)));
-        const int columns = static_cast<int>(GRID_WIDTH / spacing) + 1;
+        spacing = std::min(MAX_SPACING, std::sqrt(GRID_WIDTH * GRID_DEPTH / static_cast<float>(people)));
+        columns = static_cast<int>(GRID_WIDTH / spacing) + 1;
         const auto start = Clock::now();
         for (int i = 0; i < people; ++i) {
             const float x = -0.5F * GRID_WIDTH + spacing * static_cast<float>(i % columns);
@@ -208,7 +209,20 @@ struct RunTimes {
     double allocationsPerFrame = 0.0;
     double bytesPerSnapshot = 0.0;  ///< Heap growth of the run per snapshot taken.
     double metresMoved = 0.0;
+    double neighbours = 0.0;  ///< Mean neighbours per agent that the crowd avoids, at the run's end.
 };
+
+double MeanNeighbours(dtCrowd& crowd) {
+    int agents = 0;
+    int neighbours = 0;
+    for (int i = 0; i < crowd.getAgentCount(); ++i) {
+        if (const dtCrowdAgent* agent = crowd.getAgent(i); agent->active) {
+            ++agents;
+            neighbours += agent->nneis;
+        }
+    }
+    return agents > 0 ? static_cast<double>(neighbours) / agents : 0.0;
+}
 
 RunTimes TimeOneRound(RunningRoom& room) {
     RunTimes times;
@@ -236,6 +250,7 @@ RunTimes TimeOneRound(RunningRoom& room) {
         crowd->update(FRAME, nullptr);
     }
     times.crowdMs = Milliseconds(Clock::now() - crowdStart) / FRAMES_PER_RUN;
+    times.neighbours = MeanNeighbours(*crowd);
     return times;
 }
 
@@ -347,13 +362,27 @@ int main(int argc, char** argv) {
             return Median(values);
         };
         RunTimes& m = medians[people];
-        m = {median(&RunTimes::wholeMs), median(&RunTimes::crowdMs), median(&RunTimes::allocationsPerFrame),
-             0.0, median(&RunTimes::metresMoved)};
+        m = {median(&RunTimes::wholeMs),
+             median(&RunTimes::crowdMs),
+             median(&RunTimes::allocationsPerFrame),
+             0.0,
+             median(&RunTimes::metresMoved),
+             median(&RunTimes::neighbours)};
         const double steady = SteadyAllocationsPerFrame(room);
         std::printf(
             "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
             "%.2f m on average in a run\n",
             people, room.buildMilliseconds, m.wholeMs, m.crowdMs, m.metresMoved);
+        const int rows = (people + room.columns - 1) / room.columns;
+        std::printf(
+            "placement at %d people: %d x %d grid, %.2f m apart (%.2f m between bodies), %.1f m x %.1f m of "
+            "the %.0f m x %.0f m floor, %.2f persons/m2, all to one exit point; %.1f neighbours avoided per "
+            "person\n",
+            people, room.columns, rows, room.spacing,
+            room.spacing - 2.0F * room.content.characterSettings->radius,
+            room.spacing * static_cast<float>(std::min(people, room.columns) - 1),
+            room.spacing * static_cast<float>(rows - 1), roomevac::DefaultScene::WALKABLE_SIZE,
+            roomevac::DefaultScene::WALKABLE_SIZE, 1.0F / (room.spacing * room.spacing), m.neighbours);
         std::printf("whole frame / crowd alone at %d people: %.2f\n", people, m.wholeMs / m.crowdMs);
         std::printf("allocations per frame at %d people: %.1f\n", people, m.allocationsPerFrame);
         std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n",

@@ -52,7 +52,7 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         person.trajectory.reserve(expectedSamples);
         person.trajectory.push_back({0.0F, node->GetPosition(), HorizontalForward(*node)});
         run.people.push_back(std::move(person));
-        tracked.push_back({platform::NodeHandle(*node), false});
+        tracked.push_back({platform::NodeHandle(*node), platform::Handle<const Character>(character), false});
     }
     runs.push_back(std::move(run));
     recording = true;
@@ -80,7 +80,10 @@ void EvacuationRecorder::Update() {
             continue;
         }
         const platform::Node* node = follow.node.Get();
-        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        const Character* character = node != nullptr ? follow.character.Get() : nullptr;
+        if (node != nullptr && character == nullptr) {
+            character = node->GetComponent<Character>();  // replaced during the run
+        }
         if (character == nullptr) {
             follow.done = true;  // deleted during the run: it never gets out
             continue;

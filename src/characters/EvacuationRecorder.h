@@ -45,6 +45,7 @@ private:
     /// A person followed during the run.
     struct Tracked {
         platform::NodeHandle node;
+        platform::Handle<const Character> character;  ///< Found once, not searched for every frame.
         bool done = false;
     };
 

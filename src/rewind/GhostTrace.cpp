@@ -72,25 +72,24 @@ void GhostTrace::Update() {
         SpawnGhost();
     }
 
-    // 3. Ageing; the expired are collected first and leave the list only after the pass.
+    // 3. Ageing.
     const float frameTime = GetScene().GetFrameTime();
-    std::vector<GhostContainer> expired;
+    bool anyExpired = false;
     for (GhostContainer& container : ghosts) {
         container.life -= frameTime;
-        if (container.life <= 0.0F) {
-            expired.push_back(container);
-        }
+        anyExpired = anyExpired || container.life <= 0.0F;
     }
 
-    // 4. The expired are hidden and queued for reuse, the first expired at the front.
-    if (!expired.empty()) {
-        std::erase_if(ghosts, [](const GhostContainer& container) { return container.life <= 0.0F; });
-        for (const GhostContainer& container : expired) {
-            if (MeshClone* ghost = container.ghost.Get()) {
+    // 4. The expired are hidden and queued for reuse, the first expired at the front, then leave the list;
+    // no list of them is made, as ghosts expire in many frames of a long run.
+    if (anyExpired) {
+        for (const GhostContainer& container : ghosts) {
+            if (MeshClone* ghost = container.ghost.Get(); ghost != nullptr && container.life <= 0.0F) {
                 ghost->GetNode().SetActive(false);
                 ghostPool.push_back(container.ghost);
             }
         }
+        std::erase_if(ghosts, [](const GhostContainer& container) { return container.life <= 0.0F; });
     }
 }
 

@@ -15,20 +15,25 @@ public:
     Handle(T* object) {        // NOLINT(google-explicit-constructor)
         if (object != nullptr) {
             ptr = std::static_pointer_cast<T>(object->shared_from_this());
+            raw = object;
         }
     }
     Handle(T& object) : Handle(&object) {}  // NOLINT(google-explicit-constructor)
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : ptr(other.Weak()) {}  // NOLINT(google-explicit-constructor)
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+        : ptr(other.Weak()), raw(other.Get()) {}  // NOLINT(google-explicit-constructor)
 
-    /// The object, or nullptr once it has been destroyed (or was never set).
-    [[nodiscard]] T* Get() const { return ptr.lock().get(); }
+    /// The object, or nullptr once it has been destroyed (or was never set). Asked for per object every
+    /// frame: a check that it lives, without taking and dropping a reference (two atomic updates).
+    [[nodiscard]] T* Get() const { return ptr.expired() ? nullptr : raw; }
     [[nodiscard]] bool IsSet() const { return !ptr.expired(); }
     explicit operator bool() const { return IsSet(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    void Reset() { ptr.reset(); }
+    void Reset() {
+        ptr.reset();
+        raw = nullptr;
+    }
 
     [[nodiscard]] const std::weak_ptr<T>& Weak() const { return ptr; }
 
@@ -37,6 +42,7 @@ public:
 
 private:
     std::weak_ptr<T> ptr;
+    T* raw = nullptr;  ///< The object `ptr` owns a share of; read only while `ptr` has not expired.
 };
 
 class Node;

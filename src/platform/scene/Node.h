@@ -108,17 +108,19 @@ private:
     friend class Scene;
     friend class Component;
 
+    // The transform first: it sits beside the shared count that every handle checks, so a frame that
+    // poses many bones reads fewer memory lines per node.
     Scene* scene;
-    std::string name;
     Node* parent = nullptr;
-    std::vector<std::shared_ptr<Node>> children;
-    std::vector<std::shared_ptr<Component>> components;
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
     int layer = 0;
     bool activeSelf = true;
     bool markedForDestroy = false;
+    std::string name;
+    std::vector<std::shared_ptr<Node>> children;
+    std::vector<std::shared_ptr<Component>> components;
 
     void AttachComponent(const std::shared_ptr<Component>& component);
     void DetachComponent(const Component& component);
