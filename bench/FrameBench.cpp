@@ -297,19 +297,23 @@ double DrawMilliseconds(RunningRoom& room, int frames) {
     }
 }
 
-/// What recording keeps for one person who never arrives during an hour, without a cap on recording.
+/// What recording keeps for one person who never arrives during an hour: it stops at the longest
+/// recording.
 void PrintHourOfRecording(const RunningRoom& room) {
     const auto* recorder = room.characters->characters.front()->GetComponent<roomevac::Rewindable>();
     const auto* trail = recorder->rewindTrail.Get();
-    const double snapshots = 3600.0 / static_cast<double>(recorder->saveInterval);
+    const double recorded = std::min(3600.0, static_cast<double>(recorder->maxRecordingTime));
+    const double snapshots = recorded / static_cast<double>(recorder->saveInterval);
     const double kept =
         snapshots * static_cast<double>(sizeof(roomevac::CharacterRewindState) + sizeof(Vec3));
     const double trailPerMetre = static_cast<double>(sizeof(platform::TrailRenderer::Point)) /
                                  static_cast<double>(trail->minVertexDistance);
     std::printf(
         "an hour of recording per person who never arrives: %.0f snapshots, %.0f KB (at most %.0f KB with "
-        "buffer growth), plus %.0f B per metre walked for the trail (points older than %.0f s go)\n",
-        snapshots, kept / 1024.0, 2.0 * kept / 1024.0, trailPerMetre, static_cast<double>(trail->time));
+        "buffer growth; recording stops after %.0f s), plus %.0f B per metre walked for the trail (points "
+        "older than %.0f s go)\n",
+        snapshots, kept / 1024.0, 2.0 * kept / 1024.0, recorded, trailPerMetre,
+        static_cast<double>(trail->time));
 }
 
 struct Options {
