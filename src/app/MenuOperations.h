@@ -20,8 +20,8 @@ public:
     explicit MenuOperations(DefaultScene& scene) : scene(scene) {}
 
     /// Operates the control with a value (true or false for toggles and switches, a number for
-    /// sliders, an entry index for the file list, negative from its end) or none (a button). Empty when done; otherwise what
-    /// stood in the way, e.g. "it takes true or false".
+    /// sliders, an entry index for the file list, negative from its end) or none (a button). Empty when done;
+    /// otherwise what stood in the way, e.g. "it takes true or false".
     [[nodiscard]] std::string Operate(const std::string& control, const std::optional<nlohmann::json>& value);
 
 private:

@@ -12,8 +12,8 @@ namespace roomevac {
 
 /// Gives a character's navigation agent the speed of the gait its animator plays, slowed by the crowd
 /// around it. Each person has desired walking and fleeing speeds of its own, drawn once at creation from
-/// normal distributions (clamped at two spreads) by the seed and the person's number in the order in which the
-/// template made people, so the same scene with the same seed gives every person the same speeds. A fast
+/// normal distributions (clamped at two spreads) by the seed and the person's number in the order in which
+/// the template made people, so the same scene with the same seed gives every person the same speeds. A fast
 /// walker is a fast runner: both speeds come from one draw. Sits on the character template's root beside the
 /// agent and the animator.
 class GaitSpeed : public platform::Component {

@@ -29,7 +29,8 @@ struct OpenXrContext {
         return std::find(enabledExtensions.begin(), enabledExtensions.end(), name) != enabledExtensions.end();
     }
     void DispatchEvent(const XrEventDataBuffer& event) const {
-        for (const auto& listener : eventListeners) listener(event);
+        for (const auto& listener : eventListeners)
+            listener(event);
     }
 };
 

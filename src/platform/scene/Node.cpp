@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-float SafeDivide(float value, float by) { return by != 0.0F ? value / by : value; }
+float SafeDivide(float value, float by) {
+    return by != 0.0F ? value / by : value;
+}
 
 Vec3 SafeDivide(const Vec3& value, const Vec3& by) {
     return {SafeDivide(value.x, by.x), SafeDivide(value.y, by.y), SafeDivide(value.z, by.z)};
@@ -30,7 +32,8 @@ void Node::SetParent(Node* newParent, bool keepWorldPose) {
     if (newParent == parent) {
         return;
     }
-    if (newParent != nullptr && (newParent == this || newParent->IsDescendantOf(*this) || newParent->scene != scene)) {
+    if (newParent != nullptr &&
+        (newParent == this || newParent->IsDescendantOf(*this) || newParent->scene != scene)) {
         return;
     }
     const Vec3 worldPosition = GetPosition();
@@ -122,9 +125,13 @@ void Node::SetLocalScale(const Vec3& value) {
     TouchTransform();
 }
 
-Vec3 Node::GetPosition() const { return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition; }
+Vec3 Node::GetPosition() const {
+    return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition;
+}
 
-Quat Node::GetRotation() const { return parent != nullptr ? parent->GetRotation() * localRotation : localRotation; }
+Quat Node::GetRotation() const {
+    return parent != nullptr ? parent->GetRotation() * localRotation : localRotation;
+}
 
 Vec3 Node::GetLossyScale() const {
     return parent != nullptr ? Vec3::Scale(parent->GetLossyScale(), localScale) : localScale;
@@ -186,7 +193,9 @@ void Node::RotateAround(const Vec3& pivot, const Vec3& axis, float degrees) {
     SetRotation((turn * GetRotation()).Normalized());
 }
 
-void Node::LookAt(const Vec3& target, const Vec3& up) { SetRotation(Quat::LookRotation(target - GetPosition(), up)); }
+void Node::LookAt(const Vec3& target, const Vec3& up) {
+    SetRotation(Quat::LookRotation(target - GetPosition(), up));
+}
 
 void Node::AttachComponent(const std::shared_ptr<Component>& component) {
     component->node = this;
@@ -198,7 +207,9 @@ void Node::DetachComponent(const Component& component) {
     std::erase_if(components, [&](const std::shared_ptr<Component>& c) { return c.get() == &component; });
 }
 
-void Node::TouchTransform() { ++scene->transformEpoch; }
+void Node::TouchTransform() {
+    ++scene->transformEpoch;
+}
 
 void Node::RefreshSubtreeActiveState() {
     VisitHierarchy([](Node& node) {

@@ -74,7 +74,9 @@ public:
     [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
     /// Directions turn with the node; scale plays no part.
     [[nodiscard]] Vec3 TransformDirection(const Vec3& local) const { return GetRotation() * local; }
-    [[nodiscard]] Vec3 InverseTransformDirection(const Vec3& world) const { return GetRotation().Inverse() * world; }
+    [[nodiscard]] Vec3 InverseTransformDirection(const Vec3& world) const {
+        return GetRotation().Inverse() * world;
+    }
     /// Vectors turn and scale with the node but do not move with it.
     [[nodiscard]] Vec3 TransformVector(const Vec3& local) const;
 
@@ -191,7 +193,8 @@ std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
     const_cast<Node*>(this)->VisitHierarchy(
         [&found](Node& node) {
             for (const auto& component : node.components) {
-                if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->IsDestroyed()) {
+                if (auto* typed = dynamic_cast<T*>(component.get());
+                    typed != nullptr && !component->IsDestroyed()) {
                     found.push_back(typed);
                 }
             }

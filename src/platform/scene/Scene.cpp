@@ -81,7 +81,9 @@ void Scene::Destroy(Component& component, float delay) {
     componentDestroys.push_back({time + std::max(0.0F, delay), component.weak_from_this()});
 }
 
-void Scene::DestroyImmediate(Node& node) { DestroyNodeNow(node); }
+void Scene::DestroyImmediate(Node& node) {
+    DestroyNodeNow(node);
+}
 
 Node* Scene::FindNode(std::string_view name) const {
     // Few nodes of one name: compare where they stand rather than walk every tree.
@@ -171,9 +173,13 @@ void Scene::Tick(float unscaledSeconds) {
     RunDestruction();
 }
 
-void Scene::SetTimeScale(float scale) { timeScale = std::max(0.0F, scale); }
+void Scene::SetTimeScale(float scale) {
+    timeScale = std::max(0.0F, scale);
+}
 
-void Scene::SetFixedDeltaTime(float seconds) { fixedDeltaTime = std::max(1e-4F, seconds); }
+void Scene::SetFixedDeltaTime(float seconds) {
+    fixedDeltaTime = std::max(1e-4F, seconds);
+}
 
 void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
     components.push_back(component);
@@ -372,6 +378,8 @@ void Scene::DetachNode(Node& node) {
     std::erase_if(siblings, [&](const std::shared_ptr<Node>& n) { return n.get() == &node; });
 }
 
-std::vector<std::shared_ptr<Node>>& Scene::SiblingsOf(Node* parent) { return parent != nullptr ? parent->children : roots; }
+std::vector<std::shared_ptr<Node>>& Scene::SiblingsOf(Node* parent) {
+    return parent != nullptr ? parent->children : roots;
+}
 
 }  // namespace platform

@@ -40,7 +40,8 @@ public:
     /// Copies a template below `parent` with the template's pose as local pose.
     Node& Instantiate(const Template& asset, Node* parent = nullptr);
     /// Copies a template below `parent` at a world pose.
-    Node& Instantiate(const Template& asset, const Vec3& position, const Quat& rotation, Node* parent = nullptr);
+    Node& Instantiate(const Template& asset, const Vec3& position, const Quat& rotation,
+                      Node* parent = nullptr);
     /// Builds content with every creation step held back until `build` returns, as for a template copy.
     void Build(const std::function<void()>& build);
     /// Destroys at the end of the frame (delay 0) or once `delay` seconds of game time have passed.

@@ -11,7 +11,19 @@
 namespace platform {
 
 /// What the device knows a part of the room to be.
-enum class RoomElementLabel { wall, floor, ceiling, doorFrame, windowFrame, table, couch, storage, bed, screen, other };
+enum class RoomElementLabel {
+    wall,
+    floor,
+    ceiling,
+    doorFrame,
+    windowFrame,
+    table,
+    couch,
+    storage,
+    bed,
+    screen,
+    other
+};
 
 /// One labelled part of the room's model, in world space.
 struct RoomElement {

@@ -51,8 +51,8 @@ TEST(SceneLifecycle, EveryCreationStepRunsBeforeAnyBeforeFirstFrameStep) {
         journal.push_back("built");
     });
     scene.Tick(FRAME);
-    const std::vector<std::string> expected{"built",    "a.Awake",  "b.Awake", "a.Start",
-                                            "b.Start",  "a.Update", "b.Update"};
+    const std::vector<std::string> expected{"built",   "a.Awake",  "b.Awake", "a.Start",
+                                            "b.Start", "a.Update", "b.Update"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -67,7 +67,7 @@ TEST(SceneLifecycle, ComponentAddedDuringAFrameStartsBeforeItsFirstUpdate) {
     };
     scene.Tick(FRAME);
     scene.Tick(FRAME);
-    const std::vector<std::string> expected{"a.Awake",    "a.Start", "a.Update", "late.Awake",
+    const std::vector<std::string> expected{"a.Awake",    "a.Start",  "a.Update",   "late.Awake",
                                             "late.Start", "a.Update", "late.Update"};
     EXPECT_EQ(journal, expected);
 }
