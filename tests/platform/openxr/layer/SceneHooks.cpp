@@ -32,26 +32,25 @@ XrResult XRAPI_CALL GetSpaceContainer(XrSession /*session*/, XrSpace space, XrSp
     return FillArray(uuids, container->uuidCapacityInput, &container->uuidCountOutput, container->uuids);
 }
 
-XrResult XRAPI_CALL GetSpaceBoundingBox2D(XrSession /*session*/, XrSpace space, XrRect2Df* box) {
+/// Copies the bounds the element of `space` has in `member` (2D or 3D); none: not supported.
+template <class Box, class Member>
+XrResult CopyBounds(XrSpace space, Box* box, Member member) {
     State& state = TheState();
     const Lock lock(state.mutex);
     const SceneElement* element = SceneElementOf(state, space);
-    if (element == nullptr || !element->boundingBox2D || box == nullptr) {
+    if (element == nullptr || !(element->*member) || box == nullptr) {
         return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
     }
-    *box = *element->boundingBox2D;
+    *box = *(element->*member);
     return XR_SUCCESS;
 }
 
+XrResult XRAPI_CALL GetSpaceBoundingBox2D(XrSession /*session*/, XrSpace space, XrRect2Df* box) {
+    return CopyBounds(space, box, &SceneElement::boundingBox2D);
+}
+
 XrResult XRAPI_CALL GetSpaceBoundingBox3D(XrSession /*session*/, XrSpace space, XrRect3DfFB* box) {
-    State& state = TheState();
-    const Lock lock(state.mutex);
-    const SceneElement* element = SceneElementOf(state, space);
-    if (element == nullptr || !element->boundingBox3D || box == nullptr) {
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
-    }
-    *box = *element->boundingBox3D;
-    return XR_SUCCESS;
+    return CopyBounds(space, box, &SceneElement::boundingBox3D);
 }
 
 XrResult XRAPI_CALL GetSpaceSemanticLabels(XrSession /*session*/, XrSpace space, XrSemanticLabelsFB* labels) {
