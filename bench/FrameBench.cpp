@@ -4,7 +4,11 @@
 // runs, and the medians are printed. Also counts heap allocations per frame, the memory a snapshot
 // costs, and the drawing cost of a frame (offscreen) as a ratio to the frame without drawing.
 //
-//   bench_frame [--rounds R] [--draw-frames F] [N ...]     (default: 15 rounds, 10 100 1000 3000)
+//   bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [N ...]   (default: 15 rounds, 10 100 1000
+//   3000)
+//
+// People stand 0.6 m apart on a square grid whatever their number, on a floor grown to hold them;
+// --fixed-floor puts them on the 20 m floor instead, closer together the more they are.
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -82,12 +86,17 @@ using platform::Vec3;
 
 constexpr float FRAME = 1.0F / 72.0F;
 constexpr int FRAMES_PER_RUN = 144;
-// People stand on a grid over most of the 20 m x 20 m walkable floor, the exit at its far edge.
-constexpr float GRID_WIDTH = 18.0F;
-constexpr float GRID_DEPTH = 16.0F;
-constexpr float GRID_Z = -8.5F;
-constexpr float MAX_SPACING = 0.6F;
-const Vec3 EXIT{0.0F, 0.0F, 9.0F};
+// People stand on a square grid at one spacing whatever their number, the first row ahead of the rest
+// and nearest the exit point at the floor's far edge; the floor grows with the grid.
+constexpr float SPACING = 0.6F;
+constexpr float SIDE_MARGIN = 1.0F;  // beside and behind the grid
+constexpr float FRONT_ROW_TO_EXIT = 1.5F;
+constexpr float EXIT_TO_EDGE = 1.0F;
+// The floor as it was fixed before: people spread over most of it, closer as they get more.
+constexpr float FIXED_FLOOR = roomevac::DefaultScene::WALKABLE_SIZE;
+constexpr float FIXED_GRID_WIDTH = 18.0F;
+constexpr float FIXED_GRID_DEPTH = 16.0F;
+constexpr float FIXED_GRID_BACK_Z = -8.5F;
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -99,34 +108,69 @@ double Median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
+/// Where the people of one size stand: a grid of `columns` at `spacing` on a floor of `floorSize`.
+struct Placement {
+    float floorSize = 0.0F;
+    float spacing = 0.0F;
+    int columns = 0;
+    bool fixedFloor = false;
+
+    static Placement For(int people, bool fixedFloor) {
+        if (fixedFloor) {
+            const float spacing = std::min(
+                SPACING, std::sqrt(FIXED_GRID_WIDTH * FIXED_GRID_DEPTH / static_cast<float>(people)));
+            return {FIXED_FLOOR, spacing, static_cast<int>(FIXED_GRID_WIDTH / spacing) + 1, true};
+        }
+        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(people))));
+        const int rows = (people + columns - 1) / columns;
+        const float width = SPACING * static_cast<float>(columns - 1) + 2.0F * SIDE_MARGIN;
+        const float depth =
+            SPACING * static_cast<float>(rows - 1) + SIDE_MARGIN + FRONT_ROW_TO_EXIT + EXIT_TO_EDGE;
+        return {std::max({FIXED_FLOOR, width, depth}), SPACING, columns, false};
+    }
+
+    [[nodiscard]] Vec3 Exit() const { return {0.0F, 0.0F, 0.5F * floorSize - EXIT_TO_EDGE}; }
+
+    [[nodiscard]] Vec3 Spot(int i, int people) const {
+        const auto column = static_cast<float>(i % columns);
+        const auto row = static_cast<float>(i / columns);
+        if (fixedFloor) {
+            // From the back row at the far side towards the exit.
+            return {-0.5F * FIXED_GRID_WIDTH + spacing * column, 0.0F, FIXED_GRID_BACK_Z + spacing * row};
+        }
+        // From the front row; each row centred on the exit's line.
+        const int inRow = std::min(columns, people - (i / columns) * columns);
+        return {spacing * (column - 0.5F * static_cast<float>(inRow - 1)), 0.0F,
+                Exit().z - FRONT_ROW_TO_EXIT - spacing * row};
+    }
+
+    [[nodiscard]] int Rows(int people) const { return (people + columns - 1) / columns; }
+};
+
 /// The default scene with `people` characters and one exit.
 struct RunningRoom {
     platform::Scene scene;
     roomevac::DefaultScene content;
     roomevac::CharacterManager* characters = nullptr;
     double buildMilliseconds = 0.0;
-    float spacing = 0.0F;
-    int columns = 0;
+    Placement placement;
 
-    explicit RunningRoom(int people) {
+    RunningRoom(int people, bool fixedFloor) : placement(Placement::For(people, fixedFloor)) {
         roomevac::DefaultScene::Options options;
         options.input = std::make_shared<platform::ScriptedXrInput>();
         options.dataDirectory = std::filesystem::temp_directory_path() / "roomevac-bench";
+        options.walkableSize = placement.floorSize;
         content = roomevac::DefaultScene::Build(scene, options);
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
         Tick(2);
         characters = content.characterManager;
-        spacing = std::min(MAX_SPACING, std::sqrt(GRID_WIDTH * GRID_DEPTH / static_cast<float>(people)));
-        columns = static_cast<int>(GRID_WIDTH / spacing) + 1;
         const auto start = Clock::now();
         for (int i = 0; i < people; ++i) {
-            const float x = -0.5F * GRID_WIDTH + spacing * static_cast<float>(i % columns);
-            const float z = GRID_Z + spacing * static_cast<float>(i / columns);
-            characters->RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), Vec3::One());
+            characters->RecreateCharacter(placement.Spot(i, people), platform::Quat::Identity(), Vec3::One());
         }
         Tick(1);
         buildMilliseconds = Milliseconds(Clock::now() - start);
-        characters->AddDestination(EXIT, false);
+        characters->AddDestination(placement.Exit(), false);
         Tick(2);
     }
 
@@ -319,6 +363,7 @@ void PrintHourOfRecording(const RunningRoom& room) {
 struct Options {
     int rounds = 15;
     int drawFrames = 30;
+    bool fixedFloor = false;
     std::vector<int> sizes;
 };
 
@@ -329,10 +374,12 @@ Options ParseOptions(int argc, char** argv) {
         if ((argument == "--rounds" || argument == "--draw-frames") && i + 1 < argc) {
             (argument == "--rounds" ? options.rounds : options.drawFrames) =
                 std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--fixed-floor") {
+            options.fixedFloor = true;
         } else if (std::atoi(argument.c_str()) > 0) {
             options.sizes.push_back(std::atoi(argument.c_str()));
         } else {
-            std::printf("usage: bench_frame [--rounds R] [--draw-frames F] [N ...]\n");
+            std::printf("usage: bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [N ...]\n");
             std::exit(argument == "--help" ? 0 : 2);
         }
     }
@@ -351,7 +398,7 @@ int main(int argc, char** argv) {
     std::printf("%d rounds of %d frames per size, whole frame and crowd alone alternated; medians\n",
                 options.rounds, FRAMES_PER_RUN);
     for (const int people : options.sizes) {
-        RunningRoom room(people);
+        RunningRoom room(people, options.fixedFloor);
         // The first run of a fresh scene grows the recording's buffers: what a snapshot costs in memory.
         const RunTimes first = TimeOneRound(room);
         std::vector<RunTimes> rounds;
@@ -377,16 +424,16 @@ int main(int argc, char** argv) {
             "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
             "%.2f m on average in a run\n",
             people, room.buildMilliseconds, m.wholeMs, m.crowdMs, m.metresMoved);
-        const int rows = (people + room.columns - 1) / room.columns;
+        const Placement& at = room.placement;
+        const int rows = at.Rows(people);
         std::printf(
             "placement at %d people: %d x %d grid, %.2f m apart (%.2f m between bodies), %.1f m x %.1f m of "
             "the %.0f m x %.0f m floor, %.2f persons/m2, all to one exit point; %.1f neighbours avoided per "
             "person\n",
-            people, room.columns, rows, room.spacing,
-            room.spacing - 2.0F * room.content.characterSettings->radius,
-            room.spacing * static_cast<float>(std::min(people, room.columns) - 1),
-            room.spacing * static_cast<float>(rows - 1), roomevac::DefaultScene::WALKABLE_SIZE,
-            roomevac::DefaultScene::WALKABLE_SIZE, 1.0F / (room.spacing * room.spacing), m.neighbours);
+            people, at.columns, rows, at.spacing, at.spacing - 2.0F * room.content.characterSettings->radius,
+            at.spacing * static_cast<float>(std::min(people, at.columns) - 1),
+            at.spacing * static_cast<float>(rows - 1), at.floorSize, at.floorSize,
+            1.0F / (at.spacing * at.spacing), m.neighbours);
         std::printf("whole frame / crowd alone at %d people: %.2f\n", people, m.wholeMs / m.crowdMs);
         std::printf("allocations per frame at %d people: %.1f\n", people, m.allocationsPerFrame);
         std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n",

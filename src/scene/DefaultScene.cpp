@@ -1,5 +1,6 @@
 #include "scene/DefaultScene.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -102,8 +103,12 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     if (!options.input) {
         throw std::invalid_argument("the default scene needs an XR input");
     }
+    if (!(options.walkableSize > 0.0F) || !std::isfinite(options.walkableSize)) {
+        throw std::invalid_argument("the walkable floor's size must be a positive number of metres");
+    }
     DefaultScene built;
     built.seed = options.seed;
+    built.walkableSize = options.walkableSize;
     built.materials = Materials::Create();
     built.characterSettings = std::make_shared<Templates::CharacterSettings>();
     if (options.seed != 0) {
@@ -112,7 +117,7 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
 
     platform::NavigationWorld::Settings walkable;
     walkable.areaCenter = {HEAD_START.x, HEAD_START.z};
-    walkable.areaSize = {WALKABLE_SIZE, WALKABLE_SIZE};
+    walkable.areaSize = {built.walkableSize, built.walkableSize};
     walkable.agentRadius = built.characterSettings->radius;
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
     // The crowd's neighbour grid has cells of three of these: small cells for a dense crowd.
@@ -231,10 +236,10 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     // everything below it.
     Shapes::Draw(*floor,
                  std::make_shared<platform::Mesh>(
-                     platform::MakeGridMesh(WALKABLE_SIZE, FLOOR_GRID_SPACING, FLOOR_GRID_LINE_WIDTH)),
+                     platform::MakeGridMesh(walkableSize, FLOOR_GRID_SPACING, FLOOR_GRID_LINE_WIDTH)),
                  m.floorGrid);
     auto& floorBox = floor->AddComponent<platform::BoxCollider>();
-    floorBox.SetSize({WALKABLE_SIZE, 0.02F, WALKABLE_SIZE});
+    floorBox.SetSize({walkableSize, 0.02F, walkableSize});
     floorBox.SetCenter({0.0F, -0.01F, 0.0F});
     floor->AddComponent<platform::NavMeshSurface>();
 

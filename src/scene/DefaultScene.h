@@ -58,11 +58,14 @@ public:
             makeAnchorService{};
         /// The device's room model for "Obstacles from the room"; none: the stand-in room's (desktop).
         std::shared_ptr<platform::RoomModel> roomModel = nullptr;
+        /// Edge of the square walkable floor, metres: a large crowd needs room to stand on.
+        float walkableSize = WALKABLE_SIZE;
     };
 
     /// Where the head starts, metres; the walkable floor is centred below it.
     static constexpr platform::Vec3 HEAD_START{0.0F, 1.6F, 0.0F};
-    /// Edge of the square walkable floor (and of the floor's collider), metres.
+    /// Edge of the square walkable floor (and of the floor's collider) unless the options say otherwise,
+    /// metres.
     static constexpr float WALKABLE_SIZE = 20.0F;
     /// Metres between the virtual floor's grid lines, and their width.
     static constexpr float FLOOR_GRID_SPACING = 0.5F;
@@ -101,6 +104,8 @@ public:
 
     /// The seed the scene was built with.
     std::uint64_t seed = 0;
+    /// Edge of the square walkable floor it was built with, metres.
+    float walkableSize = WALKABLE_SIZE;
     /// The persistent data directory in use: absolute, and there.
     std::filesystem::path dataDirectory;
     Materials materials;

@@ -60,20 +60,37 @@ float AnimationClip::ClipTime(double normalizedTime) const {
 }
 
 void AnimationClip::SampleTrack(std::size_t track, float time, BonePose& pose) const {
-    if (track >= tracks.size()) {
-        return;
+    if (track < tracks.size()) {
+        std::size_t nextKey = 0;
+        SampleTrack(tracks[track], time, pose, nextKey);
     }
-    const Track& t = tracks[track];
+}
+
+void AnimationClip::SamplePose(float time, const std::vector<int>& bones, std::vector<BonePose>& pose) const {
+    std::size_t nextKey = 0;
+    const std::size_t count = std::min(bones.size(), tracks.size());
+    for (std::size_t track = 0; track < count; ++track) {
+        if (bones[track] >= 0) {
+            SampleTrack(tracks[track], time, pose[static_cast<std::size_t>(bones[track])], nextKey);
+        }
+    }
+}
+
+void AnimationClip::SampleTrack(const Track& t, float time, BonePose& pose, std::size_t& nextKey) const {
     if (!t.positions.empty()) {
-        pose.position = Sample(t.positions, time, [&](std::size_t from, std::size_t to, float s) {
-            return Vec3::Lerp(t.positions[from].value, t.positions[to].value, s);
-        });
+        pose.position = Sample(
+            t.positions, time,
+            [&](std::size_t from, std::size_t to, float s) {
+                return Vec3::Lerp(t.positions[from].value, t.positions[to].value, s);
+            },
+            nextKey);
     }
     if (!t.rotations.empty()) {
         // From a key to the next, or from the last back to the first: the arc that starts at `from`.
-        pose.rotation = Sample(t.rotations, time, [&](std::size_t from, std::size_t /*to*/, float s) {
-            return t.rotationArcs[from].At(s);
-        });
+        pose.rotation = Sample(
+            t.rotations, time,
+            [&](std::size_t from, std::size_t /*to*/, float s) { return t.rotationArcs[from].At(s); },
+            nextKey);
     }
 }
 
@@ -94,9 +111,14 @@ void AnimationClip::CheckTime(float time) const {
 }
 
 template <class T, class Mix>
-T AnimationClip::Sample(const std::vector<Key<T>>& keys, float time, Mix mix) const {
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const Key<T>& key) { return t < key.time; });
+T AnimationClip::Sample(const std::vector<Key<T>>& keys, float time, Mix mix, std::size_t& nextKey) const {
+    // Keys are sorted: the first key after `time` is the one whose predecessor is not after it.
+    const bool stillNext = nextKey <= keys.size() && (nextKey == 0 || !(time < keys[nextKey - 1].time)) &&
+                           (nextKey == keys.size() || time < keys[nextKey].time);
+    const auto next = stillNext ? keys.begin() + static_cast<std::ptrdiff_t>(nextKey)
+                                : std::upper_bound(keys.begin(), keys.end(), time,
+                                                   [](float t, const Key<T>& key) { return t < key.time; });
+    nextKey = static_cast<std::size_t>(next - keys.begin());
     if (next == keys.begin() || next == keys.end()) {
         // Before the first or after the last key: a looping clip blends across its end, others hold.
         const Key<T>& first = keys.front();

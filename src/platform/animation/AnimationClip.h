@@ -48,6 +48,9 @@ public:
     [[nodiscard]] float ClipTime(double normalizedTime) const;
     /// Writes the track's animated values at clip time `time` into `pose`; values without keys stay.
     void SampleTrack(std::size_t track, float time, BonePose& pose) const;
+    /// Samples track i into `pose[bones[i]]` for every track whose bone index is not negative. The
+    /// same as SampleTrack track by track; tracks keyed at the same times share one key search.
+    void SamplePose(float time, const std::vector<int>& bones, std::vector<BonePose>& pose) const;
 
 private:
     std::string name;
@@ -57,9 +60,11 @@ private:
 
     Track& TrackFor(std::string_view bone);
     void CheckTime(float time) const;
-    /// `mix(from, to, s)` blends key `from` into key `to` by `s`.
+    void SampleTrack(const Track& track, float time, BonePose& pose, std::size_t& nextKey) const;
+    /// `mix(from, to, s)` blends key `from` into key `to` by `s`. `nextKey` is the index of the first key
+    /// after `time`: taken as it is when it still is that key, else searched for and updated.
     template <class T, class Mix>
-    T Sample(const std::vector<Key<T>>& keys, float time, Mix mix) const;
+    T Sample(const std::vector<Key<T>>& keys, float time, Mix mix, std::size_t& nextKey) const;
 };
 
 }  // namespace platform

@@ -143,6 +143,8 @@ void Animator::Bind() {
     }
     skeleton = Skeleton::Find(GetNode(), names);
     restPose = skeleton.CapturePose();
+    pose.state = -1;
+    nextPose.state = -1;
     trackBones.clear();
     for (const auto& state : controller->GetStates()) {
         std::vector<int>& bones = trackBones.emplace_back();
@@ -159,11 +161,13 @@ void Animator::TakeTransitions() {
     const auto& transitions = controller->GetTransitions();
     const int source = next.state >= 0 ? next.state : current.state;
     const auto holds = [&](const AnimatorController::Transition& transition) {
-        return std::all_of(
-            transition.conditions.begin(), transition.conditions.end(), [&](const auto& condition) {
-                const int index = controller->FindParameter(condition.parameter);
-                return index >= 0 && parameters[static_cast<std::size_t>(index)] == condition.value;
-            });
+        for (std::size_t i = 0; i < transition.conditions.size(); ++i) {
+            const int index = transition.conditionParameters[i];
+            if (index < 0 || parameters[static_cast<std::size_t>(index)] != transition.conditions[i].value) {
+                return false;
+            }
+        }
+        return true;
     };
     for (const bool fromAny : {true, false}) {
         for (const auto& transition : transitions) {
@@ -203,19 +207,19 @@ void Animator::Advance(Playing& playing, double animatorSeconds) const {
     playing.normalizedTime += animatorSeconds * static_cast<double>(state.speed) / length;
 }
 
-void Animator::SampleState(const Playing& playing, std::vector<BonePose>& out) const {
-    out = restPose;
+void Animator::SampleState(const Playing& playing, PoseBuffer& out) const {
+    // A clip writes the same values at every sample: what it leaves alone is still the rest pose when
+    // the buffer last held this state and no blend has touched it since.
+    if (out.state != playing.state) {
+        out.bones = restPose;
+        out.state = playing.state;
+    }
     const auto& state = controller->GetStates()[static_cast<std::size_t>(playing.state)];
     if (!state.clip) {
         return;
     }
     const float time = state.clip->ClipTime(playing.normalizedTime);
-    const std::vector<int>& bones = trackBones[static_cast<std::size_t>(playing.state)];
-    for (std::size_t track = 0; track < bones.size(); ++track) {
-        if (bones[track] >= 0) {
-            state.clip->SampleTrack(track, time, out[static_cast<std::size_t>(bones[track])]);
-        }
-    }
+    state.clip->SamplePose(time, trackBones[static_cast<std::size_t>(playing.state)], out.bones);
 }
 
 void Animator::ApplyPose() {
@@ -223,11 +227,12 @@ void Animator::ApplyPose() {
     // A fade that has not progressed (as when frozen at speed 0) shows the playing state unchanged.
     if (const float weight = FadeWeight(); next.state >= 0 && weight > 0.0F) {
         SampleState(next, nextPose);
-        for (std::size_t i = 0; i < pose.size(); ++i) {
-            pose[i] = BonePose::Blend(pose[i], nextPose[i], weight);
+        for (std::size_t i = 0; i < pose.bones.size(); ++i) {
+            pose.bones[i] = BonePose::Blend(pose.bones[i], nextPose.bones[i], weight);
         }
+        pose.state = -1;
     }
-    skeleton.ApplyPose(pose);
+    skeleton.ApplyPose(pose.bones);
 }
 
 Animator::StateInfo Animator::InfoOf(const Playing& playing) const {

@@ -92,14 +92,19 @@ private:
     Skeleton skeleton;
     std::vector<BonePose> restPose;
     std::vector<std::vector<int>> trackBones;  ///< Per state: skeleton index of each clip track.
-    std::vector<BonePose> pose;                ///< Scratch buffers reused every step.
-    std::vector<BonePose> nextPose;
+    /// A sampled pose and the state it holds (-1: none, or blended).
+    struct PoseBuffer {
+        std::vector<BonePose> bones;
+        int state = -1;
+    };
+    PoseBuffer pose;  ///< Scratch buffers reused every step.
+    PoseBuffer nextPose;
 
     void Bind();
     void TakeTransitions();
     void StartFade(int state, float duration);
     void Advance(Playing& playing, double animatorSeconds) const;
-    void SampleState(const Playing& playing, std::vector<BonePose>& out) const;
+    void SampleState(const Playing& playing, PoseBuffer& out) const;
     void ApplyPose();
     [[nodiscard]] StateInfo InfoOf(const Playing& playing) const;
     [[nodiscard]] float FadeWeight() const;

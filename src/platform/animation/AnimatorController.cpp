@@ -33,8 +33,10 @@ void AnimatorController::AddTransition(int from, int to, std::vector<Condition> 
         CheckState(from, "transition source");
     }
     CheckState(to, "transition destination");
+    std::vector<int> conditionParameters;
     for (const Condition& condition : conditions) {
-        if (FindParameter(condition.parameter) < 0) {
+        conditionParameters.push_back(FindParameter(condition.parameter));
+        if (conditionParameters.back() < 0) {
             throw std::invalid_argument(
                 "animator controller: transition condition names unknown parameter \"" + condition.parameter +
                 "\"");
@@ -43,7 +45,7 @@ void AnimatorController::AddTransition(int from, int to, std::vector<Condition> 
     if (!(duration >= 0.0F) || !std::isfinite(duration)) {
         throw std::invalid_argument("animator controller: transition duration must be 0 or more seconds");
     }
-    transitions.push_back({from, to, std::move(conditions), duration});
+    transitions.push_back({from, to, std::move(conditions), duration, std::move(conditionParameters)});
 }
 
 void AnimatorController::SetDefaultState(int state) {

@@ -31,6 +31,7 @@ public:
         int to = 0;                         ///< Destination state index.
         std::vector<Condition> conditions;  ///< All must hold; none: taken at once.
         float duration = 0.25F;             ///< Cross-fade length in seconds of animator time. [Limit: >= 0]
+        std::vector<int> conditionParameters;  ///< Parameter index of each condition, looked up once.
     };
     struct Parameter {
         std::string name;

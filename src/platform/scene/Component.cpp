@@ -6,7 +6,9 @@
 
 namespace platform {
 
-Scene& Component::GetScene() const { return node->GetScene(); }
+Scene& Component::GetScene() const {
+    return node->GetScene();
+}
 
 void Component::SetEnabled(bool value) {
     if (value == enabled) {
@@ -16,12 +18,14 @@ void Component::SetEnabled(bool value) {
     RefreshActiveState();
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled && !destroyed && node->IsActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && !destroyed && node->IsActiveInHierarchy();
+}
 
 void Component::Invoke(const std::string& name, float delay, std::function<void()> operation) {
     Scene& scene = GetScene();
-    scene.delayedCalls.push_back({scene.time + std::max(0.0F, delay), scene.delayedCallOrder++, weak_from_this(), name,
-                                  std::move(operation)});
+    scene.delayedCalls.push_back({scene.time + std::max(0.0F, delay), scene.delayedCallOrder++,
+                                  weak_from_this(), name, std::move(operation)});
 }
 
 void Component::CancelInvoke(const std::string& name) {
@@ -72,6 +76,7 @@ void Component::RefreshActiveState() {
     }
     activeAndEnabledSeen = now;
     if (now) {
+        GetScene().startsPending = true;
         OnEnable();
     } else {
         OnDisable();

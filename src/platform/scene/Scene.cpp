@@ -216,7 +216,12 @@ bool IsGoneStepped(const Stepped& stepped) {
 }  // namespace
 
 void Scene::RunStarts() {
-    // Index loop: a Start may add components, which then start in this same pass.
+    // Only a component that has become active and enabled since the last pass can start. Index loop: a
+    // Start may add components, which then start in this same pass.
+    if (!startsPending) {
+        return;
+    }
+    startsPending = false;
     bool anyStarted = false;
     for (std::size_t i = 0; i < unstarted.size(); ++i) {
         const auto component = unstarted[i].lock();

@@ -122,6 +122,8 @@ private:
     // step of their own (a component leaves the last two once its step turns out to be the empty one).
     std::vector<std::weak_ptr<Component>> components;
     std::vector<std::weak_ptr<Component>> unstarted;
+    // Set whenever a component becomes active and enabled: only then can one of `unstarted` start.
+    bool startsPending = false;
     std::vector<SteppedComponent> updaters;
     std::vector<SteppedComponent> fixedUpdaters;
     bool componentsDestroyed = false;  // the lists hold destroyed components

@@ -134,6 +134,37 @@ TEST_F(AnimatorFixture, BoolParametersCrossFadeBetweenStates) {
     EXPECT_NEAR(ArmAngle(), 0.0F, 0.01F);
 }
 
+TEST_F(AnimatorFixture, WhatAStateDoesNotAnimateIsBackAtRestOnceItPlays) {
+    // "Lift" raises the shoulder as well as turning the arm; "Turn" only turns the arm.
+    Node& shoulder = *arm.GetParent();
+    const Vec3 shoulderRest = shoulder.GetLocalPosition();
+    auto lift = std::make_shared<AnimationClip>("Lift", 1.0F);
+    lift->AddPositionKey("Shoulder", 0.0F, {0.0F, 0.3F, 0.0F});
+    lift->AddRotationKey("Arm", 0.0F, Quat::AngleAxis(30, Vec3::Right()));
+    auto turn = std::make_shared<AnimationClip>("Turn", 1.0F);
+    turn->AddRotationKey("Arm", 0.0F, Quat::AngleAxis(60, Vec3::Right()));
+    auto controller = std::make_shared<AnimatorController>();
+    controller->AddBool("lift", true);
+    const int liftState = controller->AddState("Lift", lift);
+    const int turnState = controller->AddState("Turn", turn);
+    controller->AddTransition(AnimatorController::ANY_STATE, liftState, {{"lift", true}}, 0.1F);
+    controller->AddTransition(AnimatorController::ANY_STATE, turnState, {{"lift", false}}, 0.1F);
+    animator.SetController(controller);
+
+    for (int round = 0; round < 2; ++round) {
+        animator.SetBool("lift", true);
+        Run(4);
+        EXPECT_EQ(shoulder.GetLocalPosition(), shoulderRest + Vec3(0.0F, 0.3F, 0.0F)) << round;
+        animator.SetBool("lift", false);
+        Run(1);
+        EXPECT_TRUE(animator.IsInTransition());
+        Run(4);  // past the fade
+        EXPECT_FALSE(animator.IsInTransition());
+        EXPECT_EQ(shoulder.GetLocalPosition(), shoulderRest) << round;
+        EXPECT_NEAR(ArmAngle(), 60.0F, 0.01F) << round;
+    }
+}
+
 TEST_F(AnimatorFixture, AFrozenStateHoldsItsFrameAndResumesWhereItWas) {
     // As a rewind does: play a recorded frame, freeze it, later let it go on.
     animator.SetController(MakeController());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,45 @@ TEST(SceneLifecycle, InactiveAndDisabledComponentsGetNoFrameSteps) {
     parent.SetActive(true);
     scene.Tick(FRAME);
     EXPECT_EQ(child.updates, 1);
+}
+
+TEST(SceneLifecycle, AWaitingComponentStartsInTheFrameAfterItBecomesActiveAndEnabled) {
+    // After idle frames, each way of becoming active and enabled: the component starts in the next frame.
+    enum class Way { enable, activateAncestor, moveUnderActiveNode, enabledByAnotherStart };
+    for (const Way way :
+         {Way::enable, Way::activateAncestor, Way::moveUnderActiveNode, Way::enabledByAnotherStart}) {
+        std::vector<std::string> journal;
+        Scene scene;
+        Node& hidden = scene.CreateNode("hidden");
+        hidden.SetActive(false);
+        auto& waiting = scene.CreateNode("waiting", &hidden).AddComponent<Recorder>(journal, "w");
+        if (way == Way::enable || way == Way::enabledByAnotherStart) {
+            hidden.SetActive(true);
+            waiting.SetEnabled(false);
+        }
+        scene.Tick(FRAME);
+        scene.Tick(FRAME);
+        switch (way) {
+            case Way::enable:
+                waiting.SetEnabled(true);
+                break;
+            case Way::activateAncestor:
+                hidden.SetActive(true);
+                break;
+            case Way::moveUnderActiveNode:
+                waiting.GetNode().SetParent(&scene.CreateNode("shown"));
+                break;
+            case Way::enabledByAnotherStart:
+                scene.CreateNode("starter").AddComponent<Recorder>(journal, "s").onStart = [&](Recorder&) {
+                    waiting.SetEnabled(true);
+                };
+                break;
+        }
+        scene.Tick(FRAME);
+        scene.Tick(FRAME);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "w.Start"), 1) << static_cast<int>(way);
+        EXPECT_GE(waiting.updates, 1) << static_cast<int>(way);
+    }
 }
 
 TEST(SceneLifecycle, TemplateCopyCreatesItsComponentsOnceTheTreeIsComplete) {
