@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -389,80 +389,116 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+/// Median over the rounds of a figure of each round.
+double MedianOf(const std::vector<RunTimes>& rounds, const std::function<double(const RunTimes&)>& figure) {
+    std::vector<double> values;
+    values.reserve(rounds.size());
+    for (const RunTimes& times : rounds) {
+        values.push_back(figure(times));
+    }
+    return Median(values);
+}
+
+/// One size's scene and what its rounds measured.
+struct SizeRuns {
+    int people = 0;
+    std::unique_ptr<RunningRoom> room;
+    RunTimes first;  ///< The first run of the fresh scene: its recording buffers grow.
+    std::vector<RunTimes> rounds;
+};
+
+void PrintSize(const SizeRuns& size, const Options& options) {
+    const int people = size.people;
+    RunningRoom& room = *size.room;
+    const auto median = [&](double RunTimes::*field) {
+        return MedianOf(size.rounds, [field](const RunTimes& times) { return times.*field; });
+    };
+    const double wholeMs = median(&RunTimes::wholeMs);
+    // The ratio is taken within each round, whose two halves run back to back, and the median of those
+    // is printed: what else the machine does then slows both alike.
+    const double ratio = MedianOf(size.rounds, [](const RunTimes& t) { return t.wholeMs / t.crowdMs; });
+    const double steady = SteadyAllocationsPerFrame(room);
+    std::printf(
+        "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
+        "%.2f m on average in a run\n",
+        people, room.buildMilliseconds, wholeMs, median(&RunTimes::crowdMs), median(&RunTimes::metresMoved));
+    const Placement& at = room.placement;
+    const int rows = at.Rows(people);
+    std::printf(
+        "placement at %d people: %d x %d grid, %.2f m apart (%.2f m between bodies), %.1f m x %.1f m of "
+        "the %.0f m x %.0f m floor, %.2f persons/m2, all to one exit point; %.1f neighbours avoided per "
+        "person\n",
+        people, at.columns, rows, at.spacing, at.spacing - 2.0F * room.content.characterSettings->radius,
+        at.spacing * static_cast<float>(std::min(people, at.columns) - 1),
+        at.spacing * static_cast<float>(rows - 1), at.floorSize, at.floorSize,
+        1.0F / (at.spacing * at.spacing), median(&RunTimes::neighbours));
+    std::printf("whole frame / crowd alone at %d people: %.2f\n", people, ratio);
+    std::printf("allocations per frame at %d people: %.1f\n", people, median(&RunTimes::allocationsPerFrame));
+    std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n", people,
+                steady);
+    std::printf("allocations per frame of a first run (recording buffers growing) at %d people: %.1f\n",
+                people, size.first.allocationsPerFrame);
+    std::printf("bytes per snapshot (with its marker and trail) at %d people: %.0f\n", people,
+                size.first.bytesPerSnapshot);
+    std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
+                sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
+    if (people == options.sizes.front()) {
+        PrintHourOfRecording(room);
+    }
+    if (people == 100 || people == 1000) {
+        const double draw = DrawMilliseconds(room, options.drawFrames);
+        if (draw >= 0.0) {
+            std::printf(
+                "drawing a frame offscreen at %d people: %.3f ms; frame with drawing / without: %.2f\n",
+                people, draw, (wholeMs + draw) / wholeMs);
+        }
+    }
+    std::fflush(stdout);
+}
+
+/// Growth from 100 to 1000 people, taken within each round (the sizes take turns) and the median printed.
+void PrintGrowth(const SizeRuns& hundred, const SizeRuns& thousand) {
+    const auto growth = [&](double RunTimes::*field) {
+        std::vector<double> values;
+        for (std::size_t r = 0; r < hundred.rounds.size(); ++r) {
+            values.push_back(thousand.rounds[r].*field / hundred.rounds[r].*field);
+        }
+        return Median(values);
+    };
+    std::printf("\ngrowth 1000/100 of the whole frame: %.2f\n", growth(&RunTimes::wholeMs));
+    std::printf("growth 1000/100 of the crowd alone: %.2f\n", growth(&RunTimes::crowdMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
-    std::map<int, RunTimes> medians;
-    std::map<int, double> drawRatios;
-    std::printf("%d rounds of %d frames per size, whole frame and crowd alone alternated; medians\n",
-                options.rounds, FRAMES_PER_RUN);
+    std::printf(
+        "%d rounds of %d frames per size, the sizes taking turns; in each, whole frame and crowd alone back "
+        "to "
+        "back; medians\n",
+        options.rounds, FRAMES_PER_RUN);
+    std::vector<SizeRuns> sizes;
     for (const int people : options.sizes) {
-        RunningRoom room(people, options.fixedFloor);
-        // The first run of a fresh scene grows the recording's buffers: what a snapshot costs in memory.
-        const RunTimes first = TimeOneRound(room);
-        std::vector<RunTimes> rounds;
-        for (int round = 0; round < options.rounds; ++round) {
-            rounds.push_back(TimeOneRound(room));
-        }
-        const auto median = [&](double RunTimes::*field) {
-            std::vector<double> values;
-            for (const RunTimes& times : rounds) {
-                values.push_back(times.*field);
-            }
-            return Median(values);
-        };
-        RunTimes& m = medians[people];
-        m = {median(&RunTimes::wholeMs),
-             median(&RunTimes::crowdMs),
-             median(&RunTimes::allocationsPerFrame),
-             0.0,
-             median(&RunTimes::metresMoved),
-             median(&RunTimes::neighbours)};
-        const double steady = SteadyAllocationsPerFrame(room);
-        std::printf(
-            "\n%d people: scene built in %.1f ms; whole frame %.3f ms, crowd alone %.3f ms; people moved "
-            "%.2f m on average in a run\n",
-            people, room.buildMilliseconds, m.wholeMs, m.crowdMs, m.metresMoved);
-        const Placement& at = room.placement;
-        const int rows = at.Rows(people);
-        std::printf(
-            "placement at %d people: %d x %d grid, %.2f m apart (%.2f m between bodies), %.1f m x %.1f m of "
-            "the %.0f m x %.0f m floor, %.2f persons/m2, all to one exit point; %.1f neighbours avoided per "
-            "person\n",
-            people, at.columns, rows, at.spacing, at.spacing - 2.0F * room.content.characterSettings->radius,
-            at.spacing * static_cast<float>(std::min(people, at.columns) - 1),
-            at.spacing * static_cast<float>(rows - 1), at.floorSize, at.floorSize,
-            1.0F / (at.spacing * at.spacing), m.neighbours);
-        std::printf("whole frame / crowd alone at %d people: %.2f\n", people, m.wholeMs / m.crowdMs);
-        std::printf("allocations per frame at %d people: %.1f\n", people, m.allocationsPerFrame);
-        std::printf("allocations per steady frame (no snapshot, nobody arriving) at %d people: %.1f\n",
-                    people, steady);
-        std::printf("allocations per frame of a first run (recording buffers growing) at %d people: %.1f\n",
-                    people, first.allocationsPerFrame);
-        std::printf("bytes per snapshot (with its marker and trail) at %d people: %.0f\n", people,
-                    first.bytesPerSnapshot);
-        std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
-                    sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
-        if (people == options.sizes.front()) {
-            PrintHourOfRecording(room);
-        }
-        if (people == 100 || people == 1000) {
-            const double draw = DrawMilliseconds(room, options.drawFrames);
-            if (draw >= 0.0) {
-                drawRatios[people] = (m.wholeMs + draw) / m.wholeMs;
-                std::printf(
-                    "drawing a frame offscreen at %d people: %.3f ms; frame with drawing / without: %.2f\n",
-                    people, draw, drawRatios[people]);
-            }
-        }
-        std::fflush(stdout);
+        SizeRuns& size = sizes.emplace_back();
+        size.people = people;
+        size.room = std::make_unique<RunningRoom>(people, options.fixedFloor);
+        size.first = TimeOneRound(*size.room);
     }
-    if (medians.count(100) != 0 && medians.count(1000) != 0) {
-        std::printf("\ngrowth 1000/100 of the whole frame: %.2f\n",
-                    medians[1000].wholeMs / medians[100].wholeMs);
-        std::printf("growth 1000/100 of the crowd alone: %.2f\n",
-                    medians[1000].crowdMs / medians[100].crowdMs);
+    for (int round = 0; round < options.rounds; ++round) {
+        for (SizeRuns& size : sizes) {
+            size.rounds.push_back(TimeOneRound(*size.room));
+        }
+    }
+    const SizeRuns* hundred = nullptr;
+    const SizeRuns* thousand = nullptr;
+    for (const SizeRuns& size : sizes) {
+        PrintSize(size, options);
+        hundred = size.people == 100 ? &size : hundred;
+        thousand = size.people == 1000 ? &size : thousand;
+    }
+    if (hundred != nullptr && thousand != nullptr) {
+        PrintGrowth(*hundred, *thousand);
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
@@ -11,6 +13,7 @@
 #include "persistence/SaveLoadManager.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
 #include "platform/math/Quat.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/Layers.h"
@@ -72,6 +75,29 @@ TEST_F(DefaultSceneTest, WalkableFloorCoversTwentyMetresBelowTheHeadAndObstacles
     EXPECT_FALSE(content.navigation->IsWalkable({10.5F, 0.0F, 0.0F}));
     EXPECT_FALSE(content.navigation->IsWalkable({0.0F, 0.0F, 3.0F}));
     EXPECT_TRUE(content.navigation->IsWalkable({0.0F, 0.0F, 5.0F}));
+}
+
+TEST(DefaultSceneFloor, AnotherSizeMakesTheFloorAndItsWalkableAreaThatBigAndNonsenseIsRefused) {
+    platform::TempDirectory dataDir;
+    DefaultScene::Options options{std::make_shared<platform::ScriptedXrInput>(), {}, dataDir.Path(), {}};
+    for (const float nonsense :
+         {0.0F, -5.0F, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        platform::Scene refused;
+        options.walkableSize = nonsense;
+        EXPECT_THROW((void)DefaultScene::Build(refused, options), std::invalid_argument) << nonsense;
+    }
+    platform::Scene scene;
+    options.walkableSize = 40.0F;
+    DefaultScene content = DefaultScene::Build(scene, options);
+    content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
+    for (int i = 0; i < 72; ++i) {
+        scene.Tick(FRAME);
+    }
+    EXPECT_EQ(content.walkableSize, 40.0F);
+    EXPECT_TRUE(content.navigation->IsWalkable({19.5F, 0.0F, -19.5F}));
+    EXPECT_FALSE(content.navigation->IsWalkable({20.5F, 0.0F, 0.0F}));
+    const auto* floorBox = scene.FindNode("Floor")->GetComponent<platform::BoxCollider>();
+    EXPECT_EQ(floorBox->GetSize(), Vec3(40.0F, 0.02F, 40.0F));
 }
 
 TEST_F(DefaultSceneTest, FireStandsOnAnObstacleTopButBelowItsSide) {
