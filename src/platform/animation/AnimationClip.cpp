@@ -37,10 +37,12 @@ int AnimationClip::FindTrack(std::string_view bone) const {
 void AnimationClip::AddPositionKey(std::string_view bone, float time, const Vec3& position) {
     CheckTime(time);
     InsertKey(TrackFor(bone).positions, time, position);
+    ++revision;
 }
 
 void AnimationClip::AddRotationKey(std::string_view bone, float time, const Quat& rotation) {
     CheckTime(time);
+    ++revision;
     Track& track = TrackFor(bone);
     InsertKey(track.rotations, time, rotation.Normalized());
     const std::vector<Key<Quat>>& keys = track.rotations;
@@ -66,13 +68,11 @@ void AnimationClip::SampleTrack(std::size_t track, float time, BonePose& pose) c
     }
 }
 
-void AnimationClip::SamplePose(float time, const std::vector<int>& bones, std::vector<BonePose>& pose) const {
+void AnimationClip::SampleTracks(float time, std::vector<BonePose>& out) const {
+    out.resize(tracks.size());
     std::size_t nextKey = 0;
-    const std::size_t count = std::min(bones.size(), tracks.size());
-    for (std::size_t track = 0; track < count; ++track) {
-        if (bones[track] >= 0) {
-            SampleTrack(tracks[track], time, pose[static_cast<std::size_t>(bones[track])], nextKey);
-        }
+    for (std::size_t track = 0; track < tracks.size(); ++track) {
+        SampleTrack(tracks[track], time, out[track], nextKey);
     }
 }
 

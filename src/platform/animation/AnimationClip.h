@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +49,18 @@ public:
     [[nodiscard]] float ClipTime(double normalizedTime) const;
     /// Writes the track's animated values at clip time `time` into `pose`; values without keys stay.
     void SampleTrack(std::size_t track, float time, BonePose& pose) const;
-    /// Samples track i into `pose[bones[i]]` for every track whose bone index is not negative. The
-    /// same as SampleTrack track by track; tracks keyed at the same times share one key search.
-    void SamplePose(float time, const std::vector<int>& bones, std::vector<BonePose>& pose) const;
+    /// Track i sampled into `tracks[i]` as SampleTrack does, for every track (`tracks` is resized to
+    /// one per track); tracks keyed at the same times share one key search.
+    void SampleTracks(float time, std::vector<BonePose>& tracks) const;
+    /// Counts the keys added: what was sampled before another key came is out of date.
+    [[nodiscard]] std::uint64_t GetRevision() const { return revision; }
 
 private:
     std::string name;
     float length;  ///< Seconds. [Limit: > 0]
     bool loop;
     std::vector<Track> tracks;
+    std::uint64_t revision = 0;
 
     Track& TrackFor(std::string_view bone);
     void CheckTime(float time) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/animation/AnimatorController.h"
+#include "platform/animation/ClipSampleCache.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 
@@ -142,6 +143,7 @@ void Animator::Bind() {
         }
     }
     skeleton = Skeleton::Find(GetNode(), names);
+    sampleCache = &GetScene().GetOrAddSystem<ClipSampleCache>();
     restPose = skeleton.CapturePose();
     pose.state = -1;
     nextPose.state = -1;
@@ -219,7 +221,22 @@ void Animator::SampleState(const Playing& playing, PoseBuffer& out) const {
         return;
     }
     const float time = state.clip->ClipTime(playing.normalizedTime);
-    state.clip->SamplePose(time, trackBones[static_cast<std::size_t>(playing.state)], out.bones);
+    const std::vector<BonePose>& sampled = sampleCache->Sample(state.clip, time);
+    // What the clip animates, and nothing else, as sampling each track into its bone would write.
+    const auto& tracks = state.clip->GetTracks();
+    const std::vector<int>& bones = trackBones[static_cast<std::size_t>(playing.state)];
+    for (std::size_t track = 0; track < bones.size(); ++track) {
+        if (bones[track] < 0) {
+            continue;
+        }
+        BonePose& bone = out.bones[static_cast<std::size_t>(bones[track])];
+        if (!tracks[track].positions.empty()) {
+            bone.position = sampled[track].position;
+        }
+        if (!tracks[track].rotations.empty()) {
+            bone.rotation = sampled[track].rotation;
+        }
+    }
 }
 
 void Animator::ApplyPose() {

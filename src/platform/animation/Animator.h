@@ -12,6 +12,7 @@
 namespace platform {
 
 class AnimatorController;
+class ClipSampleCache;
 
 /// Plays an AnimatorController on the bones below its node. It has one layer, layer 0. Each frame
 /// step it takes the first transition whose conditions hold, advances the playing state (and the
@@ -89,6 +90,7 @@ private:
     float fadeDuration = 0.0F;
 
     bool bound = false;
+    ClipSampleCache* sampleCache = nullptr;  ///< The scene's, found when binding.
     Skeleton skeleton;
     std::vector<BonePose> restPose;
     std::vector<std::vector<int>> trackBones;  ///< Per state: skeleton index of each clip track.

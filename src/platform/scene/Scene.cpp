@@ -165,8 +165,9 @@ void Scene::Tick(float unscaledSeconds) {
 
     RunStarts();
     RunUpdates();
-    for (auto& [type, system] : systems) {
-        system->FrameStep(*this);
+    // Index loops: a step may add a system (a figure posed for the first time adds the clip cache).
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        systems[i].second->FrameStep(*this);
     }
     RunFixedSteps();
     RunDelayedCalls();
@@ -282,8 +283,8 @@ void Scene::RunFixedSteps() {
                 return stepped.handle.expired() || !stepped.component->fixedUpdateOverridden;
             });
         }
-        for (auto& [type, system] : systems) {
-            system->FixedStep(*this);
+        for (std::size_t i = 0; i < systems.size(); ++i) {
+            systems[i].second->FixedStep(*this);
         }
     }
 }

@@ -73,7 +73,7 @@ TEST(AnimationClip, RefusesAnEmptyLengthAndKeysOutsideTheClip) {
 }
 
 }  // namespace
-TEST(AnimationClip, SamplingAWholePoseMatchesSamplingEachTrack) {
+TEST(AnimationClip, SamplingEveryTrackAtOnceMatchesSamplingEachTrack) {
     // Tracks keyed at the same times and at other times, so that a shared key search has to be let go.
     AnimationClip clip("Mixed", 1.0F, true);
     for (const float t : {0.0F, 0.25F, 0.5F, 0.75F}) {
@@ -84,18 +84,15 @@ TEST(AnimationClip, SamplingAWholePoseMatchesSamplingEachTrack) {
         clip.AddPositionKey("Arm", t, {t, 2.0F * t, 0.0F});
         clip.AddRotationKey("Leg", t, Quat::AngleAxis(80.0F * t, Vec3::Forward()));
     }
-    const std::vector<int> bones{2, -1, 0};  // Spine to 2, Arm not bound, Leg to 0
+    std::vector<BonePose> all;
     for (const float time : {0.0F, 0.05F, 0.3F, 0.3F, 0.6F, 0.95F, 1.0F, 0.2F}) {
-        std::vector<BonePose> whole(3);
-        clip.SamplePose(time, bones, whole);
-        std::vector<BonePose> each(3);
-        for (std::size_t track = 0; track < bones.size(); ++track) {
-            if (bones[track] >= 0) {
-                clip.SampleTrack(track, time, each[static_cast<std::size_t>(bones[track])]);
-            }
+        clip.SampleTracks(time, all);
+        ASSERT_EQ(all.size(), clip.GetTracks().size());
+        for (std::size_t track = 0; track < all.size(); ++track) {
+            BonePose each;
+            clip.SampleTrack(track, time, each);
+            EXPECT_EQ(all[track], each) << "track " << track << " at " << time;
         }
-        EXPECT_EQ(whole, each) << "at " << time;
-        EXPECT_EQ(whole[1], BonePose{}) << "an unbound track writes nothing";
     }
 }
 

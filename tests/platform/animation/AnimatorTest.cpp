@@ -165,6 +165,30 @@ TEST_F(AnimatorFixture, WhatAStateDoesNotAnimateIsBackAtRestOnceItPlays) {
     }
 }
 
+TEST_F(AnimatorFixture, FiguresPlayingTogetherOrApartEachShowTheirOwnTime) {
+    Node& second = scene.CreateNode("second");
+    Node& secondArm = scene.CreateNode("Arm", &scene.CreateNode("Shoulder", &second));
+    Node& third = scene.CreateNode("third");
+    Node& thirdArm = scene.CreateNode("Arm", &scene.CreateNode("Shoulder", &third));
+    auto& secondAnimator = second.AddComponent<Animator>();
+    auto& thirdAnimator = third.AddComponent<Animator>();
+    const auto controller = MakeController();
+    for (Animator* each : {&animator, &secondAnimator, &thirdAnimator}) {
+        each->SetController(controller);
+    }
+    animator.Play(SWING, 0, 0.1F);
+    secondAnimator.Play(SWING, 0, 0.1F);  // in step with the first
+    thirdAnimator.Play(SWING, 0, 0.3F);   // a little ahead
+    for (Animator* each : {&animator, &secondAnimator, &thirdAnimator}) {
+        each->SetBool("go", true);
+    }
+    Run(3);
+    const float step = 3 * FRAME / SWING_LENGTH;
+    EXPECT_NEAR(ArmAngle(), SwingAngle(0.1F + step), 0.01F);
+    EXPECT_EQ(secondArm.GetLocalRotation(), arm.GetLocalRotation());
+    EXPECT_NEAR(Quat::Angle(Quat::Identity(), thirdArm.GetLocalRotation()), SwingAngle(0.3F + step), 0.01F);
+}
+
 TEST_F(AnimatorFixture, AFrozenStateHoldsItsFrameAndResumesWhereItWas) {
     // As a rewind does: play a recorded frame, freeze it, later let it go on.
     animator.SetController(MakeController());

@@ -235,6 +235,42 @@ TEST(SceneDelayedCalls, DroppedWhenTheOwnerIsDestroyed) {
     EXPECT_FALSE(ran);
 }
 
+/// Counts its steps; the first of each kind adds a system that only counts.
+struct CountingSystem : SceneSystem {
+    int frameSteps = 0;
+    int fixedSteps = 0;
+    void FrameStep(Scene& /*scene*/) override { ++frameSteps; }
+    void FixedStep(Scene& /*scene*/) override { ++fixedSteps; }
+};
+struct AddedInAFrameStep : CountingSystem {};
+struct AddedInAFixedStep : CountingSystem {};
+struct AddingSystem : CountingSystem {
+    void FrameStep(Scene& scene) override {
+        CountingSystem::FrameStep(scene);
+        (void)scene.GetOrAddSystem<AddedInAFrameStep>();
+    }
+    void FixedStep(Scene& scene) override {
+        CountingSystem::FixedStep(scene);
+        (void)scene.GetOrAddSystem<AddedInAFixedStep>();
+    }
+};
+
+TEST(SceneSystems, ASystemAddedDuringAStepIsSteppedFromThenOn) {
+    Scene scene;
+    scene.SetFixedDeltaTime(FRAME);
+    scene.AddSystem<AddingSystem>();
+    scene.AddSystem<CountingSystem>();  // stepped after the one that adds
+    for (int i = 0; i < 3; ++i) {
+        scene.Tick(FRAME);
+    }
+    EXPECT_EQ(scene.GetSystem<AddingSystem>()->frameSteps, 3);
+    EXPECT_EQ(scene.GetSystem<CountingSystem>()->frameSteps, 3);
+    ASSERT_NE(scene.GetSystem<AddedInAFrameStep>(), nullptr);
+    EXPECT_GE(scene.GetSystem<AddedInAFrameStep>()->frameSteps, 2);
+    ASSERT_NE(scene.GetSystem<AddedInAFixedStep>(), nullptr);
+    EXPECT_GE(scene.GetSystem<AddedInAFixedStep>()->fixedSteps, 2);
+}
+
 TEST(SceneClock, FixedStepsCatchUpWithScaledTime) {
     std::vector<std::string> journal;
     Scene scene;
