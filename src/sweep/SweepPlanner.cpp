@@ -42,7 +42,15 @@ bool IsFireMember(const std::string& name) {
 
 SweepPlanner::Planned SweepPlanner::Plan(const std::filesystem::path& sweepFile) {
     Planned planned;
-    planned.environment = SweepEnvironment::Read(SweepFile::EnvironmentOf(sweepFile));
+    try {
+        planned.environment = SweepEnvironment::Read(SweepFile::EnvironmentOf(sweepFile));
+    } catch (const SweepError& unusable) {
+        const std::string what = unusable.what();
+        // A sweep file that cannot be read says so itself; an environment is named as its member.
+        throw what.rfind(sweepFile.string(), 0) == 0
+            ? unusable
+            : SweepError(sweepFile.string() + ": environment: " + what);
+    }
     SweepPlan& plan = planned.plan;
     plan.room = RoomLayout::Of(planned.environment.data);
     const SweepDefinition sweep = SweepFile::Read(sweepFile, plan.room);
