@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -92,6 +93,8 @@ SweepRunner::Outcome SweepRunner::Run(const SweepFolder& folder, const SweepPlan
     report();
 
     const int jobs = std::max(1, options.jobs);
+    bool stopSent = false;
+    int interrupted = 0;
     const auto stopping = [&] { return options.stopRequested && options.stopRequested(); };
     while (!queue.empty() || !running.empty()) {
         while (!queue.empty() && static_cast<int>(running.size()) < jobs && !stopping()) {
@@ -109,7 +112,8 @@ SweepRunner::Outcome SweepRunner::Run(const SweepFolder& folder, const SweepPlan
         }
         const VariantProcess::Ending ending = VariantProcess::WaitForAny();
         if (ending.pid < 0) {
-            if (stopping()) {
+            if (stopping() && !stopSent) {
+                stopSent = true;
                 for (const auto& [pid, variant] : running) {
                     VariantProcess::Stop(pid);
                 }
@@ -122,6 +126,13 @@ SweepRunner::Outcome SweepRunner::Run(const SweepFolder& folder, const SweepPlan
         }
         const Running ended = found->second;
         running.erase(found);
+        if (stopSent && ending.signal == SIGTERM) {
+            // Stopped on request: not a failure, and left to run again.
+            folder.ClearResults(ended.id);
+            ++interrupted;
+            report();
+            continue;
+        }
         VariantStatus status;
         status.exitCode = ending.exitCode;
         status.signal = ending.signal;
@@ -141,7 +152,7 @@ SweepRunner::Outcome SweepRunner::Run(const SweepFolder& folder, const SweepPlan
         }
         report();
     }
-    outcome.notRun = static_cast<int>(queue.size());
+    outcome.notRun = static_cast<int>(queue.size()) + interrupted;
     outcome.seconds = SecondsSince(start);
     return outcome;
 }

@@ -40,7 +40,7 @@ public:
         int complete = 0;  ///< Already complete before this call, skipped.
         int done = 0;
         int failed = 0;
-        int notRun = 0;  ///< Left when a stop was asked for.
+        int notRun = 0;  ///< Left, or stopped while running, when a stop was asked for.
         double seconds = 0.0;
         std::vector<Failure> failures;
     };

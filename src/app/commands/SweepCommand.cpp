@@ -116,7 +116,8 @@ int Conclude(const SweepRunner::Outcome& outcome) {
 }
 
 void Describe(const SweepPlan& plan, const std::string& sweepFile) {
-    std::cout << sweepFile << ": " << plan.variants.size() << " runs of " << plan.environment << " = "
+    std::cout << sweepFile << ": " << plan.variants.size()
+              << (plan.variants.size() == 1 ? " run of " : " runs of ") << plan.environment << " = "
               << plan.fires.size() << " fire setting(s) x " << plan.closedExits.size()
               << " exit closure(s) x " << plan.people.size() << " crowd(s) x " << plan.seeds.size()
               << " seed(s)\n";
