@@ -123,9 +123,10 @@ std::string SweepMerge::Csv(const SweepPlan& plan, const std::vector<VariantResu
                Field(plan.people[variant.people].Label()) + "," + std::to_string(variant.seed) + "," +
                result.StateName() + "," + (figures ? std::to_string(result.people) : "") + "," +
                (figures ? std::to_string(result.out) : "") + "," +
-               (figures ? std::to_string(result.trapped) : "") + "," + Optional(result.evacuationTime);
+               (figures ? std::to_string(result.trapped) : "") + "," +
+               (figures ? Optional(result.evacuationTime) : "");
         for (const std::optional<int>& out : result.exitOut) {
-            csv += "," + (out.has_value() ? std::to_string(*out) : std::string());
+            csv += "," + (figures && out.has_value() ? std::to_string(*out) : std::string());
         }
         csv += "\n";
     }

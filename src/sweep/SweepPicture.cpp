@@ -60,7 +60,9 @@ struct FireOutcome {
     float time = 0.0F;
 };
 
-std::vector<FireOutcome> FireOutcomes(const SweepPlan& plan, const std::vector<VariantResult>& results) {
+/// The fire values with results, worst first; `placed` chooses those with positions or those without.
+std::vector<FireOutcome> FireOutcomes(const SweepPlan& plan, const std::vector<VariantResult>& results,
+                                      bool placed) {
     std::vector<FireOutcome> outcomes(plan.fires.size());
     for (std::size_t f = 0; f < outcomes.size(); ++f) {
         outcomes[f].fire = f;
@@ -74,8 +76,8 @@ std::vector<FireOutcome> FireOutcomes(const SweepPlan& plan, const std::vector<V
         outcome.trapped = std::max(outcome.trapped, result.trapped);
         outcome.time = std::max(outcome.time, result.evacuationTime.value_or(0.0F));
     }
-    std::erase_if(outcomes, [&plan](const FireOutcome& o) {
-        return o.variants == 0 || plan.fires[o.fire].positions.empty();
+    std::erase_if(outcomes, [&plan, placed](const FireOutcome& o) {
+        return o.variants == 0 || plan.fires[o.fire].positions.empty() == placed;
     });
     std::stable_sort(outcomes.begin(), outcomes.end(), [](const FireOutcome& a, const FireOutcome& b) {
         return a.trapped != b.trapped ? a.trapped > b.trapped : a.time > b.time;
@@ -310,8 +312,7 @@ void DrawRoom(cairo_t* cr, const SweepPlan& plan, const std::vector<VariantResul
         cairo_arc(cr, view.X(person.x), view.Y(person.y), 3.0, 0.0, 2.0 * M_PI);
         cairo_fill(cr);
     }
-    const std::vector<FireOutcome> outcomes = FireOutcomes(plan, results);
-    DrawFires(cr, plan, view, outcomes);
+    DrawFires(cr, plan, view, FireOutcomes(plan, results, true));
     for (std::size_t k = 0; k < plan.room.exits.size(); ++k) {
         const Vec2 exit = plan.room.exits[k];
         const PlotColor color = PlotColors::Exit(static_cast<int>(k));
@@ -322,6 +323,18 @@ void DrawRoom(cairo_t* cr, const SweepPlan& plan, const std::vector<VariantResul
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
         Text(cr, view.X(exit.x) + 13, view.Y(exit.y) + 5, "Exit " + std::to_string(k + 1));
+    }
+    // Settings without a place ("none", "saved") are told in words below the scale.
+    std::string unplaced;
+    for (const FireOutcome& outcome : FireOutcomes(plan, results, false)) {
+        const bool none = plan.fires[outcome.fire].kind == FireSetting::Kind::none;
+        unplaced += std::string(unplaced.empty() ? "" : "; ") + (none ? "no fire" : "saved fires") +
+                    ": worst " + Seconds(outcome.time) +
+                    (outcome.trapped > 0 ? ", " + std::to_string(outcome.trapped) + " left" : "");
+    }
+    if (!unplaced.empty()) {
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        Text(cr, area.left, area.bottom + 90, unplaced);
     }
 }
 

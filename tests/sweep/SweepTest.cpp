@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "sweep/SlurmScript.h"
 #include "sweep/SweepError.h"
 #include "sweep/SweepFolder.h"
+#include "sweep/SweepMerge.h"
+#include "sweep/SweepPicture.h"
 #include "sweep/SweepPlanner.h"
 #include "sweep/SweepResults.h"
 #include "sweep/SweepRunner.h"
@@ -268,6 +271,104 @@ TEST(SlurmScriptTest, TheArrayCoversEveryBlockAndPathsThatCannotStandInADirectiv
     EXPECT_THROW(static_cast<void>(SlurmScript::Text(options)), SweepError);
     options.folder = "/scratch/a\n#SBATCH --uid=0";
     EXPECT_THROW(static_cast<void>(SlurmScript::Text(options)), SweepError);
+}
+
+/// A plan of room_of_30 with three fires along x and two exit settings, and made-up results: the fire
+/// at x = -3 is worst (and leaves one person behind with exit 1 closed), the one at x = 3 mildest.
+struct MergedCase {
+    SweepPlan plan;
+    std::vector<VariantResult> results;
+
+    MergedCase() {
+        const platform::TempDirectory dir;
+        plan = SweepPlanner::Plan(SweepFileWith(dir, R"("fires": [[-3, 2], [0, 2], [3, 2]],
+            "closedExits": ["none", {"name": "north, closed", "exits": [1]}])"))
+                   .plan;
+        const std::vector<float> times{9.0F, 8.0F, 6.0F, 6.5F, 4.0F, 4.5F};
+        for (const PlannedVariant& variant : plan.variants) {
+            VariantResult result;
+            result.id = variant.id;
+            result.state = VariantResult::State::done;
+            result.people = 30;
+            result.out = variant.id == 2 ? 29 : 30;
+            result.trapped = 30 - result.out;
+            result.evacuationTime = times[static_cast<std::size_t>(variant.id - 1)];
+            result.exitOut = {variant.closedExits == 0 ? std::optional<int>(10) : std::nullopt, 10,
+                              result.out - 10};
+            results.push_back(result);
+        }
+        results[5].state = VariantResult::State::missing;
+    }
+};
+
+TEST(SweepMergeTest, TheTableAndTheDistributionsSayWhatTheVariantsGave) {
+    const MergedCase merged;
+    const std::string csv = SweepMerge::Csv(merged.plan, merged.results);
+    EXPECT_NE(csv.find("\n2,\"(-3, 2)\",-3,2,\"north, closed\",saved,1,done,30,29,1,8.000,,10,19\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\n6,\"(3, 2)\",3,2,\"north, closed\",saved,1,missing,,,,,,,\n"), std::string::npos)
+        << csv;
+
+    const platform::Json json = SweepMerge::Distributions(merged.plan, merged.results);
+    EXPECT_EQ(json["missing"], 1);
+    EXPECT_EQ(json["notEveryoneOut"], 1);
+    EXPECT_EQ(json["evacuationTime"]["count"], 5);
+    EXPECT_FLOAT_EQ(json["evacuationTime"]["p50"].get<float>(), 6.5F);
+    EXPECT_EQ(json["worst"][0]["variant"], 2);  // someone left behind comes first
+    EXPECT_EQ(json["worst"][1]["variant"], 1);
+    const platform::Json& fires = json["axes"]["fires"];
+    EXPECT_EQ(fires[0]["value"], "(-3, 2)");
+    EXPECT_FLOAT_EQ(fires[0]["evacuationTime"]["max"].get<float>(), 9.0F);
+    EXPECT_EQ(fires[2]["done"], 1);
+    EXPECT_FLOAT_EQ(json["axes"]["closedExits"][1]["evacuationTime"]["min"].get<float>(), 6.5F);
+}
+
+TEST(SweepPictureTest, TheWorstFireIsDarkRedWhereItBurnedAndTheMildestYellow) {
+    const MergedCase merged;
+    const platform::TempDirectory dir;
+    const std::filesystem::path file = dir.Path() / "sweep.png";
+    SweepPicture::Write(merged.plan, merged.results, file);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+        cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+    ASSERT_EQ(cairo_surface_status(picture.get()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(picture.get()), SweepPicture::WIDTH);
+    const unsigned char* data = cairo_image_surface_get_data(picture.get());
+    const int stride = cairo_image_surface_get_stride(picture.get());
+
+    // Where the pixels of one colour lie: their count and mean column, and how many are outside `area`.
+    struct Spot {
+        int count = 0;
+        double meanX = 0.0;
+        int outside = 0;
+    };
+    const auto find = [&](const unsigned char(&rgb)[3], const SweepPicture::Area& area) {
+        Spot spot;
+        for (int y = 0; y < SweepPicture::HEIGHT; ++y) {
+            for (int x = 0; x < SweepPicture::WIDTH; ++x) {
+                const unsigned char* p = data + y * stride + x * 4;  // B, G, R, unused
+                if (p[2] == rgb[0] && p[1] == rgb[1] && p[0] == rgb[2]) {
+                    ++spot.count;
+                    spot.meanX += x;
+                    const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                    spot.outside += inside ? 0 : 1;
+                }
+            }
+        }
+        spot.meanX /= std::max(spot.count, 1);
+        return spot;
+    };
+    const SweepPicture::Area room = SweepPicture::ROOM;
+    const SweepPicture::Area roomAndScale{room.left, room.top, room.right, room.bottom + 60};
+    const Spot worst = find(SweepPicture::WORST_RGB, roomAndScale);
+    const Spot mildest = find(SweepPicture::LEAST_RGB, roomAndScale);
+    const Spot bars = find(SweepPicture::BAR_RGB, SweepPicture::HISTOGRAM);
+    EXPECT_GT(worst.count, 200);  // a filled disc, beside a sliver of the scale
+    EXPECT_GT(mildest.count, 200);
+    EXPECT_EQ(worst.outside, 0);
+    EXPECT_LT(worst.meanX, mildest.meanX - 100.0);  // x = -3 lies left of x = 3
+    EXPECT_GT(bars.count, 1000);
+    EXPECT_EQ(bars.outside, 0);
 }
 
 }  // namespace
