@@ -27,7 +27,8 @@ slurm="skipped"
 if "$here/tests/sweep/local_slurm.sh" bash -c "
     '$roomevac' sweep slurm '$sweep' --out '$work/slurm' --per-task 4 >/dev/null &&
     start=\$(date +%s.%N) && sbatch --wait --quiet '$work/slurm/sweep.sbatch' &&
-    python3 -c \"import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.1f}')\" \"\$start\" \"\$(date +%s.%N)\" >'$work/slurm.seconds'
+    python3 -c \"import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.1f}')\" \"\$start\" \"\$(date +%s.%N)\" >'$work/slurm.seconds' &&
+    python3 -c \"import glob, os, sys; last = max(os.path.getmtime(f) for f in glob.glob(sys.argv[2] + '/variants/*/status.json')); print(f'{last - float(sys.argv[1]):.1f}')\" \"\$start\" '$work/slurm' >'$work/slurm.last'
   " >"$work/slurm.out" 2>&1; then
   "$roomevac" sweep merge "$work/slurm" >/dev/null
   slurm="$(cat "$work/slurm.seconds")"
@@ -45,6 +46,7 @@ echo "| all $cores cores (default --jobs) | $all | - |"
 if [ "$slurm" = skipped ]; then
   echo "| local Slurm array | skipped: $(tail -n 1 "$work/slurm.out") | - |"
 else
-  echo "| local Slurm array ($cores CPUs, 4 variants a task) | $slurm | $(same "$work/slurm") |"
+  echo "| local Slurm array ($cores CPUs, 4 variants a task): submit to sbatch --wait returning | $slurm | $(same "$work/slurm") |"
+  echo "| the same array: submit to the last variant's end | $(cat "$work/slurm.last") | - |"
 fi
 echo "results in $work"
