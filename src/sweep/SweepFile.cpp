@@ -134,8 +134,10 @@ public:
         const auto side = [step](float from, float to) {
             return static_cast<double>(to - from) / static_cast<double>(step) + 1e-4;
         };
-        if (side(min.x, max.x) >= SweepFile::MAX_GRID_SIDE || side(min.y, max.y) >= SweepFile::MAX_GRID_SIDE) {
-            Fail(grid + ".step", "more than " + std::to_string(SweepFile::MAX_GRID_SIDE) + " points along a side");
+        if (side(min.x, max.x) >= SweepFile::MAX_GRID_SIDE ||
+            side(min.y, max.y) >= SweepFile::MAX_GRID_SIDE) {
+            Fail(grid + ".step",
+                 "more than " + std::to_string(SweepFile::MAX_GRID_SIDE) + " points along a side");
         }
         const int columns = static_cast<int>(side(min.x, max.x)) + 1;
         const int rows = static_cast<int>(side(min.y, max.y)) + 1;
@@ -285,7 +287,9 @@ std::filesystem::path SweepFile::EnvironmentOf(const std::filesystem::path& path
         throw SweepError(path.string() + ": environment: expected the path of a save file");
     }
     const std::filesystem::path environment = json["environment"].get<std::string>();
-    return (environment.is_absolute() ? environment : path.parent_path() / environment).lexically_normal();
+    return std::filesystem::absolute(environment.is_absolute() ? environment
+                                                               : path.parent_path() / environment)
+        .lexically_normal();
 }
 
 SweepDefinition SweepFile::Read(const std::filesystem::path& path, const RoomLayout& room) {
@@ -301,7 +305,10 @@ SweepDefinition SweepFile::Parse(const Json& json, const std::string& where,
     }
     SweepDefinition sweep;
     const std::filesystem::path environment = json["environment"].get<std::string>();
-    sweep.environment = (environment.is_absolute() ? environment : folder / environment).lexically_normal();
+    // Absolute, so that a resume from another folder finds the same plan.
+    sweep.environment =
+        std::filesystem::absolute(environment.is_absolute() ? environment : folder / environment)
+            .lexically_normal();
     reader.Fires(json.value("fires", Json::array({"saved"})), sweep.fires);
     reader.ClosedExits(json.value("closedExits", Json::array({"none"})), sweep.closedExits);
     reader.People(json.value("people", Json::array({"saved"})), sweep.people);
