@@ -1,7 +1,9 @@
 #include "sweep/SweepFolder.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
+#include <tuple>
 
 #include "platform/storage/FileStore.h"
 #include "sweep/SweepError.h"
@@ -47,6 +49,14 @@ void Write(const std::filesystem::path& dir, const char* name, const std::string
     }
 }
 
+/// Makes `link` a second name of `file`; false where the file system has no such names.
+bool Link(const std::filesystem::path& file, const std::filesystem::path& link) {
+    std::error_code failed;
+    std::filesystem::remove(link, failed);
+    std::filesystem::create_hard_link(file, link, failed);
+    return !failed;
+}
+
 }  // namespace
 
 SweepFolder::SweepFolder(std::filesystem::path root) : root(std::move(root)) {}
@@ -77,10 +87,18 @@ void SweepFolder::Prepare(const SweepPlanner::Planned& planned, bool resume) con
         }
     }
     MakeDirectories(root);
+    // Variants that play the same room share one file: a large sweep takes a few rooms' room on disk.
+    std::map<std::tuple<std::size_t, std::size_t, bool>, std::filesystem::path> written;
     for (const PlannedVariant& variant : planned.plan.variants) {
         const std::filesystem::path dir = VariantDir(variant.id);
         MakeDirectories(dir);
-        Write(dir, ENVIRONMENT, SweepPlanner::VariantEnvironment(planned, variant));
+        const bool savedFires = planned.plan.fires[variant.fires].kind == FireSetting::Kind::saved;
+        const auto room = std::make_tuple(variant.closedExits, variant.people, savedFires);
+        const auto same = written.find(room);
+        if (same == written.end() || !Link(same->second, dir / ENVIRONMENT)) {
+            Write(dir, ENVIRONMENT, SweepPlanner::VariantEnvironment(planned, variant));
+            written[room] = dir / ENVIRONMENT;
+        }
     }
     // Written last: a folder with a plan has every variant's environment.
     Write(root, PLAN, plan);
