@@ -18,6 +18,15 @@ cat >"$work/sweep.json" <<JSON
 }
 JSON
 "$roomevac" sweep plan "$work/sweep.json" | grep -q ': 8 runs of'
+
+# A bad axis is refused by name, with exit code 1, before anything is written.
+echo "{\"environment\": \"$tests/evaluation/open_room.json\", \"closedExits\": [[1, 2]]}" >"$work/bad.json"
+if "$roomevac" sweep run "$work/bad.json" --out "$work/bad" 2>"$work/bad.err"; then
+  echo "a sweep that closes every exit ran"
+  exit 1
+fi
+grep -q 'bad.json: closedExits\[0\]: closes every exit' "$work/bad.err"
+[ ! -e "$work/bad" ]
 "$roomevac" sweep run "$work/sweep.json" --out "$work/sweep" --jobs 3 >"$work/run.out" 2>&1 ||
   { cat "$work/run.out"; exit 1; }
 
