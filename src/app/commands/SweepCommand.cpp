@@ -253,10 +253,12 @@ int SweepCommand::Run() const {
     const SweepPlanner::Planned planned = SweepPlanner::Plan(sweepFile);
     Describe(planned.plan, sweepFile);
     const SweepFolder folder(outDir);
+    std::cout << "preparing " << planned.plan.variants.size() << " variant folder(s) in "
+              << folder.Root().string() << std::endl;
     folder.Prepare(planned, resume);
     CatchStop();
     const SweepRunner::Options options = RunnerOptions(jobs);
-    std::cout << "running in " << folder.Root().string() << ", " << options.jobs << " at a time" << std::endl;
+    std::cout << "running " << options.jobs << " at a time" << std::endl;
     const int code = Conclude(SweepRunner::Run(folder, planned.plan, AllIds(planned.plan), options));
     SayMerged(folder, SweepMerge::Write(folder));
     return code;
