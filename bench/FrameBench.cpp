@@ -1,26 +1,36 @@
-// What a frame of the default scene costs during a run with N people fleeing to one exit, beside what
-// the crowd alone costs on the same mesh with the same agents: the whole frame (every component, no
-// drawing) and a bare DetourCrowd set up from the scene's own agents are run in alternating 144-frame
-// runs, and the medians are printed. Also counts heap allocations per frame, the memory a snapshot
-// costs, and the drawing cost of a frame (offscreen) as a ratio to the frame without drawing.
+// What a frame of the default scene costs during a run with N people fleeing, beside what the crowd
+// alone costs on the same mesh with the same agents: the whole frame (every component, no drawing) and a
+// bare DetourCrowd set up from the scene's own agents (which, like the scene's, leave it on arrival) are
+// run in alternating 144-frame runs, and the medians are printed. Also counts heap allocations per frame,
+// the memory a snapshot costs, and the drawing cost of a frame (offscreen) as a ratio to the frame without
+// drawing.
 //
-//   bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [N ...]   (default: 15 rounds, 10 100 1000
-//   3000)
+// --whole plays one whole evacuation per size instead, from the start until everyone is out, frame by
+// frame: mean, p95, p99 and max frame time, frames over the budgets of 72, 90 and 120 Hz, the whole
+// evacuation against the time the scene's own crowd update took in it, speed against real time, bytes per
+// snapshot, and what a frame costs once everyone stands outside.
 //
-// People stand 0.6 m apart on a square grid whatever their number, on a floor grown to hold them;
-// --fixed-floor puts them on the 20 m floor instead, closer together the more they are.
+//   bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [--layout grid|room] [--whole] [N ...]
+//   (default: 15 rounds, grid, 10 100 1000 3000)
+//
+// grid: people stand 0.6 m apart on a square grid whatever their number, on a floor grown to hold them,
+// all running to one exit point; --fixed-floor puts them on the 20 m floor instead, closer together the
+// more they are. room: the same grid inside walls with two doors in the front wall and an exit outside
+// each, tables and cabinets along the walls and a fire in a back corner.
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -29,6 +39,8 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "environment/FireManager.h"
+#include "environment/ObstacleManager.h"
 #include "gfx/OffscreenTarget.h"
 #include "gfx/SceneRenderer.h"
 #include "platform/navigation/NavigationWorld.h"
@@ -97,6 +109,20 @@ constexpr float FIXED_FLOOR = roomevac::DefaultScene::WALKABLE_SIZE;
 constexpr float FIXED_GRID_WIDTH = 18.0F;
 constexpr float FIXED_GRID_DEPTH = 16.0F;
 constexpr float FIXED_GRID_BACK_Z = -8.5F;
+// The room around the grid: walls, furniture and the way out.
+constexpr float WALL_THICKNESS = 0.2F;
+constexpr float WALL_HEIGHT = 2.5F;
+constexpr float ROOM_MARGIN = 1.0F;  // between the grid and the side and back walls
+constexpr float AISLE = 2.5F;        // between the front row and the front wall
+constexpr float MIN_ROOM_HALF_WIDTH = 4.0F;
+constexpr float OUTSIDE = 2.5F;  // floor beyond the front wall
+constexpr float EXIT_BEYOND_WALL = 1.5F;
+constexpr float MIN_DOOR_WIDTH = 1.2F;
+constexpr float TABLE_HEIGHT = 0.75F;
+// Frame budgets of 72, 90 and 120 Hz, milliseconds.
+constexpr std::array<double, 3> BUDGETS_MS{13.9, 11.1, 8.3};
+// A whole evacuation that has not emptied the room by then is cut short, game seconds.
+constexpr float MAX_EVACUATION_SECONDS = 600.0F;
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -108,6 +134,13 @@ double Median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
+enum class Layout { grid, room };
+
+/// An axis-aligned box on the floor from (x0, z0) to (x1, z1), `height` tall.
+struct FloorBox {
+    float x0, z0, x1, z1, height;
+};
+
 /// Where the people of one size stand: a grid of `columns` at `spacing` on a floor of `floorSize`.
 struct Placement {
     float floorSize = 0.0F;
@@ -115,7 +148,10 @@ struct Placement {
     int columns = 0;
     bool fixedFloor = false;
 
-    static Placement For(int people, bool fixedFloor) {
+    static Placement For(int people, bool fixedFloor, Layout layout) {
+        if (layout == Layout::room) {
+            return ForRoom(people);
+        }
         if (fixedFloor) {
             const float spacing = std::min(
                 SPACING, std::sqrt(FIXED_GRID_WIDTH * FIXED_GRID_DEPTH / static_cast<float>(people)));
@@ -140,11 +176,72 @@ struct Placement {
         }
         // From the front row; each row centred on the exit's line.
         const int inRow = std::min(columns, people - (i / columns) * columns);
-        return {spacing * (column - 0.5F * static_cast<float>(inRow - 1)), 0.0F,
-                Exit().z - FRONT_ROW_TO_EXIT - spacing * row};
+        const float frontRow = room ? FrontWallZ() - AISLE : Exit().z - FRONT_ROW_TO_EXIT;
+        return {spacing * (column - 0.5F * static_cast<float>(inRow - 1)), 0.0F, frontRow - spacing * row};
     }
 
     [[nodiscard]] int Rows(int people) const { return (people + columns - 1) / columns; }
+
+    /// The grid in a room whose front wall stands `AISLE` ahead of the front row.
+    static Placement ForRoom(int people) {
+        Placement at = For(people, false, Layout::grid);
+        const int rows = at.Rows(people);
+        const float halfWidth = RoomHalfWidth(at.columns);
+        const float depth = ROOM_MARGIN + SPACING * static_cast<float>(rows - 1) + AISLE + OUTSIDE;
+        at.floorSize = std::max({FIXED_FLOOR, 2.0F * halfWidth + 2.0F, depth + 2.0F});
+        at.room = true;
+        return at;
+    }
+
+    static float RoomHalfWidth(int columns) {
+        return std::max(MIN_ROOM_HALF_WIDTH, 0.5F * SPACING * static_cast<float>(columns - 1) + ROOM_MARGIN);
+    }
+
+    bool room = false;
+
+    [[nodiscard]] float FrontWallZ() const { return 0.5F * floorSize - OUTSIDE; }
+    [[nodiscard]] float DoorX() const { return 0.5F * RoomHalfWidth(columns); }
+    [[nodiscard]] float DoorWidth() const {
+        return std::max(MIN_DOOR_WIDTH, 2.0F * RoomHalfWidth(columns) / 8.0F);
+    }
+
+    [[nodiscard]] std::vector<Vec3> Exits() const {
+        if (!room) {
+            return {Exit()};
+        }
+        const float z = FrontWallZ() + EXIT_BEYOND_WALL;
+        return {{-DoorX(), 0.0F, z}, {DoorX(), 0.0F, z}};
+    }
+
+    /// Walls with two doors, and the furniture: a table between the doors, tables along the side walls
+    /// and a cabinet at the back wall.
+    [[nodiscard]] std::vector<FloorBox> RoomBoxes(int people) const {
+        const float half = RoomHalfWidth(columns);
+        const float front = FrontWallZ();
+        const float back = front - AISLE - SPACING * static_cast<float>(Rows(people) - 1) - ROOM_MARGIN;
+        const float t = WALL_THICKNESS;
+        const float door = 0.5F * DoorWidth();
+        std::vector<FloorBox> boxes{
+            {-half - t, back - t, half + t, back, WALL_HEIGHT},           // back wall
+            {-half - t, back, -half, front, WALL_HEIGHT},                 // left wall
+            {half, back, half + t, front, WALL_HEIGHT},                   // right wall
+            {-half - t, front, -DoorX() - door, front + t, WALL_HEIGHT},  // front wall, left of the doors
+            {-DoorX() + door, front, DoorX() - door, front + t, WALL_HEIGHT},
+            {DoorX() + door, front, half + t, front + t, WALL_HEIGHT},
+            {-0.8F, front - 1.65F, 0.8F, front - 0.85F, TABLE_HEIGHT},  // table between the doors
+            {-half + 0.05F, front - 2.3F, -half + 0.8F, front - 0.7F, TABLE_HEIGHT},
+            {half - 0.8F, front - 2.3F, half - 0.05F, front - 0.7F, TABLE_HEIGHT},
+            {-1.0F, back + 0.05F, 1.0F, back + 0.55F, 1.8F},  // cabinet at the back wall
+        };
+        return boxes;
+    }
+
+    [[nodiscard]] Vec3 FirePosition(int people) const {
+        const float half = RoomHalfWidth(columns);
+        const float back =
+            FrontWallZ() - AISLE - SPACING * static_cast<float>(Rows(people) - 1) - ROOM_MARGIN;
+        return {-half + 0.6F, 0.0F, back + 0.6F};
+    }
 };
 
 /// The default scene with `people` characters and one exit.
@@ -155,7 +252,8 @@ struct RunningRoom {
     double buildMilliseconds = 0.0;
     Placement placement;
 
-    RunningRoom(int people, bool fixedFloor) : placement(Placement::For(people, fixedFloor)) {
+    RunningRoom(int people, bool fixedFloor, Layout layout)
+        : placement(Placement::For(people, fixedFloor, layout)) {
         roomevac::DefaultScene::Options options;
         options.input = std::make_shared<platform::ScriptedXrInput>();
         options.dataDirectory = std::filesystem::temp_directory_path() / "roomevac-bench";
@@ -164,14 +262,40 @@ struct RunningRoom {
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
         Tick(2);
         characters = content.characterManager;
+        if (placement.room) {
+            BuildRoom(people);
+        }
         const auto start = Clock::now();
         for (int i = 0; i < people; ++i) {
             characters->RecreateCharacter(placement.Spot(i, people), platform::Quat::Identity(), Vec3::One());
         }
         Tick(1);
         buildMilliseconds = Milliseconds(Clock::now() - start);
-        characters->AddDestination(placement.Exit(), false);
+        for (const Vec3& exit : placement.Exits()) {
+            characters->AddDestination(exit, false);
+        }
         Tick(2);
+        // The walls and furniture are carved into the mesh before anyone runs.
+        for (int i = 0; i < 1000 && !content.navigation->IsUpToDate(); ++i) {
+            Tick(1);
+        }
+    }
+
+    void BuildRoom(int people) {
+        for (const FloorBox& box : placement.RoomBoxes(people)) {
+            // The obstacle's node stands at its box's corner of largest x and smallest z.
+            content.obstacleManager->AddObstacle({box.x1, 0.0F, box.z0}, platform::Quat::Identity(),
+                                                 {box.x1 - box.x0, box.height, box.z1 - box.z0});
+        }
+        content.fireManager->PlaceFire(placement.FirePosition(people));
+    }
+
+    [[nodiscard]] bool EveryoneOut() const {
+        return std::all_of(
+            characters->characters.begin(), characters->characters.end(),
+            [](const platform::NodeHandle& person) {
+                return person->GetComponent<roomevac::Character>()->GetArrivalTime().has_value();
+            });
     }
 
     void Tick(int frames) {
@@ -247,6 +371,24 @@ std::unique_ptr<dtCrowd, CrowdFree> CopyCrowd(const platform::NavigationWorld& w
     return crowd;
 }
 
+/// One step of the bare crowd; like the scene's people, an agent within its stopping distance of its
+/// target leaves the crowd.
+void StepBareCrowd(dtCrowd& crowd, float stoppingDistance) {
+    crowd.update(FRAME, nullptr);
+    const float stopAt = std::max(stoppingDistance, 0.01F);
+    for (int i = 0; i < crowd.getAgentCount(); ++i) {
+        const dtCrowdAgent& agent = *crowd.getAgent(i);
+        if (!agent.active || agent.targetState != DT_CROWDAGENT_TARGET_VALID) {
+            continue;
+        }
+        const float dx = agent.npos[0] - agent.targetPos[0];
+        const float dz = agent.npos[2] - agent.targetPos[2];
+        if (dx * dx + dz * dz <= stopAt * stopAt) {
+            crowd.removeAgent(i);
+        }
+    }
+}
+
 struct RunTimes {
     double wholeMs = 0.0;
     double crowdMs = 0.0;
@@ -289,9 +431,10 @@ RunTimes TimeOneRound(RunningRoom& room) {
     room.StartRun();
     room.Tick(1);
     auto crowd = CopyCrowd(*room.content.navigation);
+    const float stoppingDistance = room.content.characterSettings->stoppingDistance;
     const auto crowdStart = Clock::now();
     for (int i = 0; i < FRAMES_PER_RUN; ++i) {
-        crowd->update(FRAME, nullptr);
+        StepBareCrowd(*crowd, stoppingDistance);
     }
     times.crowdMs = Milliseconds(Clock::now() - crowdStart) / FRAMES_PER_RUN;
     times.neighbours = MeanNeighbours(*crowd);
@@ -364,8 +507,111 @@ struct Options {
     int rounds = 15;
     int drawFrames = 30;
     bool fixedFloor = false;
+    bool whole = false;
+    Layout layout = Layout::grid;
     std::vector<int> sizes;
 };
+
+/// The machine's load averages, as /proc/loadavg gives them.
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one;
+    std::string five;
+    std::string fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+/// The value below which `share` of the sorted `values` lie.
+double Percentile(const std::vector<double>& sorted, double share) {
+    if (sorted.empty()) {
+        return 0.0;
+    }
+    const auto index = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
+    return sorted[std::min(index, sorted.size() - 1)];
+}
+
+/// One whole evacuation, frame by frame.
+struct Evacuation {
+    std::vector<double> frameMs;
+    double crowdMs = 0.0;  ///< Time the scene's own crowd update took in it.
+    double gameSeconds = 0.0;
+    std::size_t snapshots = 0;
+    std::int64_t bytes = 0;  ///< Heap growth over the evacuation.
+    std::size_t out = 0;
+    std::size_t slowestFrame = 0;
+    double idleMs = 0.0;  ///< Mean frame once everyone is out.
+};
+
+Evacuation RunWholeEvacuation(RunningRoom& room) {
+    Evacuation run;
+    room.StartRun();
+    const platform::NavigationWorld& world = *room.content.navigation;
+    const double crowdBefore = world.GetCrowdUpdateSeconds();
+    const std::int64_t bytesBefore = liveBytes.load();
+    const float start = room.scene.GetTime();
+    while (!room.EveryoneOut() && room.scene.GetTime() - start < MAX_EVACUATION_SECONDS) {
+        const auto frameStart = Clock::now();
+        room.scene.Tick(FRAME);
+        run.frameMs.push_back(Milliseconds(Clock::now() - frameStart));
+    }
+    run.crowdMs = 1000.0 * (world.GetCrowdUpdateSeconds() - crowdBefore);
+    run.gameSeconds = room.scene.GetTime() - start;
+    run.bytes = liveBytes.load() - bytesBefore;
+    run.snapshots = room.SnapshotCount();
+    for (const platform::NodeHandle& person : room.characters->characters) {
+        run.out += person->GetComponent<roomevac::Character>()->GetArrivalTime().has_value() ? 1U : 0U;
+    }
+    run.slowestFrame = static_cast<std::size_t>(std::max_element(run.frameMs.begin(), run.frameMs.end()) -
+                                                run.frameMs.begin());
+    const auto idleStart = Clock::now();
+    room.Tick(FRAMES_PER_RUN);
+    run.idleMs = Milliseconds(Clock::now() - idleStart) / FRAMES_PER_RUN;
+    return run;
+}
+
+void PrintWholeEvacuation(int people, const Evacuation& run) {
+    std::vector<double> sorted = run.frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0.0;
+    for (const double ms : sorted) {
+        total += ms;
+    }
+    const double frames = static_cast<double>(std::max<std::size_t>(1, sorted.size()));
+    std::printf("\nwhole evacuation at %d people (load %s): %zu of %d out in %.1f s, %zu frames\n", people,
+                LoadAverage().c_str(), run.out, people, run.gameSeconds, sorted.size());
+    std::printf(
+        "frame time at %d people: mean %.3f ms, p95 %.3f ms, p99 %.3f ms, max %.3f ms (frame %zu, %.1f s "
+        "in); max / p95: %.2f\n",
+        people, total / frames, Percentile(sorted, 0.95), Percentile(sorted, 0.99),
+        sorted.empty() ? 0.0 : sorted.back(), run.slowestFrame,
+        static_cast<double>(run.slowestFrame) * static_cast<double>(FRAME),
+        sorted.empty() ? 0.0 : sorted.back() / Percentile(sorted, 0.95));
+    for (const double budget : BUDGETS_MS) {
+        const auto over =
+            static_cast<std::size_t>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), budget));
+        std::printf("frames over %.1f ms at %d people: %zu (%.2f %%)\n", budget, people, over,
+                    100.0 * static_cast<double>(over) / frames);
+    }
+    std::printf("whole evacuation / scene crowd at %d people: %.2f\n", people,
+                run.crowdMs > 0.0 ? total / run.crowdMs : 0.0);
+    std::printf("speed against real time at %d people: %.2f x\n", people,
+                total > 0.0 ? 1000.0 * run.gameSeconds / total : 0.0);
+    std::printf("bytes per snapshot over the whole evacuation at %d people: %.0f (%zu snapshots)\n", people,
+                run.snapshots > 0 ? static_cast<double>(run.bytes) / static_cast<double>(run.snapshots) : 0.0,
+                run.snapshots);
+    std::printf("frame with everyone out at %d people: %.3f ms\n", people, run.idleMs);
+    std::fflush(stdout);
+}
+
+void RunWholeEvacuations(const Options& options) {
+    std::printf("one whole evacuation per size in the %s layout, frame by frame, without drawing\n",
+                options.layout == Layout::room ? "room" : "grid");
+    for (const int people : options.sizes) {
+        RunningRoom room(people, options.fixedFloor, options.layout);
+        PrintWholeEvacuation(people, RunWholeEvacuation(room));
+    }
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
@@ -376,10 +622,17 @@ Options ParseOptions(int argc, char** argv) {
                 std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--fixed-floor") {
             options.fixedFloor = true;
+        } else if (argument == "--whole") {
+            options.whole = true;
+        } else if (argument == "--layout" && i + 1 < argc &&
+                   (std::string(argv[i + 1]) == "grid" || std::string(argv[i + 1]) == "room")) {
+            options.layout = std::string(argv[++i]) == "room" ? Layout::room : Layout::grid;
         } else if (std::atoi(argument.c_str()) > 0) {
             options.sizes.push_back(std::atoi(argument.c_str()));
         } else {
-            std::printf("usage: bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [N ...]\n");
+            std::printf(
+                "usage: bench_frame [--rounds R] [--draw-frames F] [--fixed-floor] [--layout grid|room] "
+                "[--whole] [N ...]\n");
             std::exit(argument == "--help" ? 0 : 2);
         }
     }
@@ -473,6 +726,12 @@ void PrintGrowth(const SizeRuns& hundred, const SizeRuns& thousand) {
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
+    if (options.whole) {
+        RunWholeEvacuations(options);
+        return 0;
+    }
+    std::printf("load %s; %s layout\n", LoadAverage().c_str(),
+                options.layout == Layout::room ? "room" : "grid");
     std::printf(
         "%d rounds of %d frames per size, the sizes taking turns; in each, whole frame and crowd alone back "
         "to "
@@ -482,7 +741,7 @@ int main(int argc, char** argv) {
     for (const int people : options.sizes) {
         SizeRuns& size = sizes.emplace_back();
         size.people = people;
-        size.room = std::make_unique<RunningRoom>(people, options.fixedFloor);
+        size.room = std::make_unique<RunningRoom>(people, options.fixedFloor, options.layout);
         size.first = TimeOneRound(*size.room);
     }
     for (int round = 0; round < options.rounds; ++round) {

@@ -8,6 +8,7 @@
 #include <DetourTileCacheBuilder.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -827,7 +828,10 @@ void NavigationWorld::StepCrowd(float seconds) {
     const int steps = std::max(1, static_cast<int>(std::ceil(seconds / settings.maxCrowdStep - 1e-4F)));
     const float step = seconds / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
+        const auto started = std::chrono::steady_clock::now();
         detour->crowd->update(step, nullptr);
+        crowdUpdateSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         SeparateBodies();
         ++crowdSteps;
         for (NavMeshAgent* agent : agents) {

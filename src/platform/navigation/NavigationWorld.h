@@ -106,6 +106,9 @@ public:
     [[nodiscard]] dtNavMesh* GetDetourNavMesh() const;
     /// The Detour crowd the agents walk in (tools, benchmarks); nullptr before the first build.
     [[nodiscard]] dtCrowd* GetDetourCrowd() const;
+    /// Wall-clock seconds spent in the crowd's own steering and movement since the world was made: what a
+    /// frame costs beside the crowd is measured against this.
+    [[nodiscard]] double GetCrowdUpdateSeconds() const { return crowdUpdateSeconds; }
 
     void FrameStep(Scene& scene) override;
 
@@ -128,6 +131,7 @@ private:
     std::vector<std::uint32_t> orphanRefs;  // pieces of removed obstacles still in the tile cache
     bool cacheIdle = true;
     std::uint64_t crowdSteps = 0;
+    double crowdUpdateSeconds = 0.0;
     bool reportedCrowdFull = false;      // only when growing the crowd failed
     bool reportedObstaclesFull = false;  ///< Said once: every box that does not fit would say it again.
     bool buildFailed = false;            // no retry each frame until something changes
