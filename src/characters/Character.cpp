@@ -61,6 +61,7 @@ void Character::ClearDestinations() {
 }
 
 void Character::StartWalkingTowards(const platform::Vec3& dest, bool run) {
+    Wake();
     if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
         agent->SetDestination(dest);
     }
@@ -110,6 +111,7 @@ void Character::StartFleeing(const std::vector<platform::Vec3>& firePositions) {
 }
 
 void Character::ResetToStartingPos() {
+    Wake();
     fleeing = false;
     closeToDestination = false;
     chosenDestination = -1;
@@ -172,6 +174,14 @@ void Character::Update() {
     if (autoRotate) {
         FaceHeadHorizontally(GetNode());
     }
+    if (resting) {
+        // Moved back into the crowd from outside: stand there animated again.
+        const platform::NavMeshAgent* yielded = navMeshAgent.Get();
+        if (yielded == nullptr || !yielded->HasYielded()) {
+            Wake();
+        }
+        return;
+    }
 
     // 2. Arrival: the gait ends and the recording stops, unless a resume goes on to the next state.
     const platform::NavMeshAgent* agent = navMeshAgent.Get();
@@ -185,6 +195,7 @@ void Character::Update() {
             if (fleeing && !arrivalTime.has_value() && chosenDestination >= 0) {
                 arrivalTime = GetScene().GetTime();
             }
+            restFrom = GetScene().GetTime() + REST_DELAY;
         }
     }
 
@@ -194,6 +205,47 @@ void Character::Update() {
         if (CharacterManager* manager = characterManager.Get()) {
             manager->OnCharacterCloseToDestination();
         }
+    }
+
+    // 4. Out and still: no more animation.
+    if (CanRest()) {
+        Rest();
+    }
+}
+
+bool Character::CanRest() const {
+    if (!fleeing || !arrivalTime.has_value() || !restFrom.has_value() || GetScene().GetTime() < *restFrom) {
+        return false;
+    }
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr || !agent->HasYielded()) {
+        return false;
+    }
+    const Rewindable* recorder = rewindable.Get();
+    if (recorder != nullptr && (recorder->GetRecording() || recorder->GetResuming())) {
+        return false;
+    }
+    const platform::Animator* figure = animator.Get();
+    return figure == nullptr || !figure->IsInTransition();
+}
+
+void Character::Rest() {
+    resting = true;
+    restFrom.reset();
+    if (platform::Animator* figure = animator.Get()) {
+        // A disabled animator keeps its pose: the figure stands as it last was.
+        animatorEnabledAtRest = figure->IsEnabled();
+        figure->SetEnabled(false);
+    }
+}
+
+void Character::Wake() {
+    if (!resting) {
+        return;
+    }
+    resting = false;
+    if (platform::Animator* figure = animator.Get()) {
+        figure->SetEnabled(animatorEnabledAtRest);
     }
 }
 
@@ -225,8 +277,10 @@ void Character::SetVisualizationMode(VisualizationMode mode) {
     if (platform::Node* sphere = spherePart.Get()) {
         sphere->SetActive(!humanoid);
     }
-    // The sphere is not animated.
-    if (platform::Animator* figure = animator.Get()) {
+    // The sphere is not animated; a resting figure takes its look's flag when it wakes.
+    if (resting) {
+        animatorEnabledAtRest = humanoid;
+    } else if (platform::Animator* figure = animator.Get()) {
         figure->SetEnabled(humanoid);
     }
 }

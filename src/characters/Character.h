@@ -70,6 +70,13 @@ public:
     /// Clock time at which the character reached its flight target in this flight, seconds; none before
     /// it has, and after a reset. Later arrivals of a resumed character do not change it.
     std::optional<float> arrivalTime;
+    /// Out and standing still, off the crowd: the figure keeps its last pose and is not animated until the
+    /// character is sent on, reset or rewound. People who are out cost nothing per frame this way.
+    bool resting = false;
+
+    /// Seconds after an arrival at which an unmoving figure stops being animated: its gait has faded
+    /// into the idle pose by then.
+    static constexpr float REST_DELAY = 1.0F;
 
     /// `arrivalTime`.
     [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
@@ -99,6 +106,8 @@ public:
     void StartNavMeshAgent(bool tryToRecover);
     /// Shows the ghosts of recorded state `index`.
     void ApplyRewindStateToTraces(int index);
+    /// Ends a rest: the figure is animated again as its look asks.
+    void Wake();
 
     // Look and traces.
     /// Humanoid parts and animation exactly in the humanoid look, the sphere otherwise.
@@ -116,6 +125,12 @@ protected:
     void Update() override;
 
 private:
+    std::optional<float> restFrom;       // game time from which an arrived character may rest
+    bool animatorEnabledAtRest = false;  // the figure's enabled flag to restore on waking
+
+    /// Out, off the crowd, nothing recorded or resumed, and its figure done fading to idle.
+    [[nodiscard]] bool CanRest() const;
+    void Rest();
     /// Not waiting for a path, and within the stopping distance along it.
     [[nodiscard]] bool CheckIfArrived() const;
     /// Has a path, and within `closeThresholdMultiplier` times the stopping distance along it.

@@ -171,6 +171,10 @@ void Rewindable::ApplyStateAtIndex(std::int32_t index) {
     if (index < 0 || recording || index >= GetStateCount()) {
         return;
     }
+    // A resting figure is animated again, so that it takes the snapshot's pose.
+    if (Character* owner = character.Get()) {
+        owner->Wake();
+    }
     // Off the crowd first, so that the agent does not pull the node back.
     if (platform::NavMeshAgent* agent = navMeshAgent.Get()) {
         agent->SetEnabled(false);

@@ -41,7 +41,8 @@ void GaitSpeed::Awake() {
 void GaitSpeed::Update() {
     platform::NavMeshAgent* a = agent.Get();
     const platform::Animator* anim = animator.Get();
-    if (a == nullptr || anim == nullptr) {
+    // Out of the crowd after arriving: nobody around to slow it, and it does not walk.
+    if (a == nullptr || anim == nullptr || a->HasYielded()) {
         return;
     }
     const platform::Vec3 position = GetNode().GetPosition();

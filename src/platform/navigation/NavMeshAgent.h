@@ -58,6 +58,8 @@ public:
     void SetStopped(bool value);
     [[nodiscard]] bool IsStopped() const { return state.stopped; }
     [[nodiscard]] bool IsOnNavMesh() const;
+    /// Arrived and stepped out of the crowd (`yieldWhenArrived`): standing still until moved or sent on.
+    [[nodiscard]] bool HasYielded() const { return state.parked; }
     /// True from `SetDestination` until its path has been planned.
     [[nodiscard]] bool PathPending() const;
     /// True once the path to the destination is planned, also after arrival, until the path is dropped.
