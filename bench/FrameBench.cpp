@@ -39,6 +39,7 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "characters/EvacuationRecorder.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "gfx/OffscreenTarget.h"
@@ -332,6 +333,19 @@ struct RunningRoom {
         return count;
     }
 
+    /// Heap bytes the current run's evacuation record holds in its paths (a sample per frame and person).
+    [[nodiscard]] std::int64_t EvacuationRecordBytes() const {
+        const roomevac::EvacuationResults* run = content.evacuationRecorder->GetLastRun();
+        std::int64_t bytes = 0;
+        if (run != nullptr) {
+            for (const roomevac::PersonResult& person : run->people) {
+                bytes += static_cast<std::int64_t>(person.trajectory.capacity() *
+                                                   sizeof(roomevac::TrajectorySample));
+            }
+        }
+        return bytes;
+    }
+
     [[nodiscard]] double MeanMetresFromStart() const {
         double moved = 0.0;
         for (const platform::NodeHandle& person : characters->characters) {
@@ -393,7 +407,8 @@ struct RunTimes {
     double wholeMs = 0.0;
     double crowdMs = 0.0;
     double allocationsPerFrame = 0.0;
-    double bytesPerSnapshot = 0.0;  ///< Heap growth of the run per snapshot taken.
+    double bytesPerSnapshot = 0.0;  ///< Heap growth of the run per snapshot taken, evacuation record aside.
+    double allBytesPerSnapshot = 0.0;  ///< The same with the evacuation record.
     double metresMoved = 0.0;
     double neighbours = 0.0;  ///< Mean neighbours per agent that the crowd avoids, at the run's end.
 };
@@ -414,6 +429,7 @@ RunTimes TimeOneRound(RunningRoom& room) {
     RunTimes times;
     room.StartRun();
     const std::int64_t bytesBefore = liveBytes.load();
+    const std::int64_t recordBefore = room.EvacuationRecordBytes();
     const std::uint64_t allocationsBefore = allocationCount.load();
     // The run's first frame takes the first snapshots and plans the paths; it belongs to the run.
     const auto wholeStart = Clock::now();
@@ -422,9 +438,10 @@ RunTimes TimeOneRound(RunningRoom& room) {
     times.allocationsPerFrame =
         static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(FRAMES_PER_RUN);
     const std::size_t snapshots = room.SnapshotCount();
-    times.bytesPerSnapshot =
-        snapshots > 0 ? static_cast<double>(liveBytes.load() - bytesBefore) / static_cast<double>(snapshots)
-                      : 0.0;
+    const auto grown = static_cast<double>(liveBytes.load() - bytesBefore);
+    const auto record = static_cast<double>(room.EvacuationRecordBytes() - recordBefore);
+    times.allBytesPerSnapshot = snapshots > 0 ? grown / static_cast<double>(snapshots) : 0.0;
+    times.bytesPerSnapshot = snapshots > 0 ? (grown - record) / static_cast<double>(snapshots) : 0.0;
     times.metresMoved = room.MeanMetresFromStart();
 
     // The crowd alone, from the same start: the scene is put back and its agents copied as they set off.
@@ -537,7 +554,8 @@ struct Evacuation {
     double crowdMs = 0.0;  ///< Time the scene's own crowd update took in it.
     double gameSeconds = 0.0;
     std::size_t snapshots = 0;
-    std::int64_t bytes = 0;  ///< Heap growth over the evacuation.
+    std::int64_t bytes = 0;        ///< Heap growth over the evacuation.
+    std::int64_t recordBytes = 0;  ///< Of which the evacuation record's paths.
     std::size_t out = 0;
     std::size_t slowestFrame = 0;
     double idleMs = 0.0;  ///< Mean frame once everyone is out.
@@ -549,6 +567,7 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     const platform::NavigationWorld& world = *room.content.navigation;
     const double crowdBefore = world.GetCrowdUpdateSeconds();
     const std::int64_t bytesBefore = liveBytes.load();
+    const std::int64_t recordBefore = room.EvacuationRecordBytes();
     const float start = room.scene.GetTime();
     while (!room.EveryoneOut() && room.scene.GetTime() - start < MAX_EVACUATION_SECONDS) {
         const auto frameStart = Clock::now();
@@ -558,6 +577,7 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     run.crowdMs = 1000.0 * (world.GetCrowdUpdateSeconds() - crowdBefore);
     run.gameSeconds = room.scene.GetTime() - start;
     run.bytes = liveBytes.load() - bytesBefore;
+    run.recordBytes = room.EvacuationRecordBytes() - recordBefore;
     run.snapshots = room.SnapshotCount();
     for (const platform::NodeHandle& person : room.characters->characters) {
         run.out += person->GetComponent<roomevac::Character>()->GetArrivalTime().has_value() ? 1U : 0U;
@@ -597,9 +617,15 @@ void PrintWholeEvacuation(int people, const Evacuation& run) {
                 run.crowdMs > 0.0 ? total / run.crowdMs : 0.0);
     std::printf("speed against real time at %d people: %.2f x\n", people,
                 total > 0.0 ? 1000.0 * run.gameSeconds / total : 0.0);
-    std::printf("bytes per snapshot over the whole evacuation at %d people: %.0f (%zu snapshots)\n", people,
-                run.snapshots > 0 ? static_cast<double>(run.bytes) / static_cast<double>(run.snapshots) : 0.0,
-                run.snapshots);
+    const double snapshots = static_cast<double>(std::max<std::size_t>(1, run.snapshots));
+    std::printf(
+        "bytes per snapshot (with its marker and trail) over the whole evacuation at %d people: %.0f (%zu "
+        "snapshots)\n",
+        people, static_cast<double>(run.bytes - run.recordBytes) / snapshots, run.snapshots);
+    std::printf(
+        "heap growth per snapshot, evacuation record included (a path sample per frame and person), at %d "
+        "people: %.0f\n",
+        people, static_cast<double>(run.bytes) / snapshots);
     std::printf("frame with everyone out at %d people: %.3f ms\n", people, run.idleMs);
     std::fflush(stdout);
 }
@@ -693,6 +719,8 @@ void PrintSize(const SizeRuns& size, const Options& options) {
                 people, size.first.allocationsPerFrame);
     std::printf("bytes per snapshot (with its marker and trail) at %d people: %.0f\n", people,
                 size.first.bytesPerSnapshot);
+    std::printf("heap growth of a first run per snapshot, evacuation record included, at %d people: %.0f\n",
+                people, size.first.allBytesPerSnapshot);
     std::printf("bytes per snapshot kept by a run: %zu (snapshot) + %zu (marker)\n",
                 sizeof(roomevac::CharacterRewindState), sizeof(Vec3));
     if (people == options.sizes.front()) {

@@ -189,6 +189,9 @@ platform::Template Templates::Character(const Materials& materials,
                 rewindTrail.width = s.trailWidth;
                 rewindTrail.time = 3600.0F;
                 rewindTrail.emitting = false;
+                // About a point per snapshot of someone fleeing: the path is kept for the whole run, and
+                // its markers already show where the person was at each snapshot.
+                rewindTrail.minVertexDistance = REWIND_TRAIL_SPACING;
 
                 auto& character = root.AddComponent<roomevac::Character>();
                 character.navMeshAgent = agent;

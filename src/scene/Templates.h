@@ -33,6 +33,9 @@ public:
 
     /// Height of the character template at scale 1, metres.
     static constexpr float CHARACTER_HEIGHT = 1.75F;
+    /// Least spacing of the points of a character's recorded path, metres: about the distance a fleeing
+    /// person covers between two snapshots.
+    static constexpr float REWIND_TRAIL_SPACING = 0.4F;
 
     /// Root origin at the front right corner; a unit box spanning -1..0 in x, 0..1 in y and 0..1 in z
     /// on the direct child "Body" (the first mesh renderer and the first box collider, on the obstacle
