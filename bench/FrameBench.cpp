@@ -590,6 +590,22 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     return run;
 }
 
+/// The few slowest frames by number, to find what makes them slow.
+void PrintSlowestFrames(int people, const std::vector<double>& frameMs) {
+    std::vector<std::size_t> order(frameMs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    const std::size_t shown = std::min<std::size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return frameMs[a] > frameMs[b]; });
+    std::printf("slowest frames at %d people (frame: ms):", people);
+    for (std::size_t i = 0; i < shown; ++i) {
+        std::printf(" %zu: %.2f", order[i], frameMs[order[i]]);
+    }
+    std::printf("\n");
+}
+
 void PrintWholeEvacuation(int people, const Evacuation& run) {
     std::vector<double> sorted = run.frameMs;
     std::sort(sorted.begin(), sorted.end());
@@ -627,6 +643,7 @@ void PrintWholeEvacuation(int people, const Evacuation& run) {
         "people: %.0f\n",
         people, static_cast<double>(run.bytes) / snapshots);
     std::printf("frame with everyone out at %d people: %.3f ms\n", people, run.idleMs);
+    PrintSlowestFrames(people, run.frameMs);
     std::fflush(stdout);
 }
 

@@ -12,6 +12,18 @@
 namespace roomevac {
 namespace {
 
+// Everyone's path gains a sample in the same frames, so paths of one length would all grow at once and
+// stall that frame (a thousand people copy a hundred megabytes at four thousand frames). Each path starts
+// with room for a different share of an octave beyond the expected length: their growth, doubling from
+// there, spreads over many frames.
+constexpr std::size_t MIN_RESERVED_SAMPLES = 128;
+constexpr std::size_t STAGGER_STEPS = 64;
+
+std::size_t ReservedSamples(std::size_t expected, int id) {
+    const std::size_t base = std::max(expected, MIN_RESERVED_SAMPLES);
+    return base + base * (static_cast<std::size_t>(id) % STAGGER_STEPS) / STAGGER_STEPS;
+}
+
 platform::Vec3 HorizontalForward(const platform::Node& node) {
     platform::Vec3 forward = node.Forward();
     forward.y = 0.0F;
@@ -49,7 +61,7 @@ void EvacuationRecorder::BeginRun(const std::vector<Character*>& people) {
         person.id = static_cast<int>(run.people.size()) + 1;
         person.startTime = now;
         person.exit = character->chosenDestination;
-        person.trajectory.reserve(expectedSamples);
+        person.trajectory.reserve(ReservedSamples(expectedSamples, person.id));
         person.trajectory.push_back({0.0F, node->GetPosition(), HorizontalForward(*node)});
         run.people.push_back(std::move(person));
         tracked.push_back({platform::NodeHandle(*node), platform::Handle<const Character>(character), false});
