@@ -18,6 +18,7 @@
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -127,6 +128,11 @@ RunReport Runner::Run() {
         dataDir = ChooseDataDir(temporary);
         Play(report, *dataDir);
         report.saveFiles = platform::FileStore::ListFiles(*dataDir);
+        // The folder's lock files are the same in every run; they tell nothing about what was saved.
+        std::erase_if(report.saveFiles, [](const std::string& name) {
+            return name == platform::DataFolderLock::LOCK_FILE_NAME ||
+                   name == platform::DataFolderPresence::LOCK_FILE_NAME;
+        });
     } catch (const std::exception& failure) {
         report.error = failure.what();
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -178,17 +179,19 @@ std::string FileStore::ReadAll(const std::filesystem::path& directory, std::stri
     return content;
 }
 
-void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
-                            std::string_view content) {
-    const std::filesystem::path target = PathOf(directory, name);
-    const WriteFault fault = FaultFor(directory, name);
-    if (fault == WriteFault::readOnly) {
+namespace {
+
+/// Writes `content` into a fresh hidden temporary file beside `target`, flushed to the disk and
+/// closed; a write fault of the folder hits here.
+std::unique_ptr<TempFile> WriteTemporary(const std::filesystem::path& directory, std::string_view name,
+                                         const std::filesystem::path& target, std::string_view content,
+                                         FileStore::WriteFault fault) {
+    if (fault == FileStore::WriteFault::readOnly) {
         throw StorageError("Cannot write " + target.string() +
                            ": cannot create a temporary file: " + ErrnoText(EROFS));
     }
-
-    // 1. A fresh hidden temporary file beside the target, so the rename stays on one file system and the
-    //    leftover of a crash is not listed with the target's kind of files.
+    // Beside the target, so the rename stays on one file system and the leftover of a crash is not
+    // listed with the target's kind of files.
     int descriptor = -1;
     std::filesystem::path tempPath;
     for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && descriptor < 0; ++attempt) {
@@ -202,29 +205,54 @@ void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_
         throw StorageError("Cannot write " + target.string() +
                            ": cannot create a temporary file: " + ErrnoText(errno));
     }
-    TempFile temp(descriptor, tempPath);
-
-    // 2. The whole content, flushed to the disk.
-    if (fault == WriteFault::full || fault == WriteFault::halfWay) {
-        WriteFully(temp.Descriptor(), content.substr(0, content.size() / 2), target);
+    auto temp = std::make_unique<TempFile>(descriptor, tempPath);
+    if (fault == FileStore::WriteFault::full || fault == FileStore::WriteFault::halfWay) {
+        WriteFully(temp->Descriptor(), content.substr(0, content.size() / 2), target);
         throw StorageError("Cannot write " + target.string() + ": " +
-                           ErrnoText(fault == WriteFault::full ? ENOSPC : EIO));
+                           ErrnoText(fault == FileStore::WriteFault::full ? ENOSPC : EIO));
     }
-    WriteFully(temp.Descriptor(), content, target);
-    if (::fsync(temp.Descriptor()) != 0) {
+    WriteFully(temp->Descriptor(), content, target);
+    if (::fsync(temp->Descriptor()) != 0) {
         throw StorageError("Cannot write " + target.string() + ": flushing failed: " + ErrnoText(errno));
     }
-    if (temp.Close() != 0) {
+    if (temp->Close() != 0) {
         throw StorageError("Cannot write " + target.string() + ": closing failed: " + ErrnoText(errno));
     }
+    return temp;
+}
 
-    // 3. One rename replaces the old file: readers see either the old or the new content.
-    if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+}  // namespace
+
+void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
+                            std::string_view content) {
+    const std::filesystem::path target = PathOf(directory, name);
+    const std::unique_ptr<TempFile> temp =
+        WriteTemporary(directory, name, target, content, FaultFor(directory, name));
+    // One rename replaces the old file: readers see either the old or the new content.
+    if (::rename(temp->Path().c_str(), target.c_str()) != 0) {
         throw StorageError("Cannot write " + target.string() +
                            ": replacing the file failed: " + ErrnoText(errno));
     }
-    temp.Commit();
+    temp->Commit();
     SyncDirectory(directory);
+}
+
+bool FileStore::CreateExclusive(const std::filesystem::path& directory, std::string_view name,
+                                std::string_view content) {
+    const std::filesystem::path target = PathOf(directory, name);
+    const std::unique_ptr<TempFile> temp =
+        WriteTemporary(directory, name, target, content, FaultFor(directory, name));
+    // A hard link is made only where no name is (EEXIST, as an O_EXCL open), and only once the whole
+    // content is on the disk; the temporary name is removed with `temp`.
+    if (::link(temp->Path().c_str(), target.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw StorageError("Cannot write " + target.string() +
+                           ": creating the file failed: " + ErrnoText(errno));
+    }
+    SyncDirectory(directory);
+    return true;
 }
 
 bool FileStore::IsTemporaryFileName(std::string_view name) {
