@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -292,12 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
   "steps": [] })",
                     R"(inline.json:3: unknown setting "Sprinkler.flowRate")"},
         // A number setting given a text.
-        FailureCase{"wrongSettingType", R"({
+        FailureCase{
+            "wrongSettingType", R"({
   "frameRate": 72,
   "settings": {
     "GameManager.interactionCooldown": "fast" },
   "steps": [] })",
-                    R"(inline.json:4: setting "GameManager.interactionCooldown" takes a number, not "fast")"},
+            R"(inline.json:4: setting "GameManager.interactionCooldown" takes a number in [0, 60], not "fast")"},
         // A slider given on or off instead of a number.
         FailureCase{
             "sliderWithoutNumber", R"({
@@ -335,6 +338,52 @@ INSTANTIATE_TEST_SUITE_P(
     { "until": { "status": "Character creation mode" }, "timeout": 0.5 } ] })",
             R"(step 1 (line 3): timed out after 0.5 s waiting for status "Character creation mode")"}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.what); });
+
+struct RangeCase {
+    const char* setting;
+    const char* value;  ///< JSON text.
+    const char* takes;  ///< What the message says the setting takes.
+};
+
+void PrintTo(const RangeCase& row, std::ostream* out) {
+    *out << row.setting << " = " << row.value;
+}
+
+class SettingOutOfRange : public ::testing::TestWithParam<RangeCase> {};
+
+// Values that once were taken and then broke the run far from the setting (nobody moving, a time-out
+// "waiting for all characters to arrive", a snapshot every frame) are refused before the first frame.
+TEST_P(SettingOutOfRange, IsRefusedBeforeAnythingRunsNamingSettingValueAndRange) {
+    const RangeCase& row = GetParam();
+    const std::string session = std::string(R"({ "frameRate": 72,
+  "settings": { ")") + row.setting +
+                                "\": " + row.value + R"( },
+  "steps": [ { "at": 1.0 } ] })";
+
+    const RunReport report = RunText(session);
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(*report.error, std::string("inline.json:2: setting \"") + row.setting + "\" takes " +
+                                 row.takes + ", not " + nlohmann::json::parse(row.value).dump());
+    EXPECT_EQ(report.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingOutOfRange,
+    ::testing::Values(RangeCase{"GaitSpeed.runSpeedMean", "-3.0", "a number in (0, 10]"},
+                      RangeCase{"NavMeshAgent.stoppingDistance", "-1", "a number in (0, 100]"},
+                      RangeCase{"NavMeshAgent.acceleration", "0", "a number in (0, 1000]"},
+                      RangeCase{"GameManager.interactionCooldown", "-5", "a number in [0, 60]"},
+                      RangeCase{"Rewindable.saveInterval", "0", "a number in (0, 60]"},
+                      RangeCase{"TrailRenderer.width", "-1", "a number in [0, 10]"},
+                      RangeCase{"Quest2HMD.controllerTipOffset", "[0, 0, 1e30]",
+                                "[x, y, z], each in [-1, 1]"},
+                      RangeCase{"CharacterManager.infiniteLengthVal", "-1", "a whole number in [0, 86400]"}),
+    [](const ::testing::TestParamInfo<RangeCase>& row) {
+        std::string name = row.param.setting;
+        std::erase(name, '.');
+        return name;
+    });
 
 TEST(RunnerTest, MalformedSessionFileIsRefusedBeforeAnythingRuns) {
     const RunReport report = Runner::RunFile(SESSIONS / "malformed.json", {});
