@@ -54,14 +54,21 @@ void SaveLoadManager::Awake() {
     ManagerCollection::saveLoadManager = this;
     // Start-up input: a directory that cannot be used fails here with its path and reason.
     persistentPath = platform::DataDirectory::Resolve(dataDirectory).string();
-    // Nothing writes yet: any temporary file of ours here is what a crash during a save left.
+    // Joined before anything is saved, so that a start that comes later never tidies what this one uses.
+    presence = std::make_unique<platform::DataFolderPresence>(persistentPath);
+    if (presence->IsAlone()) {
+        RemoveStaleTemporaryFiles();
+    }
+}
+
+void SaveLoadManager::RemoveStaleTemporaryFiles() const {
+    // No other start uses the folder and this one writes nothing yet: any temporary file here is what
+    // a crash during a save left. With another start there, it may be one being written.
     const std::vector<std::string> stale = platform::FileStore::RemoveStaleTemporaryFiles(persistentPath);
     if (!stale.empty()) {
         platform::Log::Info("Removed " + std::to_string(stale.size()) +
                             " temporary file(s) left by an interrupted save from " + persistentPath);
     }
-    // Joined before anything is saved, so that a start that comes later never tidies what this one uses.
-    presence = std::make_unique<platform::DataFolderPresence>(persistentPath);
 }
 
 void SaveLoadManager::Start() {

@@ -127,6 +127,7 @@ private:
     /// Removes from local storage the anchors of a replaced file that no save file refers to any more.
     void EraseReplacedAnchors(const std::set<std::string>& replaced, const std::string& fileName);
     void RemoveUnreferencedAnchors();
+    void RemoveStaleTemporaryFiles() const;
     /// The plain file name inside `persistentPath` of a "/"-prefixed save file name; none for a name
     /// that would reach outside the directory.
     [[nodiscard]] static std::optional<std::string> PlainFileName(const std::string& fileName);
