@@ -99,11 +99,7 @@ std::filesystem::path Runner::ChooseDataDir(bool& temporary) const {
     if (options.dataDir.has_value()) {
         dir = *options.dataDir;
     } else if (session.dataDir.has_value() && !session.dataDir->empty()) {
-        // A relative data directory belongs to the session file's folder, wherever the run starts.
-        dir = *session.dataDir;
-        if (dir.is_relative()) {
-            dir = std::filesystem::path(session.sourceName).parent_path() / dir;
-        }
+        dir = SessionDataDir();
     } else {
         temporary = true;
         return MakeTemporaryDirectory();
@@ -115,6 +111,20 @@ std::filesystem::path Runner::ChooseDataDir(bool& temporary) const {
                                      (failed ? ": " + failed.message() : ": not a directory"));
     }
     return std::filesystem::absolute(dir).lexically_normal();
+}
+
+std::filesystem::path Runner::SessionDataDir() const {
+    // A session file may come from anyone: its data directory stays inside the session's own folder,
+    // wherever the run starts. Only --data-dir reaches elsewhere.
+    const std::filesystem::path asWritten(*session.dataDir);
+    const std::filesystem::path inside = asWritten.lexically_normal();
+    if (asWritten.is_absolute() || asWritten.has_root_name() || inside.empty() || *inside.begin() == "..") {
+        throw platform::SessionFileError(session.sourceName + ":" + std::to_string(session.dataDirLine) +
+                                         ": expected a folder inside the session file's folder for "
+                                         "\"dataDir\" (relative, not climbing out with \"..\"), not \"" +
+                                         *session.dataDir + "\"; use --data-dir for another place");
+    }
+    return std::filesystem::path(session.sourceName).parent_path() / inside;
 }
 
 RunReport Runner::Run() {

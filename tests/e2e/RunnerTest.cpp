@@ -433,6 +433,89 @@ TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
     std::filesystem::remove_all(folder);
 }
 
+struct HostileFile {
+    const char* name;
+    std::string text;
+    std::string error;  ///< After the file's path.
+};
+
+void PrintTo(const HostileFile& row, std::ostream* out) {
+    *out << row.name;
+}
+
+/// Refused by its size, before it is read.
+HostileFile HugeFile() {
+    const std::string text = "{\"steps\": [], \"comment\": \"" +
+                             std::string(platform::SessionFileReader::MAX_FILE_BYTES, 'x') + "\"}";
+    return {"Huge", text,
+            ": " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(platform::SessionFileReader::MAX_FILE_BYTES) + " a session file may be"};
+}
+
+class HostileSessionFile : public ::testing::TestWithParam<HostileFile> {};
+
+// Files that once took gigabytes, overflowed the stack or played for ever are refused before the
+// first frame, naming the file, the line and the member.
+TEST_P(HostileSessionFile, IsRefusedBeforeAnythingRuns) {
+    const platform::TempDirectory folder;
+    const std::filesystem::path file = folder.Path() / "hostile.json";
+    std::ofstream(file, std::ios::binary) << GetParam().text;
+
+    const RunReport report = Runner::RunFile(file, {});
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(*report.error, file.string() + GetParam().error);
+    EXPECT_EQ(report.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileSessionFile,
+    ::testing::Values(HostileFile{"Deep",
+                                  "{\"steps\": [],\n \"comment\": " + std::string(50000, '[') +
+                                      std::string(50000, ']') + "}",
+                                  ":2: nested deeper than 8 levels"},
+                      HugeFile(),
+                      HostileFile{"FrameRateTiny", "{\"frameRate\": 1e-30, \"steps\": []}",
+                                  R"(:1: expected a number from 1 to 1000 for "frameRate")"},
+                      HostileFile{"AtNever", "{\"steps\": [\n{\"at\": 1e30}]}",
+                                  R"(:2: expected a number from 0 to 86400 for "at")"},
+                      HostileFile{"HoldForEver",
+                                  "{\"steps\": [\n{\"at\": 1, \"hold\": [\"A\"], \"for\": 1e30}]}",
+                                  R"(:2: expected a number > 0 and <= 3600 for "for")"},
+                      HostileFile{"WaitForEver",
+                                  "{\"steps\": [\n{\"until\": \"allArrived\", \"timeout\": 1e30}]}",
+                                  R"(:2: expected a number > 0 and <= 86400 for "timeout")"}),
+    [](const ::testing::TestParamInfo<HostileFile>& row) { return std::string(row.param.name); });
+
+class DataDirOutsideTheSession : public ::testing::TestWithParam<std::string> {};
+
+// Without --data-dir a session reaches only its own folder: a file from anyone cannot read or write
+// saves elsewhere. With --data-dir the flag decides.
+TEST_P(DataDirOutsideTheSession, IsRefusedNamingTheLineUnlessTheFlagGivesOne) {
+    const platform::TempDirectory folder;
+    std::ofstream(folder.Path() / "session.json")
+        << "{\n  \"dataDir\": \"" << GetParam() << "\",\n  \"steps\": [ { \"at\": 0.1 } ] }";
+
+    const RunReport refused = Runner::RunFile(folder.Path() / "session.json", {});
+    RunOptions flagged;
+    flagged.dataDir = folder.Path() / "flag";
+    const RunReport run = Runner::RunFile(folder.Path() / "session.json", flagged);
+
+    ASSERT_FALSE(refused.Succeeded());
+    EXPECT_EQ(
+        refused.error->rfind((folder.Path() / "session.json").string() +
+                                 ":2: expected a folder inside the session file's folder for \"dataDir\"",
+                             0),
+        0U)
+        << *refused.error;
+    EXPECT_EQ(refused.frames, 0);
+    EXPECT_TRUE(run.Succeeded()) << *run.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DataDirOutsideTheSession,
+                         ::testing::Values("/tmp/roomevac-elsewhere", "../elsewhere", "room/../../elsewhere",
+                                           ".."));
+
 TEST(RunnerTest, RelativeDataDirectoryBelongsToTheSessionFolder) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roomevac-e2e-datadir";
     std::filesystem::remove_all(folder);
