@@ -136,6 +136,10 @@ RunReport Runner::Run() {
     std::optional<std::filesystem::path> dataDir;
     try {
         dataDir = ChooseDataDir(temporary);
+        // A folder that cannot be made is told now, not after the whole session has played.
+        if (options.screenshotDir.has_value()) {
+            platform::FileStore::EnsureFolder(*options.screenshotDir);
+        }
         Play(report, *dataDir);
         report.saveFiles = platform::FileStore::ListFiles(*dataDir);
         // The folder's lock files are the same in every run; they tell nothing about what was saved.

@@ -406,9 +406,10 @@ TEST(RunnerTest, QuitEndsTheRunInThatFrame) {
 }
 
 TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roomevac-e2e-screenshots";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // The folder does not exist yet: the run makes it.
+    const std::filesystem::path top = std::filesystem::temp_directory_path() / "roomevac-e2e-screenshots";
+    const std::filesystem::path folder = top / "new" / "pictures";
+    std::filesystem::remove_all(top);
     RunOptions options;
     options.screenshotDir = folder;
     auto screenshots = std::make_shared<OffscreenScreenshotter>();
@@ -430,7 +431,29 @@ TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
     std::string signature(8, '\0');
     png.read(signature.data(), 8);
     EXPECT_EQ(signature, std::string("\x89PNG\r\n\x1a\n", 8));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(top);
+}
+
+// A screenshot folder that cannot be made is told before anything plays, not at the first picture.
+TEST(RunnerTest, ScreenshotFolderThatCannotBeMadeIsRefusedBeforeAnythingPlays) {
+    const platform::TempDirectory dir;
+    std::ofstream(dir.Path() / "taken") << "a file, not a folder";
+    RunOptions options;
+    options.screenshotDir = dir.Path() / "taken" / "pictures";
+    options.screenshotter = [](const platform::Scene&, const std::filesystem::path&) {
+        return std::optional<std::string>();
+    };
+    Runner runner(platform::SessionFileReader::Parse(
+                      R"({ "steps": [ { "at": 0.5, "screenshot": "start.png" } ] })", "inline.json"),
+                  options);
+
+    const RunReport report = runner.Run();
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(report.error->rfind("Cannot create the folder " + options.screenshotDir->string() + ": ", 0),
+              0U)
+        << *report.error;
+    EXPECT_EQ(report.frames, 0);
 }
 
 struct HostileFile {

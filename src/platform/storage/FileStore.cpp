@@ -115,6 +115,17 @@ void SyncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
+void FileStore::EnsureFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw StorageError("Cannot create the folder " + folder.string() + ": " + error.message());
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw StorageError("Cannot use " + folder.string() + " as a folder: it is not one");
+    }
+}
+
 bool FileStore::IsPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;

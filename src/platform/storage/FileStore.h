@@ -23,6 +23,9 @@ public:
         halfWay,   ///< Half the text is written, then the device fails (EIO).
     };
 
+    /// Creates `folder` and its missing parents. Throws StorageError naming it and the reason when it
+    /// cannot be created or is something other than a folder.
+    static void EnsureFolder(const std::filesystem::path& folder);
     /// Whether `name` is a plain file name that the other operations accept.
     [[nodiscard]] static bool IsPlainFileName(std::string_view name);
 
