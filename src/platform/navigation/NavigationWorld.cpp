@@ -354,6 +354,7 @@ void NavigationWorld::PlaceObstaclesAndAgents() {
     orphanRefs.clear();
     for (ObstacleRecord& record : obstacles) {
         record.refs.clear();
+        record.shaped = false;  // the pieces depend on the floor
         record.applied = false;
     }
     for (int guard = 0; guard < REBUILD_GUARD && !IsUpToDate(); ++guard) {
@@ -477,7 +478,9 @@ void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
     const bool known = std::any_of(obstacles.begin(), obstacles.end(),
                                    [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
     if (!known) {
-        obstacles.push_back({&obstacle, {}, false, {}});
+        ObstacleRecord record;
+        record.owner = &obstacle;
+        obstacles.push_back(std::move(record));
     }
 }
 
@@ -502,7 +505,17 @@ std::vector<BoxFootprint> NavigationWorld::CarvePieces(const std::array<Vec3, 8>
         return {};
     }
     // The tile cache carves boxes as they are: grow them by the clearance the rim of the mesh keeps too.
-    return footprint.Inflated(settings.agentRadius).Split(GetTileWorldSize() * SPLIT_FRACTION);
+    // Only the part over the floor (and a piece beyond its rim) can carve; the rest would only cost
+    // pieces, without end for a box of any size.
+    const float piece = GetTileWorldSize() * SPLIT_FRACTION;
+    const Vec2 reach = settings.areaSize * 0.5F + Vec2{piece, piece};
+    const std::optional<BoxFootprint> overFloor =
+        footprint.Inflated(settings.agentRadius)
+            .ClippedTo(settings.areaCenter - reach, settings.areaCenter + reach);
+    if (!overFloor.has_value()) {
+        return {};
+    }
+    return overFloor->Split(piece);
 }
 
 void NavigationWorld::SyncObstacles() {
@@ -523,17 +536,26 @@ void NavigationWorld::SyncObstacles() {
     const float slab = 2.0F * settings.cellHeight;  // a thin slab about the floor: all the layer check needs
     for (ObstacleRecord& record : obstacles) {
         const std::array<Vec3, 8> corners = CornersOf(*record.owner);
-        if (record.applied && corners == record.appliedCorners) {
+        if (!record.shaped || corners != record.appliedCorners) {
+            // A new shape: its old pieces go first, then its new ones.
+            record.applied = false;
+            while (!record.refs.empty()) {
+                if (bufferFull(cache.removeObstacle(record.refs.back()))) {
+                    return;
+                }
+                record.refs.pop_back();
+            }
+            record.pieces = CarvePieces(corners);
+            record.appliedCorners = corners;
+            record.shaped = true;
+        }
+        if (record.applied) {
             continue;
         }
-        record.applied = false;
-        while (!record.refs.empty()) {
-            if (bufferFull(cache.removeObstacle(record.refs.back()))) {
-                return;
-            }
-            record.refs.pop_back();
-        }
-        for (const BoxFootprint& piece : CarvePieces(corners)) {
+        // A box of more pieces than the request queue holds goes in over several passes, each going on
+        // where the last one stopped.
+        while (record.refs.size() < record.pieces.size()) {
+            const BoxFootprint& piece = record.pieces[record.refs.size()];
             const Float3 center{piece.center.x, settings.floorHeight, piece.center.y};
             const Float3 half{piece.halfExtents.x, slab, piece.halfExtents.y};
             dtObstacleRef ref = 0;
@@ -552,7 +574,6 @@ void NavigationWorld::SyncObstacles() {
             record.refs.push_back(ref);
         }
         record.applied = true;
-        record.appliedCorners = corners;
     }
 }
 

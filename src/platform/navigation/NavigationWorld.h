@@ -117,8 +117,10 @@ private:
     struct ObstacleRecord {
         NavMeshObstacle* owner = nullptr;
         std::array<Vec3, 8> appliedCorners{};
-        bool applied = false;  // the tile cache holds `refs` for `appliedCorners`
-        std::vector<std::uint32_t> refs;
+        bool shaped = false;               // `pieces` are those of `appliedCorners`
+        bool applied = false;              // the tile cache holds every piece it could take
+        std::vector<BoxFootprint> pieces;  // what the box carves
+        std::vector<std::uint32_t> refs;   // the pieces the tile cache holds, in order
     };
 
     Settings settings;
