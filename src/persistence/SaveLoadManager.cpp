@@ -346,6 +346,7 @@ void SaveLoadManager::AlignAnchor() {
     if (anchored->GetChildCount() > 0) {
         DiscardParentHierarchy();
     }
+    RemoveAbandonedAnchor();
     ReleaseCurrentAnchor();
     anchored->SetPosition(alignmentPosition);
     CreateParentHierarchy();
@@ -440,6 +441,27 @@ void SaveLoadManager::EraseUnusedAnchor() {
             manager->ReleaseCurrentAnchor();
         }
     });
+}
+
+void SaveLoadManager::RemoveAbandonedAnchor() {
+    const platform::SpatialAnchor* anchor = spatialAnchor.Get();
+    platform::AnchorService* service = anchor != nullptr ? anchor->GetService() : nullptr;
+    if (service == nullptr || !anchor->IsCreated()) {
+        return;
+    }
+    // An anchor saved for a spot that is now given up, and that no file refers to, would only fill the
+    // store; one that a file refers to (a loaded room's) stays.
+    const std::string uuid = anchor->GetUuid().ToString();
+    try {
+        const platform::DataFolderLock lock(persistentPath);
+        if (AnchorsReferencedByFiles().contains(uuid)) {
+            return;
+        }
+        static_cast<void>(
+            service->RemoveStored([&](const platform::Uuid& stored) { return stored.ToString() == uuid; }));
+    } catch (const std::exception& error) {
+        platform::Log::Error("Kept the spatial anchor " + uuid + ": " + error.what());
+    }
 }
 
 void SaveLoadManager::ReleaseCurrentAnchor() {

@@ -148,6 +148,9 @@ private:
     void UpdateSpatialAnchorCallback(const platform::Uuid& uuid, bool success);
     /// Destroys the current anchor's handle, if any; the stored anchor stays.
     void ReleaseCurrentAnchor();
+    /// Removes the current anchor from local storage when no save file refers to it: its spot is
+    /// given up for a new one.
+    void RemoveAbandonedAnchor();
     /// Erases the current anchor from storage and releases its handle: no file refers to it.
     void EraseUnusedAnchor();
 

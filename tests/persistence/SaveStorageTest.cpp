@@ -144,6 +144,23 @@ TEST_F(SaveStorageTest, StartAloneRemovesTheAnchorsNoSaveFileRefersTo) {
     EXPECT_EQ(LoadRoom(S(), "/environment0.json"), 1U) << S().errorText->text;
 }
 
+// Taking a new anchor spot gives up the anchor of the last one unless a file refers to it.
+TEST_F(SaveStorageTest, AnchorOfASpotGivenUpGoesUnlessAFileRefersToIt) {
+    SaveRoom(1, SaveLoadManager::CREATE_NEW_FILE);
+    const platform::Uuid saved = S().saveLoad->spatialAnchor->GetUuid();
+    S().SaveAnchorAt(ANCHOR_SPOT);
+    const platform::Uuid abandoned = S().saveLoad->spatialAnchor->GetUuid();
+    S().SaveAnchorAt({0.0F, 0.0F, 1.0F});
+    const platform::Uuid current = S().saveLoad->spatialAnchor->GetUuid();
+
+    std::vector<platform::Uuid> stored;
+    for (const platform::StoredAnchor& anchor : ReadStore(dataDir.Path())) {
+        stored.push_back(anchor.uuid);
+    }
+    EXPECT_EQ(stored, (std::vector<platform::Uuid>{saved, current}));
+    EXPECT_NE(abandoned, current);
+}
+
 // The store may hold MAX_ANCHORS anchors. A save that would pass it is refused and told, and the
 // store, with every room it places, stays readable.
 TEST_F(SaveStorageTest, AnchorThatWouldOverfillTheStoreIsRefusedAndOtherRoomsStillLoad) {
