@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,8 @@ struct HeldLock {
     int depth = 0;
 };
 
-/// Locks held by this process, by folder: flock conflicts between two descriptors of one process too.
+/// Locks held by this process, by lock file (device and inode): flock conflicts between two
+/// descriptors of one process too.
 std::map<std::string, HeldLock>& HeldLocks() {
     static std::map<std::string, HeldLock> held;
     return held;
@@ -51,18 +53,23 @@ int Flock(int descriptor, int operation) {
 
 }  // namespace
 
-DataFolderLock::DataFolderLock(const std::filesystem::path& folder)
-    : key(folder.lexically_normal().string()) {
-    HeldLock& held = HeldLocks()[key];
-    if (held.depth > 0) {
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
+    const int descriptor = OpenLockFile(folder / LOCK_FILE_NAME);
+    struct stat file {};
+    if (descriptor < 0 || ::fstat(descriptor, &file) != 0) {
+        const int error = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        throw StorageError("Cannot lock " + folder.string() + ": " + ErrnoText(error));
+    }
+    // One lock file, however the folder is named: a second lock of it in this process would wait for
+    // the first for ever.
+    key = std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
+    if (HeldLock& held = HeldLocks()[key]; held.depth > 0) {
+        ::close(descriptor);
         ++held.depth;
         return;
-    }
-    const int descriptor = OpenLockFile(folder / LOCK_FILE_NAME);
-    if (descriptor < 0) {
-        const int error = errno;
-        HeldLocks().erase(key);
-        throw StorageError("Cannot lock " + folder.string() + ": " + ErrnoText(error));
     }
     if (Flock(descriptor, LOCK_EX) != 0) {
         const int error = errno;
@@ -70,7 +77,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder)
         HeldLocks().erase(key);
         throw StorageError("Cannot lock " + folder.string() + ": " + ErrnoText(error));
     }
-    held = {descriptor, 1};
+    HeldLocks()[key] = {descriptor, 1};
 }
 
 DataFolderLock::~DataFolderLock() {

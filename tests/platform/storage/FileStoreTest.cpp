@@ -128,6 +128,20 @@ TEST(FileStore, WriteReplacesTheWholeContentAndLeavesNothingElse) {
     EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"save.json"});
 }
 
+// A new name is taken only where no file is: another writer's file is never replaced.
+TEST(FileStore, ExclusiveCreationRefusesATakenNameAndLeavesNothingElse) {
+    const TempDirectory temp;
+    EXPECT_TRUE(FileStore::CreateExclusive(temp.Path(), "environment0.json", "first"));
+    EXPECT_FALSE(FileStore::CreateExclusive(temp.Path(), "environment0.json", "second"));
+    EXPECT_EQ(FileStore::ReadAll(temp.Path(), "environment0.json"), "first");
+    EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"environment0.json"});
+    FileStore::SetWriteFault(temp.Path(), FileStore::WriteFault::full);
+    EXPECT_THROW(static_cast<void>(FileStore::CreateExclusive(temp.Path(), "environment1.json", "third")),
+                 StorageError);
+    FileStore::SetWriteFault(temp.Path(), FileStore::WriteFault::none);
+    EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"environment0.json"});
+}
+
 TEST(FileStore, FailedTemporaryWriteKeepsTheOldFile) {
     const TempDirectory temp;
     FileStore::WriteAtomic(temp.Path(), "save.json", "old content");
