@@ -22,6 +22,12 @@
 namespace roomevac::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 const platform::Vec3 ANCHOR_SPOT{1.0F, 0.0F, 2.0F};
 const std::string ANCHOR_NOT_SAVED =
     "The spatial anchor with the following UUID could not be saved to local storage: ";
@@ -95,7 +101,9 @@ protected:
 // refused and every room with it. Far more saves than that leave one anchor per file.
 TEST_F(SaveStorageTest, SavingPastTheStoreLimitKeepsOneAnchorPerFileAndEveryFileLoads) {
     constexpr int FILES = 3;
-    constexpr int SAVES = static_cast<int>(platform::AnchorStoreFile::MAX_ANCHORS) + 200;
+    // Past the old limit in the plain build; the sanitizers' build runs the same path, fewer times, as
+    // each save costs it some thirty times as much.
+    constexpr int SAVES = SANITIZED ? 300 : static_cast<int>(platform::AnchorStoreFile::MAX_ANCHORS) + 200;
     for (int i = 0; i < SAVES; ++i) {
         const std::string file = i < FILES ? SaveLoadManager::CREATE_NEW_FILE
                                            : "/environment" + std::to_string(i % FILES) + ".json";
