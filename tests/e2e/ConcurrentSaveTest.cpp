@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +124,36 @@ Outcome SaveAtOnce(const std::filesystem::path& dataDir, int starts, int saves) 
     return outcome;
 }
 
+struct FolderContent {
+    std::set<std::string> stored;      ///< UUIDs in the anchor store.
+    std::set<std::string> referenced;  ///< UUIDs the save files refer to.
+    std::size_t files = 0;
+};
+
+/// Reads the folder as the program would: every save file must parse and have its own anchor stored.
+FolderContent ReadFolder(const std::filesystem::path& dataDir) {
+    FolderContent content;
+    const std::filesystem::path storePath = dataDir / "anchors.json";
+    for (const platform::StoredAnchor& anchor :
+         platform::AnchorStoreFile::Parse(ReadText(storePath), storePath.string())) {
+        content.stored.insert(anchor.uuid.ToString());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        if (!name.starts_with("environment")) {
+            continue;
+        }
+        ++content.files;
+        const SaveData data =
+            SaveData::FromJson(platform::ParseJson(ReadText(entry.path()), name, SaveData::MAX_DEPTH), name);
+        EXPECT_TRUE(content.stored.contains(data.anchorUUID))
+            << name << " lost its anchor " << data.anchorUUID;
+        EXPECT_TRUE(content.referenced.insert(data.anchorUUID).second) << name << " shares its anchor";
+    }
+    return content;
+}
+
 class ConcurrentSaves : public ::testing::TestWithParam<int> {};
 
 TEST_P(ConcurrentSaves, EverySaveReportedDoneIsOnDiskWithItsAnchor) {
@@ -129,31 +163,40 @@ TEST_P(ConcurrentSaves, EverySaveReportedDoneIsOnDiskWithItsAnchor) {
 
     const Outcome outcome = SaveAtOnce(dataDir.Path(), starts, saves);
 
-    const std::filesystem::path storePath = dataDir.Path() / "anchors.json";
-    std::set<std::string> stored;
-    for (const platform::StoredAnchor& anchor :
-         platform::AnchorStoreFile::Parse(ReadText(storePath), storePath.string())) {
-        stored.insert(anchor.uuid.ToString());
-    }
-    std::set<std::string> referenced;
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir.Path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.find(".tmp-") != std::string::npos) << name;
-        if (!name.starts_with("environment")) {
-            continue;
-        }
-        ++files;
-        const SaveData data =
-            SaveData::FromJson(platform::ParseJson(ReadText(entry.path()), name, SaveData::MAX_DEPTH), name);
-        EXPECT_TRUE(stored.contains(data.anchorUUID)) << name << " lost its anchor " << data.anchorUUID;
-        EXPECT_TRUE(referenced.insert(data.anchorUUID).second) << name << " shares its anchor";
-    }
+    const FolderContent content = ReadFolder(dataDir.Path());
     EXPECT_EQ(outcome.told, 0U);
     EXPECT_EQ(outcome.reportedSaved, static_cast<std::size_t>(starts * saves));
-    EXPECT_EQ(files, outcome.reportedSaved);
+    EXPECT_EQ(content.files, outcome.reportedSaved);
     // No anchor is left that no file needs.
-    EXPECT_EQ(stored, referenced);
+    EXPECT_EQ(content.stored, content.referenced);
+}
+
+// Starts killed at any moment of their saving leave no damaged file, and the next start finds every
+// file with its anchor and removes what the killed ones left behind.
+TEST(InterruptedSaves, LeaveEveryFileLoadableAndTheNextStartTidiesTheRest) {
+    const platform::TempDirectory dataDir;
+    const std::filesystem::path session = dataDir.Path().string() + "-session.json";
+    std::ofstream(session) << SavingSession(200).dump();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> milliseconds(20, 250);
+    for (int kill = 0; kill < 12; ++kill) {
+        const pid_t pid = Spawn({"run", session.string(), "--data-dir", dataDir.Path().string()});
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    std::ofstream(session) << R"({ "steps": [ { "at": 0.1 } ] })";
+    const pid_t next = Spawn({"run", session.string(), "--data-dir", dataDir.Path().string()});
+    int status = 0;
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::remove(session);
+
+    const FolderContent content = ReadFolder(dataDir.Path());
+    EXPECT_GT(content.files, 0U);
+    EXPECT_EQ(content.stored, content.referenced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ConcurrentSaves, ::testing::Values(2, 4),
