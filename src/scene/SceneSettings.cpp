@@ -52,7 +52,8 @@ void SceneSettings::AddBool(const std::string& name, bool& field) {
 
 void SceneSettings::AddFloat(const std::string& name, float& field, SettingRange range) {
     Add(name, NumberText(range), [&field, range](const nlohmann::json& value) {
-        if (!IsFiniteNumber(value) || !range.Contains(value.get<double>())) {
+        // The range holds for the value as the field keeps it: 1e-50 is 0 as a float.
+        if (!IsFiniteNumber(value) || !range.Contains(value.get<float>())) {
             return false;
         }
         field = value.get<float>();
@@ -81,8 +82,8 @@ void SceneSettings::AddVec3(const std::string& name, platform::Vec3& field, Sett
         if (!ReadFloats(value, 3, 3, xyz)) {
             return false;
         }
-        for (const nlohmann::json& each : value) {
-            if (!range.Contains(each.get<double>())) {
+        for (const float each : xyz) {
+            if (!range.Contains(each)) {
                 return false;
             }
         }

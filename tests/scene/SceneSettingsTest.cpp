@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Test.number", "0", R"(setting "Test.number" takes a number in (0, 10], not 0)"},
         RefusedCase{"Test.number", "10.5", R"(setting "Test.number" takes a number in (0, 10], not 10.5)"},
         RefusedCase{"Test.number", "1e300", R"(setting "Test.number" takes a number in (0, 10], not 1e+300)"},
+        // Above 0, but 0 as the float the field keeps.
+        RefusedCase{"Test.number", "1e-50", R"(setting "Test.number" takes a number in (0, 10], not 1e-50)"},
         RefusedCase{"Test.whole", "2.5", R"(setting "Test.whole" takes a whole number, not 2.5)"},
         RefusedCase{"Test.whole", "3000000000",
                     R"(setting "Test.whole" takes a whole number, not 3000000000)"},
