@@ -152,6 +152,22 @@ TEST_F(SaveStorageTest, StartAloneRemovesTheAnchorsNoSaveFileRefersTo) {
     EXPECT_EQ(LoadRoom(S(), "/environment0.json"), 1U) << S().errorText->text;
 }
 
+// When a save file cannot be read at all, which anchors it needs is unknown: every anchor stays.
+TEST_F(SaveStorageTest, StartKeepsEveryAnchorWhenASaveFileCannotBeRead) {
+    SaveRoom(1, SaveLoadManager::CREATE_NEW_FILE);
+    std::vector<platform::StoredAnchor> stored = ReadStore(dataDir.Path());
+    const std::vector<platform::StoredAnchor> unknown = MadeUpAnchors(2);
+    stored.insert(stored.end(), unknown.begin(), unknown.end());
+    WriteStore(dataDir.Path(), stored);
+    std::ofstream(dataDir.Path() / "environment_backup.json", std::ios::binary)
+        << std::string(SaveData::MAX_FILE_BYTES + 1, ' ');
+
+    start.reset();
+    start = NewStart();
+
+    EXPECT_EQ(ReadStore(dataDir.Path()), stored);
+}
+
 // Taking a new anchor spot gives up the anchor of the last one unless a file refers to it.
 TEST_F(SaveStorageTest, AnchorOfASpotGivenUpGoesUnlessAFileRefersToIt) {
     SaveRoom(1, SaveLoadManager::CREATE_NEW_FILE);
