@@ -181,8 +181,9 @@ void Character::Update() {
             SetAnimatorBool(IS_WALKING, false);
             SetAnimatorBool(IS_RUNNING, false);
             RecorderSetRecording(false);
-            // The first arrival of a flight is its exit time; a resumed replay does not move it.
-            if (fleeing && !arrivalTime.has_value() && chosenDestination >= 0) {
+            // The first arrival of a flight is its exit time; a resumed replay does not move it. Where a
+            // cut-off path ends is not the exit: the character stands there, trapped.
+            if (fleeing && !arrivalTime.has_value() && chosenDestination >= 0 && agent->IsPathComplete()) {
                 arrivalTime = GetScene().GetTime();
             }
         }
@@ -205,9 +206,18 @@ bool Character::CheckIfArrived() const {
     return agent->IsRemainingDistanceAtMost(agent->stoppingDistance);
 }
 
+bool Character::IsTrapped() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (!fleeing || chosenDestination < 0 || arrivalTime.has_value() || agent == nullptr ||
+        !agent->IsEnabled()) {
+        return false;
+    }
+    return !agent->PathPending() && !agent->IsPathComplete();
+}
+
 bool Character::CheckIfCloseToDestination() const {
     const platform::NavMeshAgent* agent = navMeshAgent.Get();
-    if (agent == nullptr || !agent->HasPath()) {
+    if (agent == nullptr || !agent->HasPath() || !agent->IsPathComplete()) {
         return false;
     }
     return agent->IsRemainingDistanceAtMost(agent->stoppingDistance * closeThresholdMultiplier);

@@ -419,6 +419,9 @@ void CharacterManager::StartFleeing() {
     RecordInteraction();
     simulationStartTime = GetScene().GetTime();
     charactersCloseToDestination = 0;
+    lastCloseTime = simulationStartTime;
+    runInProgress = true;
+    trappedShown = 0;
     const FireManager* fires = ManagerCollection::fireManager;
     const std::vector<platform::Vec3> firePositions =
         fires != nullptr ? fires->GetFirePositions() : std::vector<platform::Vec3>{};
@@ -437,10 +440,47 @@ void CharacterManager::StartFleeing() {
 
 void CharacterManager::OnCharacterCloseToDestination() {
     ++charactersCloseToDestination;
+    lastCloseTime = GetScene().GetTime();
     if (static_cast<std::size_t>(charactersCloseToDestination) >= characters.size()) {
         if (StatusTextManager* status = Status()) {
             status->ShowTimer(GetScene().GetTime() - simulationStartTime);
         }
+        return;
+    }
+    ShowTrappedOutcome();
+}
+
+int CharacterManager::CountTrapped() const {
+    int trapped = 0;
+    for (const platform::NodeHandle& handle : characters) {  // every frame of a run: no list is built
+        const platform::Node* node = handle.Get();
+        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        trapped += character != nullptr && character->IsTrapped() ? 1 : 0;
+    }
+    return trapped;
+}
+
+void CharacterManager::Update() {
+    if (runInProgress) {
+        ShowTrappedOutcome();
+    }
+}
+
+void CharacterManager::ShowTrappedOutcome() {
+    const int trapped = CountTrapped();
+    if (trapped == 0 || trapped == trappedShown ||
+        static_cast<std::size_t>(charactersCloseToDestination + trapped) < characters.size()) {
+        return;
+    }
+    trappedShown = trapped;
+    StatusTextManager* status = Status();
+    if (status == nullptr) {
+        return;
+    }
+    if (charactersCloseToDestination == 0) {
+        status->ShowNoWayOut(trapped);
+    } else {
+        status->ShowTimer(lastCloseTime - simulationStartTime, trapped);
     }
 }
 
@@ -454,6 +494,8 @@ void CharacterManager::ResetCharacters() {
     if (StatusTextManager* status = Status()) {
         status->HideTimer();
     }
+    runInProgress = false;
+    trappedShown = 0;
     if (EvacuationRecorder* recorder = evacuationRecorder.Get()) {
         recorder->EndRun();
     }

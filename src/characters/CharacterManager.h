@@ -73,6 +73,9 @@ public:
     std::map<TraceMode, float> traceTransparencySettings;  ///< Transparency setting per trace mode. [0..1]
     float simulationStartTime = 0.0F;               ///< Clock time at which the current run started, seconds.
     std::int32_t charactersCloseToDestination = 0;  ///< Closeness reports in the current run.
+    float lastCloseTime = 0.0F;  ///< Clock time of the latest closeness report of the current run, seconds.
+    bool runInProgress = false;  ///< From a start until a reset: trapped people are watched for.
+    std::int32_t trappedShown = 0;  ///< Trapped people the shown outcome counts; 0 before it is shown.
 
     // Creation and editing.
     [[nodiscard]] bool GetCreationMode() const { return characterCreationMode; }
@@ -114,7 +117,8 @@ public:
     void ClearDestinations();
     /// Starts a run: every character picks its flight target and runs.
     void StartFleeing();
-    /// A character has come close to its flight target; the last one shows the elapsed time.
+    /// A character has come close to its flight target; the last one shows the elapsed time (with the
+    /// number of those who cannot reach an exit, when there are any).
     void OnCharacterCloseToDestination();
     /// Every character back to its starting pose; fires removed, elapsed time hidden.
     void ResetCharacters();
@@ -139,12 +143,19 @@ public:
     /// The stored transparency setting of `mode`, storing the default first when there is none.
     float GetTraceTransparencySetting(TraceMode mode);
 
+    /// People of the current run who cannot reach their exit.
+    [[nodiscard]] int CountTrapped() const;
+
 protected:
     void Awake() override;
+    /// Shows the outcome of a run in which some people cannot get out, once everyone else is out.
+    void Update() override;
     void OnDestroy() override;
 
 private:
     void RestartCharacterCreation();
+    /// When everyone who can get out is out and some cannot, shows the time and how many cannot.
+    void ShowTrappedOutcome();
     void FinalizeNewCharacter();
     void CreateCharacter(const platform::Vec3& pos);
     /// Palette entry (number of characters) modulo (palette length); none with an empty palette.

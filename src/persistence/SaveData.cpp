@@ -1,5 +1,6 @@
 #include "persistence/SaveData.h"
 
+#include <cmath>
 #include <utility>
 
 #include "persistence/SaveJson.h"
@@ -62,6 +63,9 @@ platform::Json SaveData::ToJson() const {
     json["characterParentData"] = characterParentData.ToJson();
     json["destinations"] = std::move(destinationArray);
     json["anchorUUID"] = anchorUUID;
+    if (floorHeight.has_value()) {
+        json["floorHeight"] = *floorHeight;
+    }
     return json;
 }
 
@@ -84,7 +88,26 @@ SaveData SaveData::FromJson(const platform::Json& json, const std::string& where
         throw platform::JsonError(where + ".anchorUUID: expected a UUID text");
     }
     data.anchorUUID = uuid.get<std::string>();
+    if (json.contains("floorHeight")) {
+        const platform::Json& floor = json["floorHeight"];
+        if (!floor.is_number() || !std::isfinite(floor.get<float>()) ||
+            std::abs(floor.get<float>()) > MAX_FLOOR_OFFSET) {
+            throw platform::JsonError(where + ".floorHeight: expected a number of metres within " +
+                                      std::to_string(static_cast<int>(MAX_FLOOR_OFFSET)) + " of the anchor");
+        }
+        data.floorHeight = floor.get<float>();
+    }
     return data;
+}
+
+std::optional<float> SaveData::FloorHeight() const {
+    if (floorHeight.has_value()) {
+        return floorHeight;
+    }
+    if (!destinations.empty()) {
+        return destinations.front().y;
+    }
+    return std::nullopt;
 }
 
 void SaveData::CheckLimits(const std::string& where) const {

@@ -3,9 +3,11 @@
 #include <exception>
 #include <utility>
 
+#include "alignment/AlignmentManager.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
+#include "core/ManagerQueries.h"
 #include "device/HMD.h"
 #include "environment/ObstacleManager.h"
 #include "platform/anchors/AnchorService.h"
@@ -359,8 +361,10 @@ std::optional<roomevac::SaveData> SaveLoadManager::CollectSaveData() const {
             destinations.push_back(anchored->InverseTransformPoint(destination));
         }
     }
-    return roomevac::SaveData(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
-                              ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    roomevac::SaveData data(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
+                            ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    data.floorHeight = anchored->InverseTransformPoint({0.0F, managers::FloorHeight(), 0.0F}).y;
+    return data;
 }
 
 void SaveLoadManager::SaveData(const std::string& fileToOverwrite) {
@@ -457,13 +461,28 @@ void SaveLoadManager::BindAnchorToSaveLoadParent(const platform::UnboundAnchor& 
 void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
     saveData = data;
     if (platform::Node* anchored = saveLoadParent.Get()) {
-        anchored->SetPositionAndRotation(platform::Vec3::Zero(), platform::Quat::Identity());
+        // The anchor spot is wherever the user touched, often well above the floor: the file's floor
+        // goes to height 0, where the headless scene has its floor.
+        const float floor = data.FloorHeight().value_or(0.0F);
+        anchored->SetPositionAndRotation({0.0F, -floor, 0.0F}, platform::Quat::Identity());
     }
     RecreateObjectsFromSaveData();
 }
 
+void SaveLoadManager::TakeFloorFromFile() {
+    AlignmentManager* alignment = ManagerCollection::alignmentManager;
+    const platform::Node* anchored = saveLoadParent.Get();
+    const std::optional<float> floor = saveData.FloorHeight();
+    // A floor the user has set is the real one; before that the file knows better than the tip.
+    if (alignment == nullptr || alignment->GetFloorHeightSet() || anchored == nullptr || !floor.has_value()) {
+        return;
+    }
+    alignment->SetFloorHeightTo(anchored->TransformPoint({0.0F, *floor, 0.0F}).y);
+}
+
 void SaveLoadManager::RecreateObjectsFromSaveData() {
     CreateParentHierarchy();
+    TakeFloorFromFile();
     if (platform::Node* obstacles = obstacleParent.Get()) {
         obstacles->SetLocalPosition(saveData.obstacleParentData.localPos);
         obstacles->SetLocalRotation(saveData.obstacleParentData.localRot);

@@ -65,6 +65,9 @@ public:
     /// Rebuilds the content of `data` in the file's own frame: the anchored node stands at the world
     /// origin, unturned, and no anchor is asked for. Headless evaluations use it.
     void RecreateInFileFrame(const roomevac::SaveData& data);
+    /// Before the user has set the floor, puts it at the loaded file's floor, so that what is rebuilt
+    /// stands on it.
+    void TakeFloorFromFile();
     /// The primary button while in progress: takes the controller tip as the anchor spot (once) and
     /// creates and saves the anchor there.
     void HandleAlignmentInput(bool controller);

@@ -34,7 +34,8 @@ constexpr int MAX_STRAIGHT_PATH = 128;
 constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
 constexpr float STRAIGHT_LINE_MARGIN = 1e-4F;  // relative, for lower bounds of path lengths
 constexpr float ARRIVE_EPSILON = 0.01F;        // this close to the end the agent is put onto it
-constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keeps its facing
+constexpr float PATH_END_TOLERANCE = 0.05F;  // a path ending this close to the destination's point reaches it
+constexpr float TURN_MIN_SPEED = 0.05F;      // slower than this the node keeps its facing
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
@@ -759,10 +760,12 @@ bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target
     }
     // Settled once here: the crowd's own replanning of a cut-off target may pick a different end each time.
     const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    const dtPolyRef ownRef = ref;
     if (const dtPolyRef from = crowdAgent.corridor.getFirstPoly(); from != 0) {
         const float searchRadius = 2.0F * (settings.areaSize.x + settings.areaSize.y);
         detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
     }
+    st.cutOff = ref != ownRef;
     const Float3 at = ToFloat3(nearest);
     if (!detour->crowd->requestMoveTarget(st.crowdIndex, ref, at.data())) {
         return false;
@@ -928,6 +931,7 @@ void NavigationWorld::AfterCrowdStep(NavMeshAgent& agent) {
 
 void NavigationWorld::Park(NavMeshAgent& agent, float remaining) {
     NavMeshAgent::State& st = agent.state;
+    st.parkedComplete = AgentPathComplete(agent);
     const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
     const Vec3 position = ToVec3(crowdAgent.npos);
     const Vec3 target = ToVec3(crowdAgent.corridor.getTarget());
@@ -1028,6 +1032,32 @@ bool NavigationWorld::AgentRemainingDistanceAtMost(const NavMeshAgent& agent, fl
         }
     }
     return AgentRemainingDistance(agent) <= distance;
+}
+
+bool NavigationWorld::AgentPathComplete(const NavMeshAgent& agent) const {
+    const NavMeshAgent::State& st = agent.state;
+    if (!st.hasDestination) {
+        return false;
+    }
+    if (st.parked) {
+        return st.parkedComplete;
+    }
+    if (!detour || st.crowdIndex < 0 || st.cutOff) {
+        return false;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    if (crowdAgent.state == DT_CROWDAGENT_STATE_INVALID ||
+        crowdAgent.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        return false;
+    }
+    const auto horizontal = [](const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    // A partial path ends inside its last polygon, short of the destination's own point.
+    const Vec3 pathEnd = ToVec3(crowdAgent.corridor.getTarget());
+    if (horizontal(pathEnd, st.destination) > PATH_END_TOLERANCE) {
+        return false;
+    }
+    const float reach = std::max(FiniteOr(agent.stoppingDistance, 0.0F), ARRIVE_EPSILON);
+    return horizontal(st.requested, st.destination) <= reach;
 }
 
 Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {
