@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "evaluation/EvaluatedRun.h"
 
@@ -21,16 +22,21 @@ public:
     static constexpr int EGRESS_HEIGHT = 540;
     /// Where the egress curves are drawn; the axes, labels and legend lie outside it.
     static constexpr Area EGRESS_CURVES{80, 30, 700, 470};
-    /// Edge of the paths picture's longer side, pixels.
+    /// Edge of the paths picture's longer side, without the axes' strip, pixels.
     static constexpr int PATHS_SIZE = 900;
+    /// Width of the strips left of and below the paths picture that hold the axes' labels, pixels.
+    static constexpr int PATHS_AXIS = 40;
 
     EvaluationPlots() = delete;
 
-    /// People out over time, one step curve per exit in its exit colour, with axes and a legend.
-    /// Throws EvaluationError when the file cannot be written.
-    static void WriteEgress(const EvaluatedRun& run, const std::filesystem::path& file);
-    /// Top view of the room: obstacles, exits, fires and every person's path in its own colour.
-    /// Throws EvaluationError when the file cannot be written.
+    /// People out over time: a dashed curve for all exits together and one step curve per exit in its
+    /// exit colour, with axes, a legend, a title naming `environment`, the seed and the fires, and a line
+    /// saying how many cannot reach an exit. Throws EvaluationError when the file cannot be written.
+    static void WriteEgress(const EvaluatedRun& run, const std::filesystem::path& file,
+                            const std::string& environment);
+    /// Top view of the room with axes in metres of the file's frame: the floor's outline, obstacles,
+    /// exits, fires and every person's path in its own colour. The grid has a bounded number of lines
+    /// whatever the extent. Throws EvaluationError when the file cannot be written.
     static void WritePaths(const EvaluatedRun& run, const std::filesystem::path& file);
 };
 

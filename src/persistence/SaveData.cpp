@@ -66,6 +66,16 @@ platform::Json SaveData::ToJson() const {
     if (floorHeight.has_value()) {
         json["floorHeight"] = *floorHeight;
     }
+    if (!fires.empty()) {
+        platform::Json fireArray = platform::Json::array();
+        for (const platform::Vec3& fire : fires) {
+            fireArray.push_back(SaveJson::FromVec3(fire));
+        }
+        json["fires"] = std::move(fireArray);
+    }
+    if (!arcadeData.empty()) {
+        json["arcadeData"] = ArrayOf(arcadeData);
+    }
     return json;
 }
 
@@ -97,7 +107,26 @@ SaveData SaveData::FromJson(const platform::Json& json, const std::string& where
         }
         data.floorHeight = floor.get<float>();
     }
+    if (json.contains("fires")) {
+        const platform::Json& fireArray = SaveJson::ArrayMember(json, "fires", where);
+        CheckCount(fireArray.size(), MAX_FIRES, "fires", where);
+        for (std::size_t i = 0; i < fireArray.size(); ++i) {
+            data.fires.push_back(SaveJson::ToVec3(fireArray[i], where + ".fires[" + std::to_string(i) + "]"));
+        }
+    }
+    if (json.contains("arcadeData")) {
+        data.arcadeData = ReadArray<ObstacleData>(json, "arcadeData", where, MAX_ARCADES);
+    }
     return data;
+}
+
+std::vector<platform::Vec2> SaveData::FloorFires() const {
+    std::vector<platform::Vec2> floor;
+    floor.reserve(fires.size());
+    for (const platform::Vec3& fire : fires) {
+        floor.push_back({fire.x, fire.z});
+    }
+    return floor;
 }
 
 std::optional<float> SaveData::FloorHeight() const {
@@ -114,6 +143,8 @@ void SaveData::CheckLimits(const std::string& where) const {
     CheckCount(obstacleData.size(), MAX_OBSTACLES, "obstacleData", where);
     CheckCount(characterData.size(), MAX_CHARACTERS, "characterData", where);
     CheckCount(destinations.size(), MAX_DESTINATIONS, "destinations", where);
+    CheckCount(fires.size(), MAX_FIRES, "fires", where);
+    CheckCount(arcadeData.size(), MAX_ARCADES, "arcadeData", where);
 }
 
 }  // namespace roomevac

@@ -9,6 +9,7 @@
 #include "persistence/ObstacleData.h"
 #include "persistence/ParentData.h"
 #include "platform/anchors/Uuid.h"
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/storage/Json.h"
 
@@ -29,6 +30,10 @@ struct SaveData {
     static constexpr std::size_t MAX_CHARACTERS = 4096;
     /// Every person weighs every destination at the start of a run; a room has a handful of exits.
     static constexpr std::size_t MAX_DESTINATIONS = 64;
+    /// Every person weighs every fire at the start of a run.
+    static constexpr std::size_t MAX_FIRES = 64;
+    /// Arcades carve the navigation mesh as obstacles do.
+    static constexpr std::size_t MAX_ARCADES = 64;
     /// The anchor spot is touched in the room: its floor is within reach of it, metres.
     static constexpr float MAX_FLOOR_OFFSET = 10.0F;
     /// The records nest four deep; deeper text is not a save file.
@@ -43,6 +48,10 @@ struct SaveData {
     /// Height of the floor in the anchored node's local space, metres: the anchor spot need not be on the
     /// floor. Optional: files written before it was kept have none.
     std::optional<float> floorHeight;
+    /// The scenario of the run, optional (older files have none, older readers skip it): the fires in
+    /// the anchored node's local space, and the arcades relative to `obstacleParent`.
+    std::vector<platform::Vec3> fires;
+    std::vector<ObstacleData> arcadeData;
 
     SaveData() = default;
     /// The six values in field order; the UUID is stored in its text form.
@@ -60,6 +69,8 @@ struct SaveData {
     /// The floor's height in the anchored node's local space: `floorHeight`, else that of the
     /// destinations (each was put on the floor when it was added); none when the file has neither.
     [[nodiscard]] std::optional<float> FloorHeight() const;
+    /// The fires' floor positions (x, z) in the file's frame, that of the anchored node.
+    [[nodiscard]] std::vector<platform::Vec2> FloorFires() const;
 
     /// Throws platform::JsonError, starting with `where`, when the record holds more entries of a
     /// kind than a file may.

@@ -9,6 +9,7 @@
 #include "core/ManagerCollection.h"
 #include "core/ManagerQueries.h"
 #include "device/HMD.h"
+#include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
@@ -364,6 +365,18 @@ std::optional<roomevac::SaveData> SaveLoadManager::CollectSaveData() const {
     roomevac::SaveData data(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
                             ParentData(*characters), std::move(destinations), anchor->GetUuid());
     data.floorHeight = anchored->InverseTransformPoint({0.0F, managers::FloorHeight(), 0.0F}).y;
+    if (const FireManager* fireManager = ManagerCollection::fireManager) {
+        for (const platform::Vec3& fire : fireManager->GetFirePositions()) {
+            data.fires.push_back(anchored->InverseTransformPoint(fire));
+        }
+    }
+    if (const ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const platform::NodeHandle& arcade : obstacleManager->arcades) {
+            if (const platform::Node* node = arcade.Get()) {
+                data.arcadeData.emplace_back(*node);
+            }
+        }
+    }
     return data;
 }
 
@@ -467,6 +480,12 @@ void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
         anchored->SetPositionAndRotation({0.0F, -floor, 0.0F}, platform::Quat::Identity());
     }
     RecreateObjectsFromSaveData();
+    // The run's scenario: its arcades stand as they stood (its fires are lit by the caller).
+    if (ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const ObstacleData& arcade : data.arcadeData) {
+            obstacleManager->RecreateArcade(arcade.localPos, arcade.localRot, arcade.localScale);
+        }
+    }
 }
 
 void SaveLoadManager::TakeFloorFromFile() {

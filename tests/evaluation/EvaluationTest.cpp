@@ -18,6 +18,7 @@
 #include "evaluation/EvaluationError.h"
 #include "evaluation/EvaluationPlots.h"
 #include "evaluation/PlotColors.h"
+#include "GeosPolygon.h"
 #include "platform/storage/Json.h"
 #include "platform/storage/TempDirectory.h"
 
@@ -158,7 +159,9 @@ TEST_F(EvaluationTest, SummaryAndPeopleTableAgreeWithTheRun) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(PEOPLE + 1));
-    EXPECT_EQ(lines[0], "run,seed,id,start,exit_time,exit,path_length,mean_speed,max_speed,waiting_time");
+    EXPECT_EQ(lines[0],
+              "run,seed,id,run_start_clock_s,exit_time_s,exit,trapped,path_length_m,mean_speed_m_s,max_speed_m_s,"
+              "waiting_time_s");
     EXPECT_EQ(lines[3].substr(0, 6), "1,1,3,");
 }
 
@@ -208,8 +211,15 @@ TEST_F(EvaluationTest, TrajectoryDatabaseHasTheJuPedSimLayoutAndEveryFrameOfTheR
         Query(db.get(), "SELECT max(frame) + 1 FROM trajectory_data"));
     const std::vector<std::string> wkt = Query(db.get(), "SELECT wkt FROM geometry");
     ASSERT_EQ(wkt.size(), 1U);
-    EXPECT_EQ(wkt[0].rfind("POLYGON ((-10 -10, 10 -10, 10 10, -10 10, -10 -10), (", 0), 0U) << wkt[0];
-    EXPECT_EQ(std::count(wkt[0].begin(), wkt[0].end(), '('), 3);
+    const GeosPolygon area(wkt[0]);
+    EXPECT_TRUE(area.Valid()) << wkt[0];
+    EXPECT_EQ(area.Holes(), 1) << wkt[0];
+    EXPECT_NEAR(area.Area(), 400.0 - 0.6, 1e-3) << wkt[0];  // the 1 m x 0.6 m box
+
+    // The exits, with the radius at which people leave the data.
+    EXPECT_EQ(columns("exits"), "id,pos_x,pos_y,radius");
+    EXPECT_EQ(Query(db.get(), "SELECT id, pos_x, pos_y, radius FROM exits ORDER BY id"),
+              (std::vector<std::string>{"1|-4.0|4.0|0.75", "2|4.0|4.0|0.75"}));
 }
 
 TEST_F(EvaluationTest, EgressPictureShowsOneCurvePerExit) {
