@@ -18,7 +18,8 @@ std::string Metres(float value) {
 void CheckReach(const platform::Vec3& value, const std::string& member) {
     for (const float part : {value.x, value.y, value.z}) {
         if (std::fabs(part) > EnvironmentFile::MAX_REACH) {
-            throw EvaluationError(member + ": " + Metres(part) + " from the file's origin, beyond the floor's reach (" +
+            throw EvaluationError(member + ": " + Metres(part) +
+                                  " from the file's origin, beyond the floor's reach (" +
                                   Metres(EnvironmentFile::MAX_REACH) + ")");
         }
     }

@@ -25,7 +25,8 @@ constexpr const char* RUN_TRAJECTORIES_SUFFIX = ".sqlite";
 std::vector<std::filesystem::path> RunTrajectoryFilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> found;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with(RUN_TRAJECTORIES_PREFIX) && name.ends_with(RUN_TRAJECTORIES_SUFFIX)) {
             found.emplace_back(name);
@@ -36,7 +37,8 @@ std::vector<std::filesystem::path> RunTrajectoryFilesIn(const std::filesystem::p
 
 std::string FloorPoint(const platform::Vec2& point) {
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%g,%g", static_cast<double>(point.x), static_cast<double>(point.y));
+    std::snprintf(text.data(), text.size(), "%g,%g", static_cast<double>(point.x),
+                  static_cast<double>(point.y));
     return text.data();
 }
 
@@ -51,8 +53,8 @@ void WarnOfFiresOffTheFloor(const EvaluatedRun& run, const std::function<void(co
         if (fire.x < run.walkableMin.x || fire.x > run.walkableMax.x || fire.y < run.walkableMin.y ||
             fire.y > run.walkableMax.y) {
             warn("the fire at " + FloorPoint(fire) + " lies outside the walkable floor (x " +
-                 Range(run.walkableMin.x, run.walkableMax.x) + ", z " + Range(run.walkableMin.y, run.walkableMax.y) +
-                 "); people still run away from its direction");
+                 Range(run.walkableMin.x, run.walkableMax.x) + ", z " +
+                 Range(run.walkableMin.y, run.walkableMax.y) + "); people still run away from its direction");
         }
     }
 }
@@ -84,7 +86,8 @@ std::vector<EvaluatedRun> Evaluation::Run(const Options& options) {
         throw EvaluationError("--runs " + std::to_string(options.runs) + ": at least one run is needed");
     }
     const SaveData environment = EnvironmentFile::Read(options.environment);
-    const std::vector<platform::Vec2> fires = options.fires.empty() ? environment.FloorFires() : options.fires;
+    const std::vector<platform::Vec2> fires =
+        options.fires.empty() ? environment.FloorFires() : options.fires;
     for (const platform::Vec2& fire : fires) {
         EnvironmentFile::CheckFire(fire, "fire at " + FloorPoint(fire));
     }

@@ -90,7 +90,8 @@ std::string FireList(const std::vector<platform::Vec2>& fires) {
     }
     std::string text = fires.size() == 1 ? "fire at" : "fires at";
     for (std::size_t i = 0; i < fires.size(); ++i) {
-        text += (i == 0 ? " (" : ", (") + Format("%.1f", fires[i].x) + ", " + Format("%.1f", fires[i].y) + ")";
+        text +=
+            (i == 0 ? " (" : ", (") + Format("%.1f", fires[i].x) + ", " + Format("%.1f", fires[i].y) + ")";
         if (i == 3 && fires.size() > 5) {
             return text + " and " + std::to_string(fires.size() - 4) + " more";
         }
@@ -151,8 +152,7 @@ void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem
     const auto py = [&](double n) { return area.bottom - n / topCount * (area.bottom - area.top); };
 
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    Text(cr, area.left, 20,
-         environment + ", seed " + std::to_string(run.seed) + ", " + FireList(run.fires));
+    Text(cr, area.left, 20, environment + ", seed " + std::to_string(run.seed) + ", " + FireList(run.fires));
 
     // Grid and axes with their ticks.
     cairo_set_line_width(cr, 1.0);
@@ -303,7 +303,8 @@ void EvaluationPlots::WritePaths(const EvaluatedRun& run, const std::filesystem:
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.6);
     cairo_set_line_width(cr, 2.0);
     cairo_rectangle(cr, px(run.walkableMin.x), py(run.walkableMax.y),
-                    (run.walkableMax.x - run.walkableMin.x) * scale, (run.walkableMax.y - run.walkableMin.y) * scale);
+                    (run.walkableMax.x - run.walkableMin.x) * scale,
+                    (run.walkableMax.y - run.walkableMin.y) * scale);
     cairo_stroke(cr);
 
     for (const EvaluatedRun::Footprint& footprint : run.obstacles) {

@@ -142,11 +142,11 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
     for (const WalkableArea::Piece& piece : walkable.pieces) {
         pieces.push_back({{"area", piece.area}, {"people", piece.people}, {"exits", piece.exits}});
     }
-    const platform::Json walkableArea = {{"pieces", pieces},
-                                         {"written", walkable.written >= 0 ? platform::Json(walkable.written)
-                                                                           : platform::Json(nullptr)},
-                                         {"peopleWithoutExit", walkable.noExit},
-                                         {"peopleOffFloor", walkable.offFloor}};
+    const platform::Json walkableArea = {
+        {"pieces", pieces},
+        {"written", walkable.written >= 0 ? platform::Json(walkable.written) : platform::Json(nullptr)},
+        {"peopleWithoutExit", walkable.noExit},
+        {"peopleOffFloor", walkable.offFloor}};
     return {{"environment", environment},
             {"runs", runs.size()},
             {"frameRate", first.frameRate},
@@ -172,9 +172,9 @@ std::string EvaluationSummary::PeopleCsv(const std::vector<EvaluatedRun>& runs) 
                    std::to_string(person.id) + "," + Number(person.startTime) + "," +
                    (person.exitTime.has_value() ? Number(*person.exitTime) : std::string()) + "," +
                    (person.exit >= 0 ? std::to_string(person.exit + 1) : std::string()) + "," +
-                   (person.trapped ? "1" : "0") + "," +
-                   Number(person.pathLength) + "," + Number(person.meanSpeed) + "," +
-                   Number(person.maxSpeed) + "," + Number(person.waitingTime) + "\n";
+                   (person.trapped ? "1" : "0") + "," + Number(person.pathLength) + "," +
+                   Number(person.meanSpeed) + "," + Number(person.maxSpeed) + "," +
+                   Number(person.waitingTime) + "\n";
         }
     }
     return csv;

@@ -66,7 +66,8 @@ EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
     const platform::Vec3 h = carve->size * 0.5F;
     const std::array<platform::Vec2, 4> signs{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
     for (std::size_t i = 0; i < signs.size(); ++i) {
-        const platform::Vec3 world = obstacle.TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
+        const platform::Vec3 world =
+            obstacle.TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
         corners[i] = {world.x, world.z};
     }
     return corners;

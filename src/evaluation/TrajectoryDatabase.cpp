@@ -134,7 +134,8 @@ void TrajectoryDatabase::Fill(const EvaluatedRun& run, const std::filesystem::pa
                 ymax = std::max(ymax, sample.position.z);
             }
         }
-        const Statement exits = Prepare(db.get(), "INSERT INTO exits(id, pos_x, pos_y, radius) VALUES (?, ?, ?, ?)");
+        const Statement exits =
+            Prepare(db.get(), "INSERT INTO exits(id, pos_x, pos_y, radius) VALUES (?, ?, ?, ?)");
         for (std::size_t k = 0; k < run.results.exits.size(); ++k) {
             sqlite3_bind_int64(exits.get(), 1, static_cast<std::int64_t>(k) + 1);
             sqlite3_bind_double(exits.get(), 2, run.results.exits[k].x);

@@ -32,7 +32,8 @@ public:
     /// Throws when `geometry` is null: the operation named `what` failed.
     GEOSGeometry* Check(GEOSGeometry* geometry, const char* what) const {
         if (geometry == nullptr) {
-            throw EvaluationError(std::string("cannot compute the walkable area (") + what + "): " + lastError);
+            throw EvaluationError(std::string("cannot compute the walkable area (") + what +
+                                  "): " + lastError);
         }
         return geometry;
     }
@@ -154,14 +155,16 @@ WalkableArea WalkableArea::Of(const EvaluatedRun& run) {
         piece.area = AreaOf(geos, polygon);
         for (std::size_t k = 0; k < run.results.exits.size(); ++k) {
             const platform::Vec3& exit = run.results.exits[k];
-            if (DistanceTo(geos, polygon, {exit.x, exit.z}) <= std::max(double{run.arrivalRadius}, STANDS_ON)) {
+            if (DistanceTo(geos, polygon, {exit.x, exit.z}) <=
+                std::max(double{run.arrivalRadius}, STANDS_ON)) {
                 piece.exits.push_back(static_cast<int>(k) + 1);
             }
         }
         result.pieces.push_back(std::move(piece));
     }
     for (const PersonResult& person : run.results.people) {
-        const platform::Vec3 start = person.trajectory.empty() ? platform::Vec3{} : person.trajectory.front().position;
+        const platform::Vec3 start =
+            person.trajectory.empty() ? platform::Vec3{} : person.trajectory.front().position;
         const auto on = std::find_if(polygons.begin(), polygons.end(), [&](const GEOSGeometry* polygon) {
             return DistanceTo(geos, polygon, {start.x, start.z}) <= STANDS_ON;
         });
@@ -182,7 +185,8 @@ WalkableArea WalkableArea::Of(const EvaluatedRun& run) {
         return std::make_tuple(leaving, piece.people.size(), piece.area);
     };
     for (std::size_t i = 0; i < result.pieces.size(); ++i) {
-        if (result.written < 0 || rank(result.pieces[i]) > rank(result.pieces[static_cast<std::size_t>(result.written)])) {
+        if (result.written < 0 ||
+            rank(result.pieces[i]) > rank(result.pieces[static_cast<std::size_t>(result.written)])) {
             result.written = static_cast<int>(i);
         }
     }

@@ -21,10 +21,10 @@ public:
     };
 
     std::string wkt;  ///< The written piece as a valid WKT polygon; "POLYGON EMPTY" when nothing is walkable.
-    std::vector<Piece> pieces;   ///< Every piece, largest first.
-    int written = -1;            ///< Index of the written piece in `pieces`; -1 when there is none.
-    std::vector<int> noExit;     ///< Ids of people on a piece without an exit, ascending.
-    std::vector<int> offFloor;   ///< Ids of people who start on no piece (off the floor, inside a box).
+    std::vector<Piece> pieces;  ///< Every piece, largest first.
+    int written = -1;           ///< Index of the written piece in `pieces`; -1 when there is none.
+    std::vector<int> noExit;    ///< Ids of people on a piece without an exit, ascending.
+    std::vector<int> offFloor;  ///< Ids of people who start on no piece (off the floor, inside a box).
 
     /// The walkable area of `run`, from its floor rectangle, its obstacles' footprints, its people's
     /// first positions and its exits. Throws EvaluationError when GEOS cannot compute it.

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "GeosPolygon.h"
 #include "evaluation/EvaluationError.h"
 #include "evaluation/EvaluationPlots.h"
 #include "evaluation/PlotColors.h"
-#include "GeosPolygon.h"
 #include "platform/storage/Json.h"
 #include "platform/storage/TempDirectory.h"
 
@@ -159,9 +159,10 @@ TEST_F(EvaluationTest, SummaryAndPeopleTableAgreeWithTheRun) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(PEOPLE + 1));
-    EXPECT_EQ(lines[0],
-              "run,seed,id,run_start_clock_s,exit_time_s,exit,trapped,path_length_m,mean_speed_m_s,max_speed_m_s,"
-              "waiting_time_s");
+    EXPECT_EQ(
+        lines[0],
+        "run,seed,id,run_start_clock_s,exit_time_s,exit,trapped,path_length_m,mean_speed_m_s,max_speed_m_s,"
+        "waiting_time_s");
     EXPECT_EQ(lines[3].substr(0, 6), "1,1,3,");
 }
 

@@ -27,7 +27,8 @@ public:
     /// A single polygon that GEOSisValid accepts, with an area and simple rings.
     [[nodiscard]] bool Valid() const {
         return geometry != nullptr && GEOSGeomTypeId_r(context, geometry) == GEOS_POLYGON &&
-               GEOSisValid_r(context, geometry) == 1 && GEOSisSimple_r(context, geometry) == 1 && Area() > 0.0;
+               GEOSisValid_r(context, geometry) == 1 && GEOSisSimple_r(context, geometry) == 1 &&
+               Area() > 0.0;
     }
     [[nodiscard]] double Area() const {
         double area = 0.0;

@@ -27,7 +27,8 @@ CharacterData Person(float x, float z, float y = 0.0F) {
 /// A wall across the floor at z = 3 with a door of `width` metres at x = 0.
 std::vector<ObstacleData> WallWithDoor(float width) {
     const float side = 10.0F - 0.5F * width;
-    return {Box(-(0.5F * width + 0.5F * side), 3.0F, side, 0.2F), Box(0.5F * width + 0.5F * side, 3.0F, side, 0.2F)};
+    return {Box(-(0.5F * width + 0.5F * side), 3.0F, side, 0.2F),
+            Box(0.5F * width + 0.5F * side, 3.0F, side, 0.2F)};
 }
 
 std::vector<ObstacleData> RingAround(float half) {
@@ -35,7 +36,8 @@ std::vector<ObstacleData> RingAround(float half) {
             Box(-half, 0, 0.2F, 2 * half)};
 }
 
-const std::vector<CharacterData> FIVE{Person(-1, 0), Person(0, 0), Person(1, 0), Person(-0.5F, 1), Person(0.5F, 1)};
+const std::vector<CharacterData> FIVE{Person(-1, 0), Person(0, 0), Person(1, 0), Person(-0.5F, 1),
+                                      Person(0.5F, 1)};
 
 struct Room {
     const char* name;

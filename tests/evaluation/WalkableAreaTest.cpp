@@ -18,7 +18,8 @@ Footprint Box(float x0, float z0, float x1, float z1) {
 }
 
 /// A run on the 20 m x 20 m floor with these obstacles, one person at each start and one exit each.
-EvaluatedRun Room(std::vector<Footprint> obstacles, const std::vector<platform::Vec2>& starts = {{0.0F, -8.0F}},
+EvaluatedRun Room(std::vector<Footprint> obstacles,
+                  const std::vector<platform::Vec2>& starts = {{0.0F, -8.0F}},
                   const std::vector<platform::Vec2>& exits = {{0.0F, 9.0F}}) {
     EvaluatedRun run;
     run.walkableMin = {-10.0F, -10.0F};
@@ -96,7 +97,8 @@ TEST(WalkableArea, WritesThePieceThatHoldsThePeopleWhoCanLeaveAndNamesThoseWhoCa
 }
 
 TEST(WalkableArea, FloorCoveredByABoxLeavesNothingAndEveryoneOff) {
-    const WalkableArea walkable = WalkableArea::Of(Room({Box(-11, -11, 11, 11)}, {{0.0F, 0.0F}, {1.0F, 1.0F}}));
+    const WalkableArea walkable =
+        WalkableArea::Of(Room({Box(-11, -11, 11, 11)}, {{0.0F, 0.0F}, {1.0F, 1.0F}}));
     EXPECT_EQ(walkable.wkt, "POLYGON EMPTY");
     EXPECT_EQ(walkable.written, -1);
     EXPECT_EQ(walkable.offFloor, (std::vector<int>{1, 2}));
