@@ -27,7 +27,6 @@ constexpr double FONT_SIZE = 14.0;
 constexpr int PATHS_PADDING = 40;    // pixels around the room
 constexpr double ROOM_MARGIN = 0.5;  // metres around what is drawn
 constexpr int MAX_TICKS = 64;        // grid lines per axis, whatever the extent
-const PlotColor ALL_EXITS{40, 40, 40};
 
 void SetColor(cairo_t* cr, const PlotColor& color) {
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
@@ -190,7 +189,7 @@ void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem
     // Everyone together, then one step curve per exit, each with its legend entry.
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     double legendY = area.top + 10;
-    SetColor(cr, ALL_EXITS);
+    SetColor(cr, EvaluationPlots::ALL_EXITS);
     cairo_set_line_width(cr, CURVE_WIDTH);
     cairo_set_dash(cr, std::array<double, 2>{8.0, 5.0}.data(), 2, 0.0);
     StepCurve(cr, allTimes, endTime, px, py);
@@ -300,8 +299,8 @@ void EvaluationPlots::WritePaths(const EvaluatedRun& run, const std::filesystem:
     Text(cr, 4, PATHS_PADDING + 4, "z (m)");
 
     // The walkable floor's outline.
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.6);
-    cairo_set_line_width(cr, 2.0);
+    SetColor(cr, FLOOR_OUTLINE);
+    cairo_set_line_width(cr, 3.0);
     cairo_rectangle(cr, px(run.walkableMin.x), py(run.walkableMax.y),
                     (run.walkableMax.x - run.walkableMin.x) * scale,
                     (run.walkableMax.y - run.walkableMin.y) * scale);

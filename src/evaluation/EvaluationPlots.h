@@ -4,6 +4,7 @@
 #include <string>
 
 #include "evaluation/EvaluatedRun.h"
+#include "evaluation/PlotColors.h"
 
 namespace roomevac {
 
@@ -26,6 +27,11 @@ public:
     static constexpr int PATHS_SIZE = 900;
     /// Width of the strips left of and below the paths picture that hold the axes' labels, pixels.
     static constexpr int PATHS_AXIS = 40;
+
+    /// The curve of all exits together on the egress picture.
+    static constexpr PlotColor ALL_EXITS{40, 40, 40};
+    /// The walkable floor's outline on the paths picture.
+    static constexpr PlotColor FLOOR_OUTLINE{50, 50, 150};
 
     EvaluationPlots() = delete;
 
