@@ -119,6 +119,8 @@ protected:
     void Update() override;
 
 private:
+    /// Its path is complete and leads to the chosen exit (not to a recorded state of a replay).
+    [[nodiscard]] bool IsHeadingOutThroughChosenExit() const;
     /// Not waiting for a path, and within the stopping distance along it.
     [[nodiscard]] bool CheckIfArrived() const;
     /// Has a complete path (one that ends at the exit, not where a cut-off way ends), and within
