@@ -13,6 +13,7 @@
 #include "environment/ObstacleManager.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/DataDirectory.h"
@@ -496,7 +497,11 @@ void SaveLoadManager::TakeFloorFromFile() {
     if (alignment == nullptr || alignment->GetFloorHeightSet() || anchored == nullptr || !floor.has_value()) {
         return;
     }
-    alignment->SetFloorHeightTo(anchored->TransformPoint({0.0F, *floor, 0.0F}).y);
+    const float height = anchored->TransformPoint({0.0F, *floor, 0.0F}).y;
+    alignment->SetFloorHeightTo(height);
+    // The mesh stands on the new floor before anyone is rebuilt on it, as in a headless evaluation;
+    // otherwise its later rebuild would pull everyone onto it, also those saved off the floor.
+    GetScene().GetOrAddSystem<platform::NavigationWorld>().BuildAt(height);
 }
 
 void SaveLoadManager::RecreateObjectsFromSaveData() {
