@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "evaluation/EnvironmentFile.h"
 #include "evaluation/Evaluation.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/SessionFileReader.h"
@@ -17,8 +18,9 @@ RunReport Play(const std::string& text) {
     return runner.Run();
 }
 
-/// The stand-in room's obstacles and two people, saved with the room anchor touched 1 m above the floor
-/// (as a user holding the controller does), so that the file's floor is not at its origin's height.
+/// The stand-in room's obstacles, two people and a fire on the table, saved with the room anchor touched
+/// 1 m above the floor (as a user holding the controller does), so that the file's floor is not at its
+/// origin's height.
 std::string SaveSession(const std::string& dataDir) {
     return R"({"frameRate": 72, "dataDir": ")" + dataDir + R"(",
       "settings": {"GameManager.useZeroAsFloorHeight": true},
@@ -30,11 +32,15 @@ std::string SaveSession(const std::string& dataDir) {
         {"at": 2.4, "aim": [-1.0, 1.75, 0.4]}, {"at": 3.4, "hold": ["A"], "for": 0.1},
         {"at": 3.5, "aim": [1.5, 0.0, 2.8]}, {"at": 4.5, "hold": ["A"], "for": 0.1},
         {"at": 4.6, "aim": [1.5, 1.75, 2.8]}, {"at": 5.6, "hold": ["A"], "for": 0.1},
-        {"at": 7.4, "ui": "UIManager.SetSaveLoadVisibility", "value": true},
-        {"at": 7.5, "ui": "UIManager.OnToggleSaveLoadMode", "value": false},
-        {"at": 7.6, "tip": [0.0, 1.0, 0.0]}, {"at": 8.3, "hold": ["A"], "for": 0.1},
+        {"at": 5.7, "ui": "GameManager.SetCreationMode", "value": false},
+        {"at": 6.9, "hold": ["leftStickClick", "rightStickClick"], "for": 0.1},
+        {"at": 7.0, "aim": [0.0, 0.76, 1.6]}, {"at": 8.1, "trigger": {"right": 0.8}, "for": 0.1},
+        {"at": 9.2, "hold": ["leftStickClick", "rightStickClick"], "for": 0.1},
+        {"at": 10.4, "ui": "UIManager.SetSaveLoadVisibility", "value": true},
+        {"at": 10.5, "ui": "UIManager.OnToggleSaveLoadMode", "value": false},
+        {"at": 10.6, "tip": [0.0, 1.0, 0.0]}, {"at": 11.3, "hold": ["A"], "for": 0.1},
         {"until": {"status": "Room anchor\nDone, use menu to continue"}, "timeout": 3},
-        {"at": 9.5, "ui": "fileNameDropdown", "value": 0}, {"at": 9.6, "ui": "saveLoadContinueButton"},
+        {"at": 12.5, "ui": "fileNameDropdown", "value": 0}, {"at": 12.6, "ui": "saveLoadContinueButton"},
         {"until": {"message": "Successfully created a save file!"}, "timeout": 1}]})";
 }
 
@@ -77,12 +83,20 @@ TEST(WindowEvaluateAgreement, SameSavedRoomSameSeedSameExitTimes) {
     const RunReport session = Play(RunSession(data));
     ASSERT_FALSE(session.runs.empty());
     ASSERT_EQ(session.fires.size(), 1U);
+    // Loaded before the floor was set, the room stands on its own floor, not on the controller's height.
+    for (const platform::Vec3& exit : session.destinations) {
+        EXPECT_NEAR(exit.y, 0.0F, 1e-3F);
+    }
+    // The fire burning at the save is in the file, in its frame: where the session lit its own.
+    const SaveData saved = EnvironmentFile::Read(folder.Path() / "data" / "environment0.json");
+    ASSERT_EQ(saved.FloorFires().size(), 1U);
+    EXPECT_NEAR(saved.FloorFires()[0].x, session.fires[0].x, 0.01F);
+    EXPECT_NEAR(saved.FloorFires()[0].y, session.fires[0].z, 0.01F);
 
     Evaluation::Options options;
     options.environment = folder.Path() / "data" / "environment0.json";
     options.outputDir = folder.Path() / "out";
-    options.seed = 1;
-    options.fires = {{session.fires[0].x, session.fires[0].z}};
+    options.seed = 1;  // and no --fire: the file's own
     const std::vector<EvaluatedRun> runs = Evaluation::Run(options);
     const EvaluatedRun& evaluated = runs.front();
 
