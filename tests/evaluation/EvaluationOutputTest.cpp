@@ -1,7 +1,11 @@
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +84,52 @@ TEST(EvaluationOutput, OneTrajectoryFilePerRunAndNothingOfAnEarlierEvaluationMix
     EXPECT_EQ(Names(out), (std::set<std::string>{"summary.json", "people.csv", "trajectories.sqlite",
                                                  "egress.png", "paths.png"}));
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out"});
+}
+
+/// Files may grow to `bytes` at most while this lives: a write beyond fails as on a full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) : previousHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit lowered = previous;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int);
+};
+
+// A write that fails part way (the disk is full) leaves the previous evaluation as it was, whole.
+TEST(EvaluationOutput, FailedWriteLeavesThePreviousEvaluationWhole) {
+    const platform::TempDirectory folder;
+    const std::filesystem::path out = folder.Path() / "out";
+    Evaluation::Options options = Options(out);
+    options.runs = 2;
+    (void)Evaluation::Run(options);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : Names(out)) {
+        before[name] = ReadText(out / name);
+    }
+
+    options.seed = 7;
+    options.runs = 1;
+    {
+        const ScopedFileSizeLimit full(4096);
+        EXPECT_THROW((void)Evaluation::Run(options), EvaluationError);
+    }
+    std::map<std::string, std::string> after;
+    for (const std::string& name : Names(out)) {
+        after[name] = ReadText(out / name);
+    }
+    EXPECT_TRUE(after == before) << "the output folder changed";
 }
 
 // Links planted under the names a writer might use are replaced, never written through.
