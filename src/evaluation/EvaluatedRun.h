@@ -23,6 +23,7 @@ struct EvaluatedRun {
     EvacuationResults results;
     std::vector<Footprint> obstacles;   ///< Footprints of the obstacles.
     std::vector<platform::Vec2> fires;  ///< Where the fires burn.
+    float floorHeight = 0.0F;           ///< World y of the floor, metres.
     platform::Vec2 walkableMin;         ///< Lower corner of the walkable floor.
     platform::Vec2 walkableMax;         ///< Upper corner of the walkable floor.
 };

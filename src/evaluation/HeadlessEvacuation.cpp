@@ -138,6 +138,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
         }
     }
     run.fires = setup.fires;
+    run.floorHeight = content.navigation != nullptr ? content.navigation->GetFloorHeight() : 0.0F;
     constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
     run.walkableMin = {DefaultScene::HEAD_START.x - HALF, DefaultScene::HEAD_START.z - HALF};
     run.walkableMax = {DefaultScene::HEAD_START.x + HALF, DefaultScene::HEAD_START.z + HALF};

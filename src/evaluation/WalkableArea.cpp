@@ -16,6 +16,8 @@ namespace {
 constexpr double MIN_FOOTPRINT_AREA = 1e-9;
 // A person this close to a piece stands on it, metres (start positions lie on the navigation mesh).
 constexpr double STANDS_ON = 0.01;
+// Further above or below the floor than this, a person stands on none of it, metres.
+constexpr float OFF_THE_FLOOR = 1.0F;
 
 /// One GEOS context, whose errors become the message of the next EvaluationError.
 class Geos {
@@ -168,7 +170,8 @@ WalkableArea WalkableArea::Of(const EvaluatedRun& run) {
         const auto on = std::find_if(polygons.begin(), polygons.end(), [&](const GEOSGeometry* polygon) {
             return DistanceTo(geos, polygon, {start.x, start.z}) <= STANDS_ON;
         });
-        if (person.trajectory.empty() || on == polygons.end()) {
+        if (person.trajectory.empty() || on == polygons.end() ||
+            std::fabs(start.y - run.floorHeight) > OFF_THE_FLOOR) {
             result.offFloor.push_back(person.id);
             continue;
         }

@@ -96,6 +96,15 @@ TEST(WalkableArea, WritesThePieceThatHoldsThePeopleWhoCanLeaveAndNamesThoseWhoCa
     EXPECT_FALSE(polygon.Covers(0.0, -5.0));
 }
 
+TEST(WalkableArea, PeopleAboveOrBelowTheFloorStandOnNoneOfIt) {
+    EvaluatedRun run = Room({}, {{0.0F, 0.0F}, {1.0F, 0.0F}, {2.0F, 0.0F}});
+    run.results.people[0].trajectory[0].position.y = 50.0F;
+    run.results.people[2].trajectory[0].position.y = -50.0F;
+    const WalkableArea walkable = WalkableArea::Of(run);
+    EXPECT_EQ(walkable.offFloor, (std::vector<int>{1, 3}));
+    EXPECT_EQ(walkable.pieces.at(0).people, std::vector<int>{2});
+}
+
 TEST(WalkableArea, FloorCoveredByABoxLeavesNothingAndEveryoneOff) {
     const WalkableArea walkable =
         WalkableArea::Of(Room({Box(-11, -11, 11, 11)}, {{0.0F, 0.0F}, {1.0F, 1.0F}}));
