@@ -68,7 +68,7 @@ EvaluateCommand::EvaluateCommand(CLI::App& app)
         ->allow_extra_args(false);
     command
         ->add_option("--out", outputDir,
-                     "Folder for the result files, replaced as a whole once all are written (default: here)")
+                     "Folder for the result files, which change only once all are written (default: here)")
         ->type_name("DIR");
     command->add_option("--seed", seed, "Seed of the first run, 0 or more (default: 1)")->type_name("N");
     command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
