@@ -92,9 +92,10 @@ private:
     struct State {
         int crowdIndex = -1;  // slot in the crowd; -1 while off the mesh
         bool hasDestination = false;
-        Vec3 requested;       // destination as asked for
-        Vec3 destination;     // its nearest mesh point
-        bool cutOff = false;  // the destination's own mesh point cannot be reached from the agent
+        Vec3 requested;             // destination as asked for
+        Vec3 destination;           // its nearest mesh point
+        bool cutOff = false;        // the destination's own mesh point cannot be reached from the agent
+        bool reachDecided = false;  // a search of the mesh from the agent decided `cutOff`
         bool stopped = false;
         bool arrived = false;  // within the stopping distance: held still
         bool parked = false;   // arrived and out of the crowd (yieldWhenArrived); crowdIndex is -1

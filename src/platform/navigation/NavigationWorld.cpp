@@ -185,7 +185,8 @@ struct NavigationWorld::Detour {
     }
 
     /// When `targetRef` cannot be reached from `fromRef`, moves the target to the nearest point that can.
-    void ConstrainToReachable(dtPolyRef fromRef, const Vec3& from, float searchRadius, dtPolyRef& targetRef,
+    /// False when the search was cut short and decided nothing.
+    bool ConstrainToReachable(dtPolyRef fromRef, const Vec3& from, float searchRadius, dtPolyRef& targetRef,
                               Vec3& target) const {
         std::vector<dtPolyRef> reachable(QUERY_NODES);
         int count = 0;
@@ -196,11 +197,11 @@ struct NavigationWorld::Detour {
         // A search cut short proves nothing: leave the target to the crowd's own planning.
         if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) ||
             dtStatusDetail(status, DT_OUT_OF_NODES) || count <= 0) {
-            return;
+            return false;
         }
         reachable.resize(static_cast<std::size_t>(count));
         if (std::find(reachable.begin(), reachable.end(), targetRef) != reachable.end()) {
-            return;
+            return true;
         }
         const Float3 wanted = ToFloat3(target);
         float best = std::numeric_limits<float>::max();
@@ -216,6 +217,7 @@ struct NavigationWorld::Detour {
                 target = ToVec3(closest.data());
             }
         }
+        return true;
     }
 };
 
@@ -761,9 +763,11 @@ bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target
     // Settled once here: the crowd's own replanning of a cut-off target may pick a different end each time.
     const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
     const dtPolyRef ownRef = ref;
+    st.reachDecided = false;
     if (const dtPolyRef from = crowdAgent.corridor.getFirstPoly(); from != 0) {
         const float searchRadius = 2.0F * (settings.areaSize.x + settings.areaSize.y);
-        detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
+        st.reachDecided =
+            detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
     }
     st.cutOff = ref != ownRef;
     const Float3 at = ToFloat3(nearest);
@@ -1051,9 +1055,11 @@ bool NavigationWorld::AgentPathComplete(const NavMeshAgent& agent) const {
         return false;
     }
     const auto horizontal = [](const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    // A partial path ends inside its last polygon, short of the destination's own point.
+    // Without a search that decided it, the planned path tells: a partial one ends inside its last
+    // polygon, short of the destination's own point. (A long path may also be planned in parts; the
+    // search, when it finishes, knows better.)
     const Vec3 pathEnd = ToVec3(crowdAgent.corridor.getTarget());
-    if (horizontal(pathEnd, st.destination) > PATH_END_TOLERANCE) {
+    if (!st.reachDecided && horizontal(pathEnd, st.destination) > PATH_END_TOLERANCE) {
         return false;
     }
     const float reach = std::max(FiniteOr(agent.stoppingDistance, 0.0F), ARRIVE_EPSILON);
