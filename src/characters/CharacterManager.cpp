@@ -422,6 +422,8 @@ void CharacterManager::StartFleeing() {
     lastCloseTime = simulationStartTime;
     runInProgress = true;
     trappedShown = 0;
+    trappedSeen = 0;
+    nextTrappedCheck = simulationStartTime;
     const FireManager* fires = ManagerCollection::fireManager;
     const std::vector<platform::Vec3> firePositions =
         fires != nullptr ? fires->GetFirePositions() : std::vector<platform::Vec3>{};
@@ -447,7 +449,11 @@ void CharacterManager::OnCharacterCloseToDestination() {
         }
         return;
     }
-    ShowTrappedOutcome();
+    // Counted again only when the last look's trapped people would complete the run.
+    if (trappedSeen > 0 &&
+        static_cast<std::size_t>(charactersCloseToDestination + trappedSeen) >= characters.size()) {
+        ShowTrappedOutcome();
+    }
 }
 
 int CharacterManager::CountTrapped() const {
@@ -461,13 +467,17 @@ int CharacterManager::CountTrapped() const {
 }
 
 void CharacterManager::Update() {
-    if (runInProgress) {
+    // Ten looks a second are at once to the eye and spare a large crowd a pass every frame; the time
+    // shown is that of the last person out, whenever the look comes.
+    if (runInProgress && GetScene().GetTime() >= nextTrappedCheck) {
+        nextTrappedCheck = GetScene().GetTime() + TRAPPED_CHECK_INTERVAL;
         ShowTrappedOutcome();
     }
 }
 
 void CharacterManager::ShowTrappedOutcome() {
     const int trapped = CountTrapped();
+    trappedSeen = trapped;
     if (trapped == 0 || trapped == trappedShown ||
         static_cast<std::size_t>(charactersCloseToDestination + trapped) < characters.size()) {
         return;

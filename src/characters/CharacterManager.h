@@ -76,6 +76,10 @@ public:
     float lastCloseTime = 0.0F;  ///< Clock time of the latest closeness report of the current run, seconds.
     bool runInProgress = false;  ///< From a start until a reset: trapped people are watched for.
     std::int32_t trappedShown = 0;  ///< Trapped people the shown outcome counts; 0 before it is shown.
+    float nextTrappedCheck = 0.0F;  ///< Clock time of the next look for trapped people, seconds.
+    std::int32_t trappedSeen = 0;   ///< Trapped people the last look found.
+    /// Seconds between looks for trapped people during a run.
+    static constexpr float TRAPPED_CHECK_INTERVAL = 0.1F;
 
     // Creation and editing.
     [[nodiscard]] bool GetCreationMode() const { return characterCreationMode; }
