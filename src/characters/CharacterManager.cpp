@@ -483,6 +483,7 @@ void CharacterManager::ShowTrappedOutcome() {
         return;
     }
     trappedShown = trapped;
+    TintTrapped();
     StatusTextManager* status = Status();
     if (status == nullptr) {
         return;
@@ -494,7 +495,32 @@ void CharacterManager::ShowTrappedOutcome() {
     }
 }
 
+void CharacterManager::TintTrapped() {
+    for (const platform::NodeHandle& handle : characters) {
+        platform::Node* node = handle.Get();
+        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        const bool tinted = std::any_of(tintedTrapped.begin(), tintedTrapped.end(),
+                                        [&](const auto& entry) { return entry.first.Get() == node; });
+        platform::SkinnedMeshRenderer* body = node != nullptr ? BodyRenderer(*node) : nullptr;
+        if (character == nullptr || !character->IsTrapped() || tinted || body == nullptr) {
+            continue;
+        }
+        tintedTrapped.emplace_back(platform::NodeHandle(*node), body->GetMaterial().color);
+        ApplyOpacityToCharacter(*node, currentMaterialOpacity, trappedTint);
+    }
+}
+
+void CharacterManager::UntintTrapped() {
+    for (const auto& [handle, color] : tintedTrapped) {
+        if (platform::Node* node = handle.Get()) {
+            ApplyOpacityToCharacter(*node, currentMaterialOpacity, color);
+        }
+    }
+    tintedTrapped.clear();
+}
+
 void CharacterManager::ResetCharacters() {
+    UntintTrapped();
     for (Character* character : FinishedCharacters()) {
         character->ResetToStartingPos();
     }

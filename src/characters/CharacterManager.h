@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "characters/Character.h"
@@ -57,6 +58,8 @@ public:
     float maxDestinationDeleteDistance = 0.5F;  ///< Pointing this close to a destination deletes it, metres.
     std::vector<platform::Rgba> characterColors;              ///< Palette of the characters, used in order.
     platform::Handle<EvacuationRecorder> evacuationRecorder;  ///< Records each run's results; optional.
+    /// Body colour of the people who cannot reach an exit, once the run's outcome is shown.
+    platform::Rgba trappedTint{0.9F, 0.15F, 0.1F, 1.0F};
 
     // Run-time state.
     std::vector<platform::NodeHandle> characters;     ///< Finished characters in the order finished.
@@ -78,6 +81,8 @@ public:
     std::int32_t trappedShown = 0;  ///< Trapped people the shown outcome counts; 0 before it is shown.
     float nextTrappedCheck = 0.0F;  ///< Clock time of the next look for trapped people, seconds.
     std::int32_t trappedSeen = 0;   ///< Trapped people the last look found.
+    /// The tinted trapped people and their own body colours, given back by a reset.
+    std::vector<std::pair<platform::NodeHandle, platform::Rgba>> tintedTrapped;
     /// Seconds between looks for trapped people during a run.
     static constexpr float TRAPPED_CHECK_INTERVAL = 0.1F;
 
@@ -158,8 +163,11 @@ protected:
 
 private:
     void RestartCharacterCreation();
-    /// When everyone who can get out is out and some cannot, shows the time and how many cannot.
+    /// When everyone who can get out is out and some cannot, shows the time and how many cannot, and
+    /// tints those who cannot.
     void ShowTrappedOutcome();
+    void TintTrapped();
+    void UntintTrapped();
     void FinalizeNewCharacter();
     void CreateCharacter(const platform::Vec3& pos);
     /// Palette entry (number of characters) modulo (palette length); none with an empty palette.

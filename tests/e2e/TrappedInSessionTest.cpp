@@ -3,6 +3,7 @@
 #include <string>
 
 #include "e2e/EvacuationRoom.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace roomevac {
 namespace {
@@ -43,6 +44,24 @@ TEST(TrappedInSession, ElapsedTimeOfThoseOutAndHowManyCannotGetOut) {
     ASSERT_TRUE(room.ShownElapsedTime().has_value()) << text;
     EXPECT_NEAR(*room.ShownElapsedTime(), room.LastReachedExit(), EvacuationRoom::FRAME + 0.006F);
     EXPECT_EQ(room.PointsInsideWalls(), 0);
+
+    // Those who cannot get out are tinted until the reset gives them their own colour back.
+    const auto shown = [](const Character* person) {
+        return person->GetNode()
+            .GetComponentInChildren<platform::MeshRenderer>(true)
+            ->GetMaterial()
+            .color.WithAlpha(1.0F);
+    };
+    const platform::Rgba tint = room.content.characterManager->trappedTint;
+    const platform::Rgba own = shown(room.People()[2]);
+    EXPECT_EQ(shown(room.People()[0]), tint);
+    EXPECT_EQ(shown(room.People()[1]), tint);
+    EXPECT_NE(own, tint);
+    const platform::Rgba firstOwn = room.content.characterManager->characterColors.at(0).WithAlpha(1.0F);
+    room.content.characterManager->ResetCharacters();
+    room.Tick(1);
+    EXPECT_EQ(shown(room.People()[0]), firstOwn);
+    EXPECT_EQ(shown(room.People()[2]), own);
 }
 
 // When nobody can leave, the panel says so at once instead of waiting for ever.
