@@ -4,13 +4,17 @@
 #include <regex>
 #include <utility>
 
+#include "alignment/AlignmentManager.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
+#include "core/ManagerQueries.h"
 #include "device/HMD.h"
+#include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/DataDirectory.h"
@@ -508,8 +512,22 @@ std::optional<roomevac::SaveData> SaveLoadManager::CollectSaveData() const {
             destinations.push_back(anchored->InverseTransformPoint(destination));
         }
     }
-    return roomevac::SaveData(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
-                              ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    roomevac::SaveData data(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
+                            ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    data.floorHeight = anchored->InverseTransformPoint({0.0F, managers::FloorHeight(), 0.0F}).y;
+    if (const FireManager* fireManager = ManagerCollection::fireManager) {
+        for (const platform::Vec3& fire : fireManager->GetFirePositions()) {
+            data.fires.push_back(anchored->InverseTransformPoint(fire));
+        }
+    }
+    if (const ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const platform::NodeHandle& arcade : obstacleManager->arcades) {
+            if (const platform::Node* node = arcade.Get()) {
+                data.arcadeData.emplace_back(*node);
+            }
+        }
+    }
+    return data;
 }
 
 void SaveLoadManager::SaveData(const std::string& fileToOverwrite) {
@@ -609,13 +627,38 @@ void SaveLoadManager::BindAnchorToSaveLoadParent(const platform::UnboundAnchor& 
 void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
     saveData = data;
     if (platform::Node* anchored = saveLoadParent.Get()) {
-        anchored->SetPositionAndRotation(platform::Vec3::Zero(), platform::Quat::Identity());
+        // The anchor spot is wherever the user touched, often well above the floor: the file's floor
+        // goes to height 0, where the headless scene has its floor.
+        const float floor = data.FloorHeight().value_or(0.0F);
+        anchored->SetPositionAndRotation({0.0F, -floor, 0.0F}, platform::Quat::Identity());
     }
     RecreateObjectsFromSaveData();
+    // The run's scenario: its arcades stand as they stood (its fires are lit by the caller).
+    if (ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const ObstacleData& arcade : data.arcadeData) {
+            obstacleManager->RecreateArcade(arcade.localPos, arcade.localRot, arcade.localScale);
+        }
+    }
+}
+
+void SaveLoadManager::TakeFloorFromFile() {
+    AlignmentManager* alignment = ManagerCollection::alignmentManager;
+    const platform::Node* anchored = saveLoadParent.Get();
+    const std::optional<float> floor = saveData.FloorHeight();
+    // A floor the user has set is the real one; before that the file knows better than the tip.
+    if (alignment == nullptr || alignment->GetFloorHeightSet() || anchored == nullptr || !floor.has_value()) {
+        return;
+    }
+    const float height = anchored->TransformPoint({0.0F, *floor, 0.0F}).y;
+    alignment->SetFloorHeightTo(height);
+    // The mesh stands on the new floor before anyone is rebuilt on it, as in a headless evaluation;
+    // otherwise its later rebuild would pull everyone onto it, also those saved off the floor.
+    GetScene().GetOrAddSystem<platform::NavigationWorld>().BuildAt(height);
 }
 
 void SaveLoadManager::RecreateObjectsFromSaveData() {
     CreateParentHierarchy();
+    TakeFloorFromFile();
     if (platform::Node* obstacles = obstacleParent.Get()) {
         obstacles->SetLocalPosition(saveData.obstacleParentData.localPos);
         obstacles->SetLocalRotation(saveData.obstacleParentData.localRot);

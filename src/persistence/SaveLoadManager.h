@@ -66,9 +66,13 @@ public:
     /// Clears the environment, reads `fileToLoad` and asks for its anchor; the content is rebuilt once
     /// the anchor is localised. A missing file is reported and leaves the environment untouched.
     void LoadData(const std::string& fileToLoad);
-    /// Rebuilds the content of `data` in the file's own frame: the anchored node stands at the world
-    /// origin, unturned, and no anchor is asked for. Headless evaluations use it.
+    /// Rebuilds the content of `data`, with its arcades, in the file's own frame: the anchored node stands
+    /// unturned above the world origin so that the file's floor is at height 0, and no anchor is asked
+    /// for. Headless evaluations use it.
     void RecreateInFileFrame(const roomevac::SaveData& data);
+    /// Before the user has set the floor, puts it at the loaded file's floor, so that what is rebuilt
+    /// stands on it.
+    void TakeFloorFromFile();
     /// The primary button while in progress: takes the controller tip as the anchor spot (once) and
     /// creates and saves the anchor there.
     void HandleAlignmentInput(bool controller);

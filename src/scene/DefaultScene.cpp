@@ -385,7 +385,8 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     Hud panels;
     panels.text = &AddPanel(hud, "StatusCanvas", {0.0F, 150.0F}, {520.0F, 90.0F}, backdrop, white, 28.0F);
     panels.canvas = panels.text->GetNode().GetParent();
-    panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {300.0F, 90.0F}, backdrop, white, 32.0F)
+    // Tall enough for a third line: how many cannot reach an exit.
+    panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {440.0F, 130.0F}, backdrop, white, 32.0F)
                              .GetNode()
                              .GetParent();
     // The timer's second page: how the room emptied, over the place of the status panel it replaces.

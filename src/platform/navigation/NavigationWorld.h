@@ -173,6 +173,7 @@ private:
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
     [[nodiscard]] bool AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const;
+    [[nodiscard]] bool AgentPathComplete(const NavMeshAgent& agent) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
     std::size_t AgentNeighbourPositions(const NavMeshAgent& agent, std::span<Vec3, 6> out) const;
     void Park(NavMeshAgent& agent, float remaining);

@@ -1,9 +1,11 @@
 #include "platform/storage/FileStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -164,28 +166,47 @@ bool FileStore::Exists(const std::filesystem::path& directory, std::string_view 
 std::string FileStore::ReadAll(const std::filesystem::path& directory, std::string_view name,
                                std::size_t maxBytes) {
     const std::filesystem::path path = PathOf(directory, name);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        throw StorageError("Cannot read " + path.string() + ": it is a directory");
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > maxBytes) {
-        throw StorageError("Cannot read " + path.string() + ": it is " + std::to_string(size) +
-                           " bytes, more than the largest allowed (" + std::to_string(maxBytes) + " bytes)");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened without waiting, so that a FIFO cannot block; only a regular file is read.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         throw StorageError("Cannot open " + path.string() + ": " + ErrnoText(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw StorageError("Cannot read " + path.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{descriptor};
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        throw StorageError("Cannot read " + path.string() + ": " + ErrnoText(errno));
     }
-    std::string content = std::move(text).str();
-    if (content.size() > maxBytes) {  // it grew since its size was taken
-        throw StorageError("Cannot read " + path.string() + ": it is larger than the largest allowed (" +
-                           std::to_string(maxBytes) + " bytes)");
+    if (S_ISDIR(info.st_mode)) {
+        throw StorageError("Cannot read " + path.string() + ": it is a directory");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw StorageError("Cannot read " + path.string() + ": not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        throw StorageError("Cannot read " + path.string() + ": it is " + std::to_string(info.st_size) +
+                           " bytes, more than the largest allowed (" + std::to_string(maxBytes) + " bytes)");
+    }
+    std::string content;
+    std::array<char, 65536> buffer{};
+    while (true) {
+        const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw StorageError("Cannot read " + path.string() + ": " + ErrnoText(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer.data(), static_cast<std::size_t>(got));
+        if (content.size() > maxBytes) {  // it grew since its size was taken
+            throw StorageError("Cannot read " + path.string() + ": it is larger than the largest allowed (" +
+                               std::to_string(maxBytes) + " bytes)");
+        }
     }
     return content;
 }
