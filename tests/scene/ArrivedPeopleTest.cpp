@@ -10,10 +10,14 @@
 #include "characters/CharacterManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "rewind/Rewindable.h"
+#include "rewind/TrailMesh.h"
 #include "scene/DefaultScene.h"
+#include "scene/Templates.h"
 
 namespace roomevac {
 namespace {
@@ -92,6 +96,23 @@ TEST_F(ArrivedPeopleTest, AnArrivedPersonRestsAtItsLastPoseAndRecordsNothing) {
     EXPECT_EQ(person->GetPosition(), where);
     EXPECT_EQ(Recorder().GetStateCount(), snapshots);
     EXPECT_EQ(Figure().GetCurrentStateInfo().normalizedTime, idleTime);
+}
+
+TEST_F(ArrivedPeopleTest, TheRecordedPathKeepsAboutAPointPerSnapshotAndStillMakesTheTube) {
+    ASSERT_TRUE(RunUntilResting());
+    const platform::TrailRenderer& trail = *Recorder().rewindTrail;
+    const std::vector<platform::Vec3> points = trail.GetPositions();
+    const auto snapshots = static_cast<std::size_t>(Recorder().GetStateCount());
+    ASSERT_GE(points.size(), 2U);
+    EXPECT_LE(points.size(), snapshots + 1);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_GE(platform::Vec3::Distance(points[i - 1], points[i]), Templates::REWIND_TRAIL_SPACING) << i;
+    }
+    // From the start to the exit, and the tube for pointing at it is built from those points.
+    EXPECT_LT(platform::Vec3::Distance(points.front(), START), Templates::REWIND_TRAIL_SPACING);
+    EXPECT_LT(platform::Vec3::Distance(points.back(), EXIT),
+              content.characterSettings->stoppingDistance + Templates::REWIND_TRAIL_SPACING);
+    EXPECT_FALSE(Recorder().rewindTrailMesh->meshCollider->GetMesh().Empty());
 }
 
 TEST_F(ArrivedPeopleTest, ARestingPersonCanBeRewoundToEverySnapshotAndBack) {
