@@ -551,7 +551,8 @@ double Percentile(const std::vector<double>& sorted, double share) {
 /// One whole evacuation, frame by frame.
 struct Evacuation {
     std::vector<double> frameMs;
-    double crowdMs = 0.0;  ///< Time the scene's own crowd update took in it.
+    std::vector<double> frameCrowdMs;  ///< Of each frame, the scene's crowd update.
+    double crowdMs = 0.0;              ///< Time the scene's own crowd update took in it.
     double gameSeconds = 0.0;
     std::size_t snapshots = 0;
     std::int64_t bytes = 0;        ///< Heap growth over the evacuation.
@@ -570,9 +571,11 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     const std::int64_t recordBefore = room.EvacuationRecordBytes();
     const float start = room.scene.GetTime();
     while (!room.EveryoneOut() && room.scene.GetTime() - start < MAX_EVACUATION_SECONDS) {
+        const double crowdSoFar = world.GetCrowdUpdateSeconds();
         const auto frameStart = Clock::now();
         room.scene.Tick(FRAME);
         run.frameMs.push_back(Milliseconds(Clock::now() - frameStart));
+        run.frameCrowdMs.push_back(1000.0 * (world.GetCrowdUpdateSeconds() - crowdSoFar));
     }
     run.crowdMs = 1000.0 * (world.GetCrowdUpdateSeconds() - crowdBefore);
     run.gameSeconds = room.scene.GetTime() - start;
@@ -590,8 +593,8 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     return run;
 }
 
-/// The few slowest frames by number, to find what makes them slow.
-void PrintSlowestFrames(int people, const std::vector<double>& frameMs) {
+/// The few slowest frames by number, with the crowd's share, to find what makes them slow.
+void PrintSlowestFrames(int people, const std::vector<double>& frameMs, const std::vector<double>& crowdMs) {
     std::vector<std::size_t> order(frameMs.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -599,9 +602,9 @@ void PrintSlowestFrames(int people, const std::vector<double>& frameMs) {
     const std::size_t shown = std::min<std::size_t>(8, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                       [&](std::size_t a, std::size_t b) { return frameMs[a] > frameMs[b]; });
-    std::printf("slowest frames at %d people (frame: ms):", people);
+    std::printf("slowest frames at %d people (frame: ms, of which crowd):", people);
     for (std::size_t i = 0; i < shown; ++i) {
-        std::printf(" %zu: %.2f", order[i], frameMs[order[i]]);
+        std::printf(" %zu: %.2f (%.2f)", order[i], frameMs[order[i]], crowdMs[order[i]]);
     }
     std::printf("\n");
 }
@@ -643,7 +646,7 @@ void PrintWholeEvacuation(int people, const Evacuation& run) {
         "people: %.0f\n",
         people, static_cast<double>(run.bytes) / snapshots);
     std::printf("frame with everyone out at %d people: %.3f ms\n", people, run.idleMs);
-    PrintSlowestFrames(people, run.frameMs);
+    PrintSlowestFrames(people, run.frameMs, run.frameCrowdMs);
     std::fflush(stdout);
 }
 
