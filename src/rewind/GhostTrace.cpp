@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Character.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "rewind/Rewindable.h"
@@ -45,6 +46,12 @@ void GhostTrace::ApplyRewindStateIndex(int index) {
     }
 }
 
+bool GhostTrace::OwnerResting() const {
+    const Rewindable* recorder = rewindable.Get();
+    const Character* owner = recorder != nullptr ? recorder->character.Get() : nullptr;
+    return owner != nullptr && owner->resting;
+}
+
 void GhostTrace::Start() {
     ghosts.clear();
     ghostPool.clear();
@@ -57,6 +64,11 @@ void GhostTrace::Start() {
 
 void GhostTrace::Update() {
     if (destroying) {
+        return;
+    }
+    // A resting character stands where it is and nothing is left to age: no step to take. Should it be
+    // moved before it wakes, the next step still counts the whole way from `lastPosition`.
+    if (ghosts.empty() && OwnerResting()) {
         return;
     }
 

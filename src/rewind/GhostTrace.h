@@ -69,6 +69,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// Its character is out and resting.
+    [[nodiscard]] bool OwnerResting() const;
     void SpawnGhost();
     void ApplyFadingOpacities();
     void SearchParent();

@@ -14,6 +14,7 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/ScriptedXrInput.h"
+#include "rewind/GhostTrace.h"
 #include "rewind/Rewindable.h"
 #include "rewind/TrailMesh.h"
 #include "scene/DefaultScene.h"
@@ -159,6 +160,20 @@ TEST_F(ArrivedPeopleTest, AResetWakesTheFigureAndTheNextRunRestsAgain) {
 
     EXPECT_TRUE(RunUntilResting());
     EXPECT_GT(Recorder().GetStateCount(), 0);
+}
+
+TEST_F(ArrivedPeopleTest, GhostsLeftBehindStillExpireWhileThePersonRests) {
+    constexpr float GHOST_LIFE = 3.0F;
+    Person().SetTraceMode(Character::TraceMode::ghostHumanoid);
+    Person().SetTraceLength(Character::TraceMode::ghostHumanoid, GHOST_LIFE);
+    GhostTrace& trace = *Person().ghostTraceHumanoid;
+    ASSERT_TRUE(RunUntilResting());
+    ASSERT_FALSE(trace.ghosts.empty()) << "the walk should leave ghosts";
+    for (int frame = 0; frame < static_cast<int>(GHOST_LIFE / FRAME) + 2; ++frame) {
+        scene.Tick(FRAME);
+    }
+    EXPECT_TRUE(trace.ghosts.empty());
+    EXPECT_TRUE(Person().resting);
 }
 
 TEST_F(ArrivedPeopleTest, TheSphereLookStaysUnanimatedWhenARestingPersonWakes) {
