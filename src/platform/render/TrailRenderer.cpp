@@ -34,12 +34,15 @@ std::size_t TrailRenderer::FirstLiveIndex() const {
 
 std::vector<Vec3> TrailRenderer::GetPositions() const {
     std::vector<Vec3> positions;
-    const std::size_t first = FirstLiveIndex();
-    positions.reserve(points.size() - first);
-    for (std::size_t i = first; i < points.size(); ++i) {
-        positions.push_back(points[i].position);
-    }
+    positions.reserve(points.size() - FirstLiveIndex());
+    AppendPositions(positions);
     return positions;
+}
+
+void TrailRenderer::AppendPositions(std::vector<Vec3>& out) const {
+    for (std::size_t i = FirstLiveIndex(); i < points.size(); ++i) {
+        out.push_back(points[i].position);
+    }
 }
 
 std::size_t TrailRenderer::GetPositionCount() const {

@@ -33,6 +33,8 @@ public:
     /// World positions of the live points, oldest first.
     [[nodiscard]] std::vector<Vec3> GetPositions() const;
     [[nodiscard]] std::size_t GetPositionCount() const;
+    /// Appends the world positions of the live points, oldest first, to `out` (which keeps its room).
+    void AppendPositions(std::vector<Vec3>& out) const;
     /// The live points with their birth times, oldest first.
     [[nodiscard]] std::vector<Point> GetPoints() const;
 
