@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double EARLY_SECONDS = 0.5;
 constexpr double LATE_SECONDS = 20.0;
+constexpr int WARM_UP_FRAMES = 3;
 // Goals of a headset frame.
 constexpr double MAX_DRAW_CALLS = 100.0;
 constexpr double MAX_GROWTH = 1.2;
@@ -56,8 +57,12 @@ struct DrawFigures {
 
 DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, double seconds, int frames) {
     room.StartRun();
-    room.Tick(static_cast<int>(seconds / bench::FRAME) - 1);
-    renderer.Render(room.scene);  // a first frame uploads what is new and sizes the buffers
+    room.Tick(static_cast<int>(seconds / bench::FRAME) - WARM_UP_FRAMES);
+    // The first frames upload what is new, size the buffers and have the GL build its shader variants.
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        room.Tick(1);
+        renderer.Render(room.scene);
+    }
     glFinish();
     std::vector<double> calls, bytes, allocations, submit, finished, simulation;
     for (int i = 0; i < frames; ++i) {

@@ -123,6 +123,7 @@ struct ViewItem {
     std::size_t chunk;
     std::size_t group = 0;  // things between two single ones (which order everything around them)
     std::size_t rank = 0;   // of its class within the group, farthest class first
+    std::size_t order = 0;  // place in the collected frame, then in the farthest-first order
     BlendedItem item;
 };
 
@@ -513,7 +514,8 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
         const std::size_t chunk = item.kind == BlendedItem::Kind::skin
                                       ? r.palette.ChunkOf(frame.blendedSkins[item.index].palette.x)
                                       : 0;
-        r.viewItems.push_back({c, SortDistance(setup.eye, item.centre), chunk, 0, 0, item});
+        r.viewItems.push_back(
+            {c, SortDistance(setup.eye, item.centre), chunk, 0, 0, r.viewItems.size(), item});
     };
     for (BlendedItem item : frame.blended) {
         if (item.background && setup.fadeBackground && item.kind != BlendedItem::Kind::strip) {
@@ -548,11 +550,15 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
 
     // Farthest first. A thing alone in its class is drawn in its place; the classes of many things
     // between two such are drawn one after the other, the one with the farthest thing first.
-    std::stable_sort(r.viewItems.begin(), r.viewItems.end(),
-                     [](const ViewItem& a, const ViewItem& b) { return a.distance > b.distance; });
+    // (Sorts with a full order: a stable sort would take a buffer every frame.)
+    std::sort(r.viewItems.begin(), r.viewItems.end(), [](const ViewItem& a, const ViewItem& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+    });
     std::size_t group = 0;
     std::size_t ranks = 0;
+    std::size_t order = 0;
     for (ViewItem& item : r.viewItems) {
+        item.order = order++;
         BlendedClass& owner = r.classes[item.blendedClass];
         if (owner.alone || owner.members == 1) {
             item.group = ++group;
@@ -567,7 +573,7 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
         item.group = group;
         item.rank = owner.rank;
     }
-    std::stable_sort(r.viewItems.begin(), r.viewItems.end(), [](const ViewItem& a, const ViewItem& b) {
+    std::sort(r.viewItems.begin(), r.viewItems.end(), [](const ViewItem& a, const ViewItem& b) {
         if (a.group != b.group) {
             return a.group < b.group;
         }
@@ -580,7 +586,10 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
         if (a.item.mesh != b.item.mesh) {
             return std::less<const void*>()(a.item.mesh, b.item.mesh);
         }
-        return a.chunk < b.chunk;  // skinned copies are drawn a palette chunk at a time
+        if (a.chunk != b.chunk) {
+            return a.chunk < b.chunk;  // skinned copies are drawn a palette chunk at a time
+        }
+        return a.order < b.order;
     });
 
     // One draw per run of one class, kind and mesh, its copies and ribbons gathered in drawing order.
