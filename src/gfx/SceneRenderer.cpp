@@ -280,9 +280,13 @@ std::optional<platform::Vec2> SceneRenderer::WorldToPixel(const Vec3& world) con
 }
 
 void SceneRenderer::DrawOverlay(const std::function<void()>& build, float seconds) {
-    target.MakeCurrent();
-    target.BindForDrawing();
-    resources->ui.DrawOverlay(target.GetWidth(), target.GetHeight(), seconds, build);
+    DrawOverlay(build, seconds, target);
+}
+
+void SceneRenderer::DrawOverlay(const std::function<void()>& build, float seconds, RenderTarget& other) {
+    other.MakeCurrent();
+    other.BindForDrawing();
+    resources->ui.DrawOverlay(other.GetWidth(), other.GetHeight(), seconds, build);
 }
 
 void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view) {

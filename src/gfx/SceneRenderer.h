@@ -70,6 +70,8 @@ public:
     /// Runs one ImGui frame in which `build` makes ImGui calls and draws it over the picture;
     /// `seconds` is the time since the last overlay frame.
     void DrawOverlay(const std::function<void()>& build, float seconds = 1.0F / 60.0F);
+    /// The same over the picture in `other`, which shares this renderer's GL context.
+    void DrawOverlay(const std::function<void()>& build, float seconds, RenderTarget& other);
 
     /// The view of the last Render.
     [[nodiscard]] const RenderView& GetLastView() const { return lastView; }
