@@ -10,6 +10,7 @@ void CollectedFrame::Clear() {
     for (SkinBatch& batch : skinBatches) {
         batch.instances.clear();
     }
+    opaquePools.clear();
     palette.clear();
     blendedInstances.clear();
     blendedSkins.clear();

@@ -15,6 +15,7 @@
 namespace gfx {
 
 class GpuMesh;
+class InstancePool;
 class SkinnedGpuMesh;
 
 /// One copy of a mesh, as the instanced mesh program reads it.
@@ -47,14 +48,20 @@ struct SkinBatch {
 
 /// A blended thing, sorted by distance in each view.
 struct BlendedItem {
-    enum class Kind { mesh, skin, strip };
+    enum class Kind { mesh, skin, strip, pool };
     Kind kind = Kind::mesh;
-    const void* mesh = nullptr;  ///< GpuMesh or SkinnedGpuMesh; none for strips
+    const void* mesh = nullptr;  ///< GpuMesh, SkinnedGpuMesh or InstancePool; none for strips
     bool lit = false;
     bool background = false;  ///< on a background layer: faded in some views
     std::size_t index = 0;    ///< into the frame's blended instances, skin instances or strips
     platform::Vec3 centre;
     platform::Rgba color;
+};
+
+/// The kept copies of instanced renderers of one mesh and colour, drawn with one call.
+struct PoolDraw {
+    const InstancePool* pool = nullptr;
+    bool lit = true;
 };
 
 /// A line or trail: a range of the frame's strip points, widened to a camera-facing ribbon per view.
@@ -83,6 +90,7 @@ struct CollectedFrame {
     std::uint32_t layerMask = 0xFFFFFFFFU;
     std::vector<MeshBatch> opaqueBatches;
     std::vector<SkinBatch> skinBatches;
+    std::vector<PoolDraw> opaquePools;
     std::vector<glm::vec4> palette;  ///< bone matrices of every skinned copy, three rows each (BonePalette)
     std::vector<MeshInstance> blendedInstances;
     std::vector<SkinInstance> blendedSkins;

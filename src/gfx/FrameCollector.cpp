@@ -96,7 +96,9 @@ void FrameCollector::Collect(const platform::Scene& scene, std::uint32_t layerMa
     pointers.clear();
     pendingWidgets.clear();
     lastPaletteFirst = -1.0F;
+    ++frameNumber;
     scene.VisitNodes([this](platform::Node& node) { Visit(node); }, false);
+    EndPools();
     PaintWidgets();
     frame = nullptr;
 }
@@ -136,14 +138,8 @@ void FrameCollector::Visit(const platform::Node& node) {
             }
         } else if (const auto* copies = dynamic_cast<const platform::InstancedMeshRenderer*>(c)) {
             const auto* filter = node.GetComponent<platform::MeshFilter>();
-            const GpuMesh* mesh = filter != nullptr ? meshes.Get(*filter) : nullptr;
-            const Vec3 scale = copies->GetInstanceWorldScale();
-            for (std::size_t i = 0; mesh != nullptr && i < copies->GetInstanceCount(); ++i) {
-                const Vec3 at = copies->GetInstanceWorldPosition(i);
-                AddMesh(*mesh,
-                        glm::scale(glm::translate(glm::mat4(1.0F), glm::vec3(at.x, at.y, at.z)),
-                                   glm::vec3(scale.x, scale.y, scale.z)),
-                        drawn);
+            if (const GpuMesh* mesh = filter != nullptr ? meshes.Get(*filter) : nullptr; mesh != nullptr) {
+                AddCopies(component, *copies, *mesh, drawn);
             }
         } else if (const auto* skinned = dynamic_cast<const platform::SkinnedMeshRenderer*>(c)) {
             AddSkinned(*skinned, drawn);
@@ -262,6 +258,41 @@ void FrameCollector::AddSkinned(const platform::SkinnedMeshRenderer& renderer, c
         frame->skinBatches.push_back({shape, material.lit, {}});
     }
     frame->skinBatches[it->second].instances.push_back(instance);
+}
+
+void FrameCollector::AddCopies(const std::shared_ptr<platform::Component>& owner,
+                               const platform::InstancedMeshRenderer& renderer, const GpuMesh& mesh,
+                               const Material& material) {
+    if (mesh.IsEmpty()) {
+        return;
+    }
+    const Rgba color = DrawnColor(material);
+    const bool transparent = IsTransparent(material);
+    auto pool = std::find_if(pools.begin(), pools.end(), [&](const Pool& p) {
+        return p.mesh == &mesh && p.lit == material.lit && p.transparent == transparent &&
+               p.color.r == color.r && p.color.g == color.g && p.color.b == color.b && p.color.a == color.a;
+    });
+    if (pool == pools.end()) {
+        pools.push_back(
+            {&mesh, color, material.lit, transparent, std::make_unique<InstancePool>(mesh, ToGlm(color))});
+        pool = std::prev(pools.end());
+    }
+    pool->copies->Update(owner, renderer, frameNumber);
+}
+
+void FrameCollector::EndPools() {
+    for (Pool& pool : pools) {
+        pool.copies->EndFrame(frameNumber);
+        if (pool.copies->IsEmpty()) {
+            continue;
+        }
+        if (pool.transparent) {
+            frame->blended.push_back({BlendedItem::Kind::pool, pool.copies.get(), pool.lit, false, 0,
+                                      pool.copies->GetCentre(), pool.color});
+        } else {
+            frame->opaquePools.push_back({pool.copies.get(), pool.lit});
+        }
+    }
 }
 
 void FrameCollector::AddStrip(std::size_t first, float width, const Material& material) {

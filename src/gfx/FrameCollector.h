@@ -8,12 +8,15 @@
 #include <glm/mat4x4.hpp>
 
 #include "gfx/CollectedFrame.h"
+#include "gfx/InstancePool.h"
 #include "gfx/SkinnedGpuMesh.h"
 
 namespace platform {
 struct Material;
 class Node;
 class Scene;
+class Component;
+class InstancedMeshRenderer;
 class SkinnedMeshRenderer;
 class Widget;
 class WidgetPointer;
@@ -59,6 +62,13 @@ private:
         const void* weights = nullptr;
         std::unique_ptr<SkinnedGpuMesh> gpu;
     };
+    struct Pool {
+        const GpuMesh* mesh;
+        platform::Rgba color;
+        bool lit;
+        bool transparent;
+        std::unique_ptr<InstancePool> copies;
+    };
     struct PendingWidget {
         const platform::Widget* widget;
         const platform::Node* node;
@@ -71,6 +81,8 @@ private:
     std::unordered_map<BatchKey, std::size_t, BatchKeyHash> opaqueIndex;
     std::unordered_map<BatchKey, std::size_t, BatchKeyHash> skinIndex;
     std::unordered_map<const platform::Mesh*, SkinnedShape> skinnedShapes;
+    std::vector<Pool> pools;
+    std::uint64_t frameNumber = 0;
     std::vector<const platform::WidgetPointer*> pointers;
     std::vector<const platform::Widget*> hovered;
     std::vector<PendingWidget> pendingWidgets;
@@ -88,6 +100,10 @@ private:
     void Visit(const platform::Node& node);
     void AddMesh(const GpuMesh& mesh, const glm::mat4& model, const platform::Material& material);
     void AddSkinned(const platform::SkinnedMeshRenderer& renderer, const platform::Material& material);
+    void AddCopies(const std::shared_ptr<platform::Component>& owner,
+                   const platform::InstancedMeshRenderer& renderer, const GpuMesh& mesh,
+                   const platform::Material& material);
+    void EndPools();
     void AddStrip(std::size_t first, float width, const platform::Material& material);
     float PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix);
     const SkinnedGpuMesh* ShapeFor(const platform::SkinnedMeshRenderer& renderer);

@@ -14,6 +14,8 @@
 #include "gfx/CollectedFrame.h"
 #include "gfx/FrameCollector.h"
 #include "gfx/GpuMesh.h"
+#include "gfx/InstanceAttributes.h"
+#include "gfx/InstancePool.h"
 #include "gfx/MeshCache.h"
 #include "gfx/RenderTarget.h"
 #include "gfx/SceneShaders.h"
@@ -44,35 +46,6 @@ constexpr GLuint PALETTE_BINDING = 0;
 float SortDistance(const Vec3& eye, const Vec3& centre) {
     const float d = Vec3::Distance(eye, centre);
     return std::isfinite(d) ? d : 0.0F;
-}
-
-/// Points the instance attributes of the bound vertex array at the bound buffer's copies from `first`.
-void PointMeshInstances(std::size_t first) {
-    constexpr auto STRIDE = static_cast<GLsizei>(sizeof(MeshInstance));
-    const std::size_t base = first * sizeof(MeshInstance);
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(4 + column);
-        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, STRIDE,
-                              reinterpret_cast<const void*>(base + column * sizeof(glm::vec4)));
-        glVertexAttribDivisor(4 + column, 1);
-    }
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, STRIDE,
-                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, color)));
-    glVertexAttribDivisor(8, 1);
-}
-
-void PointSkinInstances(std::size_t first) {
-    constexpr auto STRIDE = static_cast<GLsizei>(sizeof(SkinInstance));
-    const std::size_t base = first * sizeof(SkinInstance);
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, STRIDE,
-                          reinterpret_cast<const void*>(base + offsetof(SkinInstance, color)));
-    glVertexAttribDivisor(4, 1);
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, STRIDE,
-                          reinterpret_cast<const void*>(base + offsetof(SkinInstance, palette)));
-    glVertexAttribDivisor(5, 1);
 }
 
 /// The uniforms of a program that draws lit meshes.
@@ -400,6 +373,9 @@ void SceneRenderer::LayDepth(const ViewSetup& setup, bool ofBackground) {
         }
     }
     if (!ofBackground) {
+        for (const PoolDraw& pool : r.frame.opaquePools) {
+            pool.pool->Draw();
+        }
         r.UseLit(r.skinProgram, *this, setup.viewProjection);
         std::size_t first = 0;
         r.blendedSkins.Bind();
@@ -424,6 +400,10 @@ void SceneRenderer::DrawOpaque(const ViewSetup& setup) {
         }
         glUniform1i(r.meshProgram.lit, batch.lit ? 1 : 0);
         r.DrawMeshRun(*batch.mesh, r.opaqueFirst[b], batch.instances.size());
+    }
+    for (const PoolDraw& pool : frame.opaquePools) {
+        glUniform1i(r.meshProgram.lit, pool.lit ? 1 : 0);
+        pool.pool->Draw();
     }
 
     // Skinned copies share one buffer with the blended ones of this view, which follow them.
@@ -610,6 +590,8 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
                     return ribbons->size();
                 case BlendedItem::Kind::skin:
                     return r.skinStaging.size() - skinBase;
+                case BlendedItem::Kind::pool:
+                    return std::size_t{0};
                 case BlendedItem::Kind::mesh:
                     break;
             }
@@ -631,6 +613,8 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
                     r.colorStaging,
                     std::span<const Vec3>(frame.stripPoints).subspan(strip.first, strip.count), strip.width,
                     setup.eye, setup.minWidthPerMetre, strip.color);
+            } else if (item.kind == BlendedItem::Kind::pool) {
+                continue;  // its copies are kept on the GPU
             } else if (item.kind == BlendedItem::Kind::skin) {
                 SkinInstance copy = frame.blendedSkins[item.index];
                 copy.color = color;
@@ -665,7 +649,9 @@ void SceneRenderer::DrawBlended(const ViewSetup& setup) {
         glUniform1i(program.lit, draw.lit ? 1 : 0);
         (skin ? r.blendedSkins : r.blendedInstances).Bind();
         const auto drawRun = [&] {
-            if (skin) {
+            if (draw.kind == BlendedItem::Kind::pool) {
+                static_cast<const InstancePool*>(draw.mesh)->Draw();
+            } else if (skin) {
                 r.DrawSkinRun(*static_cast<const SkinnedGpuMesh*>(draw.mesh), skinBase + draw.first,
                               draw.count);
             } else {
