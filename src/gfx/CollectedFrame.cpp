@@ -11,6 +11,7 @@ void CollectedFrame::Clear() {
         batch.instances.clear();
     }
     opaquePools.clear();
+    opaqueTrails.clear();
     palette.clear();
     blendedInstances.clear();
     blendedSkins.clear();

@@ -16,6 +16,7 @@ namespace gfx {
 
 class GpuMesh;
 class InstancePool;
+class TrailPool;
 class SkinnedGpuMesh;
 
 /// One copy of a mesh, as the instanced mesh program reads it.
@@ -48,9 +49,9 @@ struct SkinBatch {
 
 /// A blended thing, sorted by distance in each view.
 struct BlendedItem {
-    enum class Kind { mesh, skin, strip, pool };
+    enum class Kind { mesh, skin, strip, pool, trails };
     Kind kind = Kind::mesh;
-    const void* mesh = nullptr;  ///< GpuMesh, SkinnedGpuMesh or InstancePool; none for strips
+    const void* mesh = nullptr;  ///< GpuMesh, SkinnedGpuMesh, InstancePool or TrailPool; none for strips
     bool lit = false;
     bool background = false;  ///< on a background layer: faded in some views
     std::size_t index = 0;    ///< into the frame's blended instances, skin instances or strips
@@ -62,6 +63,12 @@ struct BlendedItem {
 struct PoolDraw {
     const InstancePool* pool = nullptr;
     bool lit = true;
+};
+
+/// The kept ribbons of trails of one colour, drawn with one call.
+struct TrailDraw {
+    const TrailPool* pool = nullptr;
+    glm::vec4 color{1.0F};
 };
 
 /// A line or trail: a range of the frame's strip points, widened to a camera-facing ribbon per view.
@@ -91,6 +98,7 @@ struct CollectedFrame {
     std::vector<MeshBatch> opaqueBatches;
     std::vector<SkinBatch> skinBatches;
     std::vector<PoolDraw> opaquePools;
+    std::vector<TrailDraw> opaqueTrails;
     std::vector<glm::vec4> palette;  ///< bone matrices of every skinned copy, three rows each (BonePalette)
     std::vector<MeshInstance> blendedInstances;
     std::vector<SkinInstance> blendedSkins;

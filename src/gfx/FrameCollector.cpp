@@ -149,9 +149,7 @@ void FrameCollector::Visit(const platform::Node& node) {
                                       line->GetPositions().end());
             AddStrip(first, line->width, drawn);
         } else if (const auto* trail = dynamic_cast<const platform::TrailRenderer*>(c)) {
-            const std::size_t first = frame->stripPoints.size();
-            trail->AppendPositions(frame->stripPoints);
-            AddStrip(first, trail->width, drawn);
+            AddTrail(component, *trail, drawn);
         } else if (const auto* effect = dynamic_cast<const platform::ParticleEffect*>(c)) {
             const Vec3 scale = node.GetLossyScale();
             const float sizeScale = (std::abs(scale.x) + std::abs(scale.y) + std::abs(scale.z)) / 3.0F;
@@ -280,7 +278,34 @@ void FrameCollector::AddCopies(const std::shared_ptr<platform::Component>& owner
     pool->copies->Update(owner, renderer, frameNumber);
 }
 
+void FrameCollector::AddTrail(const std::shared_ptr<platform::Component>& owner,
+                              const platform::TrailRenderer& trail, const Material& material) {
+    const Rgba color = DrawnColor(material);
+    const bool transparent = IsTransparent(material);
+    auto pool = std::find_if(trailPools.begin(), trailPools.end(), [&](const Trails& p) {
+        return p.transparent == transparent && p.color.r == color.r && p.color.g == color.g &&
+               p.color.b == color.b && p.color.a == color.a;
+    });
+    if (pool == trailPools.end()) {
+        trailPools.push_back({color, transparent, std::make_unique<TrailPool>()});
+        pool = std::prev(trailPools.end());
+    }
+    pool->ribbons->Update(owner, trail, frameNumber);
+}
+
 void FrameCollector::EndPools() {
+    for (Trails& pool : trailPools) {
+        pool.ribbons->EndFrame(frameNumber);
+        if (pool.ribbons->IsEmpty()) {
+            continue;
+        }
+        if (pool.transparent) {
+            frame->blended.push_back({BlendedItem::Kind::trails, pool.ribbons.get(), false, false, 0,
+                                      pool.ribbons->GetCentre(), pool.color});
+        } else {
+            frame->opaqueTrails.push_back({pool.ribbons.get(), ToGlm(pool.color)});
+        }
+    }
     for (Pool& pool : pools) {
         pool.copies->EndFrame(frameNumber);
         if (pool.copies->IsEmpty()) {

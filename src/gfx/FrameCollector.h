@@ -10,6 +10,7 @@
 #include "gfx/CollectedFrame.h"
 #include "gfx/InstancePool.h"
 #include "gfx/SkinnedGpuMesh.h"
+#include "gfx/TrailPool.h"
 
 namespace platform {
 struct Material;
@@ -18,6 +19,7 @@ class Scene;
 class Component;
 class InstancedMeshRenderer;
 class SkinnedMeshRenderer;
+class TrailRenderer;
 class Widget;
 class WidgetPointer;
 }  // namespace platform
@@ -69,6 +71,11 @@ private:
         bool transparent;
         std::unique_ptr<InstancePool> copies;
     };
+    struct Trails {
+        platform::Rgba color;
+        bool transparent;
+        std::unique_ptr<TrailPool> ribbons;
+    };
     struct PendingWidget {
         const platform::Widget* widget;
         const platform::Node* node;
@@ -82,6 +89,7 @@ private:
     std::unordered_map<BatchKey, std::size_t, BatchKeyHash> skinIndex;
     std::unordered_map<const platform::Mesh*, SkinnedShape> skinnedShapes;
     std::vector<Pool> pools;
+    std::vector<Trails> trailPools;
     std::uint64_t frameNumber = 0;
     std::vector<const platform::WidgetPointer*> pointers;
     std::vector<const platform::Widget*> hovered;
@@ -103,6 +111,8 @@ private:
     void AddCopies(const std::shared_ptr<platform::Component>& owner,
                    const platform::InstancedMeshRenderer& renderer, const GpuMesh& mesh,
                    const platform::Material& material);
+    void AddTrail(const std::shared_ptr<platform::Component>& owner, const platform::TrailRenderer& trail,
+                  const platform::Material& material);
     void EndPools();
     void AddStrip(std::size_t first, float width, const platform::Material& material);
     float PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix);

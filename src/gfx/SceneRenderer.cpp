@@ -23,6 +23,7 @@
 #include "gfx/SkinnedGpuMesh.h"
 #include "gfx/StreamBuffer.h"
 #include "gfx/StripBuilder.h"
+#include "gfx/TrailPool.h"
 #include "gfx/UiPainter.h"
 #include "gfx/ViewMath.h"
 #include "gfx/WidgetPainter.h"
@@ -74,6 +75,7 @@ struct BlendedDraw {
     const void* mesh;
     bool lit;
     bool fullyOpaque;  // its colour's alpha is 1
+    glm::vec4 color;
     std::size_t first;
     std::size_t count;
 };
@@ -117,6 +119,11 @@ struct SceneRenderer::Resources {
     LitProgram meshProgram;
     LitProgram skinProgram;
     ShaderProgram colorProgram;
+    ShaderProgram trailProgram;
+    GLint trailViewProjection;
+    GLint trailEye;
+    GLint trailHalfMinPerMetre;
+    GLint trailColor;
     GLint colorViewProjection;
     GLint colorDisc;
     GLint skinRowBase;
@@ -153,6 +160,11 @@ struct SceneRenderer::Resources {
                           NORMAL_MATRIX_FUNCTION + SKINNED_MESH_VERTEX_SHADER,
                       gles),
           colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles),
+          trailProgram("trail", TRAIL_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles),
+          trailViewProjection(trailProgram.Uniform("uViewProjection")),
+          trailEye(trailProgram.Uniform("uEye")),
+          trailHalfMinPerMetre(trailProgram.Uniform("uHalfMinPerMetre")),
+          trailColor(trailProgram.Uniform("uColor")),
           colorViewProjection(colorProgram.Uniform("uViewProjection")),
           colorDisc(colorProgram.Uniform("uDisc")),
           skinRowBase(skinProgram.program.Uniform("uRowBase")),
@@ -214,6 +226,14 @@ struct SceneRenderer::Resources {
             mesh.DrawInstanced(static_cast<int>(last - first));
             first = last;
         }
+    }
+
+    void UseTrails(const glm::mat4& viewProjection, const Vec3& eye, float minWidthPerMetre) const {
+        trailProgram.Use();
+        glUniformMatrix4fv(trailViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3f(trailEye, eye.x, eye.y, eye.z);
+        glUniform1f(trailHalfMinPerMetre, std::max(minWidthPerMetre, 0.0F) * 0.5F);
+        glUniform1i(trailProgram.Uniform("uDisc"), 0);
     }
 
     void DrawColorVertices(std::size_t first, std::size_t count) const {
@@ -422,6 +442,13 @@ void SceneRenderer::DrawOpaque(const ViewSetup& setup) {
     glUniformMatrix4fv(r.colorViewProjection, 1, GL_FALSE, glm::value_ptr(setup.viewProjection));
     glUniform1i(r.colorDisc, 0);
     r.DrawColorVertices(0, r.opaqueStripVertices);
+    if (!frame.opaqueTrails.empty()) {
+        r.UseTrails(setup.viewProjection, setup.eye, setup.minWidthPerMetre);
+        for (const TrailDraw& trails : frame.opaqueTrails) {
+            glUniform4fv(r.trailColor, 1, glm::value_ptr(trails.color));
+            trails.pool->Draw();
+        }
+    }
 }
 
 void SceneRenderer::DrawWidgets(const ViewSetup& setup) {
@@ -582,7 +609,9 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
     for (std::size_t i = 0; i < r.viewItems.size();) {
         const ViewItem& head = r.viewItems[i];
         const bool fullyOpaque = r.classes[head.blendedClass].color.a >= 1.0F;
-        BlendedDraw draw{head.item.kind, head.item.mesh, head.item.lit, fullyOpaque, 0, 0};
+        const Rgba& c = r.classes[head.blendedClass].color;
+        BlendedDraw draw{
+            head.item.kind, head.item.mesh, head.item.lit, fullyOpaque, {c.r, c.g, c.b, c.a}, 0, 0};
         std::vector<ColorVertex>* ribbons = &r.colorStaging;
         const auto staged = [&] {
             switch (head.item.kind) {
@@ -591,6 +620,7 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
                 case BlendedItem::Kind::skin:
                     return r.skinStaging.size() - skinBase;
                 case BlendedItem::Kind::pool:
+                case BlendedItem::Kind::trails:
                     return std::size_t{0};
                 case BlendedItem::Kind::mesh:
                     break;
@@ -613,8 +643,8 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
                     r.colorStaging,
                     std::span<const Vec3>(frame.stripPoints).subspan(strip.first, strip.count), strip.width,
                     setup.eye, setup.minWidthPerMetre, strip.color);
-            } else if (item.kind == BlendedItem::Kind::pool) {
-                continue;  // its copies are kept on the GPU
+            } else if (item.kind == BlendedItem::Kind::pool || item.kind == BlendedItem::Kind::trails) {
+                continue;  // kept on the GPU
             } else if (item.kind == BlendedItem::Kind::skin) {
                 SkinInstance copy = frame.blendedSkins[item.index];
                 copy.color = color;
@@ -636,6 +666,12 @@ void SceneRenderer::DrawBlended(const ViewSetup& setup) {
     const std::size_t skinBase = r.blendedSkinFirst;
     glDepthMask(GL_FALSE);
     for (const BlendedDraw& draw : r.blendedDraws) {
+        if (draw.kind == BlendedItem::Kind::trails) {
+            r.UseTrails(setup.viewProjection, setup.eye, setup.minWidthPerMetre);
+            glUniform4fv(r.trailColor, 1, glm::value_ptr(draw.color));
+            static_cast<const TrailPool*>(draw.mesh)->Draw();
+            continue;
+        }
         if (draw.kind == BlendedItem::Kind::strip) {
             r.colorProgram.Use();
             glUniformMatrix4fv(r.colorViewProjection, 1, GL_FALSE, glm::value_ptr(setup.viewProjection));

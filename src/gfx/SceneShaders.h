@@ -110,6 +110,38 @@ void main() {
 }
 )";
 
+/// Trail ribbons kept on the GPU: each vertex lies on the path and is moved across it, at right
+/// angles to the eye, by half the width (never less than uHalfMinPerMetre times its distance from the
+/// eye, so that thin trails stay visible far away). An edge of 0 marks a vertex of nothing.
+constexpr const char* TRAIL_VERTEX_SHADER = R"(
+layout(location = 0) in vec3 aPoint;
+layout(location = 1) in vec3 aTangent;
+layout(location = 2) in vec2 aEdge;  // x: -1 left, +1 right, 0 nothing; y: half the width
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform float uHalfMinPerMetre;
+uniform vec4 uColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec3 toEye = uEye - aPoint;
+    vec3 side = cross(aTangent, toEye);
+    float len = length(side);
+    if (len > 1e-12) {
+        side /= len;
+    } else {
+        // Seen straight along the path: any direction across it.
+        vec3 axis = abs(aTangent.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+        side = normalize(cross(aTangent, axis));
+    }
+    float halfWidth = max(aEdge.y, uHalfMinPerMetre * length(toEye));
+    vec3 offset = aEdge.x == 0.0 ? vec3(0.0) : side * (halfWidth * aEdge.x);
+    vUv = vec2(0.0);
+    vColor = uColor;
+    gl_Position = uViewProjection * vec4(aPoint + offset, 1.0);
+}
+)";
+
 constexpr const char* COLOR_VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;

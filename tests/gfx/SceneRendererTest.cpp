@@ -355,6 +355,48 @@ TEST_F(SceneRendererTest, CopiesKeptFromFrameToFrameLookAsIfDrawnAfresh) {
     expectAsFresh("one renderer hidden");
 }
 
+TEST_F(SceneRendererTest, TrailsKeptFromFrameToFrameLookAsIfDrawnAfresh) {
+    Node& walker = scene.CreateNode("Walker");
+    auto& trail = walker.AddComponent<platform::TrailRenderer>();
+    trail.SetSharedMaterial(MakeMaterial({1.0F, 1.0F, 0.2F, 0.7F}, Material::Kind::transparent));
+    trail.width = 0.05F;
+    trail.time = 0.6F;
+    trail.minVertexDistance = 0.02F;
+    float angle = 0.0F;
+    const auto walk = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            angle += 0.15F;
+            walker.SetPosition(
+                {0.6F * std::cos(angle), 1.6F + 0.4F * std::sin(angle), 3.0F + 0.3F * std::sin(angle)});
+            scene.Tick(0.05F);
+            Draw();  // the kept ribbons follow every frame
+        }
+    };
+    const auto expectAsFresh = [&](const char* step) {
+        const RgbaImage kept = Draw();
+        SceneRenderer fresh(*target);
+        fresh.clearColor = renderer->clearColor;
+        fresh.Render(scene);
+        EXPECT_EQ(DifferingPixels(kept, target->ReadPixels(), 2), 0) << step;
+        EXPECT_GT(
+            DifferingPixels(kept, RgbaImage{WIDTH, HEIGHT, std::vector<std::uint8_t>(kept.pixels.size())}, 0),
+            0);
+    };
+    walk(5);
+    expectAsFresh("growing");
+    walk(30);  // points expire at the far end
+    expectAsFresh("growing and expiring");
+    trail.Clear();
+    walk(3);
+    expectAsFresh("cleared");
+    trail.width = 0.12F;
+    walk(1);
+    expectAsFresh("wider");
+    trail.emitting = false;
+    walk(20);  // every point expires
+    expectAsFresh("gone");
+}
+
 TEST_F(SceneRendererTest, ChangedOwnMeshIsUploadedAgain) {
     Node& box = AddMesh("Box", platform::MakeBoxMesh({0.5F, 0.5F, 0.5F}), {0.0F, 1.6F, 3.0F},
                         MakeMaterial({0.2F, 0.8F, 0.8F}));

@@ -49,13 +49,19 @@ std::size_t TrailRenderer::GetPositionCount() const {
     return points.size() - FirstLiveIndex();
 }
 
+std::span<const TrailRenderer::Point> TrailRenderer::GetLivePoints() const {
+    return std::span<const Point>(points).subspan(FirstLiveIndex());
+}
+
 std::vector<TrailRenderer::Point> TrailRenderer::GetPoints() const {
     return {points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()), points.end()};
 }
 
 void TrailRenderer::Update() {
     // 1. Drop the points that have outlived `time`.
-    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()));
+    const std::size_t expired = FirstLiveIndex();
+    dropped += expired;
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(expired));
     // 2. Extend the trail to the node once it has moved far enough from the last point.
     if (!emitting) {
         return;
