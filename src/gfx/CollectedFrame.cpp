@@ -9,6 +9,7 @@ void CollectedFrame::Clear() {
     }
     for (SkinBatch& batch : skinBatches) {
         batch.instances.clear();
+        batch.bounds.clear();
     }
     opaquePools.clear();
     opaqueTrails.clear();

@@ -45,6 +45,7 @@ struct SkinBatch {
     const SkinnedGpuMesh* mesh = nullptr;
     bool lit = true;
     std::vector<SkinInstance> instances;
+    std::vector<glm::vec4> bounds;  ///< per copy: a world sphere (centre, radius) around any pose
 };
 
 /// A blended thing, sorted by distance in each view.
@@ -57,6 +58,7 @@ struct BlendedItem {
     std::size_t index = 0;    ///< into the frame's blended instances, skin instances or strips
     platform::Vec3 centre;
     platform::Rgba color;
+    float radius = -1.0F;  ///< of a sphere around `centre` outside which nothing is drawn; below 0: none
 };
 
 /// The kept copies of instanced renderers of one mesh and colour, drawn with one call.

@@ -33,6 +33,8 @@ using platform::Rgba;
 using platform::Vec3;
 
 const Material DEFAULT_MATERIAL{};
+/// How far a posed figure may reach beyond its rest shape's sphere, as a share of its radius.
+constexpr float POSE_REACH = 1.5F;
 
 bool IsTransparent(const Material& material) {
     return material.kind == Material::Kind::transparent;
@@ -243,19 +245,26 @@ void FrameCollector::AddSkinned(const platform::SkinnedMeshRenderer& renderer, c
     const SkinInstance instance{
         ToGlm(DrawnColor(material)),
         {PaletteFor(renderer, nodeMatrix), static_cast<float>(boneCount), 0.0F, 0.0F}};
+    // A pose reaches a little beyond the rest shape: the sphere a view leaves out is wider.
+    const Vec3 centre = TransformPoint(nodeMatrix, shape->GetCentre());
+    const float scale =
+        std::max({glm::length(glm::vec3(nodeMatrix[0])), glm::length(glm::vec3(nodeMatrix[1])),
+                  glm::length(glm::vec3(nodeMatrix[2]))});
+    const float radius = POSE_REACH * scale * shape->GetRadius();
     if (IsTransparent(material)) {
         frame->blended.push_back({BlendedItem::Kind::skin, shape, material.lit, background,
-                                  frame->blendedSkins.size(), TransformPoint(nodeMatrix, shape->GetCentre()),
-                                  DrawnColor(material)});
+                                  frame->blendedSkins.size(), centre, DrawnColor(material), radius});
         frame->blendedSkins.push_back(instance);
         return;
     }
     const BatchKey key{shape, material.lit, false};
     auto [it, added] = skinIndex.try_emplace(key, frame->skinBatches.size());
     if (added) {
-        frame->skinBatches.push_back({shape, material.lit, {}});
+        frame->skinBatches.push_back({shape, material.lit, {}, {}});
     }
-    frame->skinBatches[it->second].instances.push_back(instance);
+    SkinBatch& batch = frame->skinBatches[it->second];
+    batch.instances.push_back(instance);
+    batch.bounds.emplace_back(centre.x, centre.y, centre.z, radius);
 }
 
 void FrameCollector::AddCopies(const std::shared_ptr<platform::Component>& owner,

@@ -1,6 +1,7 @@
 #include "gfx/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,16 @@ constexpr GLuint PALETTE_BINDING = 0;
 float SortDistance(const Vec3& eye, const Vec3& centre) {
     const float d = Vec3::Distance(eye, centre);
     return std::isfinite(d) ? d : 0.0F;
+}
+
+/// False when the sphere (centre, radius) lies wholly outside the view.
+bool InView(const std::array<glm::vec4, 6>& planes, const glm::vec4& sphere) {
+    for (const glm::vec4& plane : planes) {
+        if (glm::dot(glm::vec3(plane), glm::vec3(sphere)) + plane.w < -sphere.w) {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// The uniforms of a program that draws lit meshes.
@@ -104,6 +115,7 @@ struct ViewItem {
 
 struct SceneRenderer::ViewSetup {
     RenderTarget* target = nullptr;
+    std::array<glm::vec4, 6> planes{};  // of the view's frustum, facing in
     RenderView view;
     glm::mat4 viewProjection{1.0F};
     Vec3 eye;
@@ -150,8 +162,9 @@ struct SceneRenderer::Resources {
     std::vector<ColorVertex> colorStaging;
     std::size_t opaqueStripVertices = 0;
     std::size_t particleFirst = 0;
-    std::size_t blendedSkinFirst = 0;   // in skinStaging, after the opaque copies
-    std::size_t blendedDrawnFirst = 0;  // in blendedStaging, after the collected and faded copies
+    std::size_t blendedSkinFirst = 0;    // in skinStaging, after the opaque copies
+    std::vector<std::size_t> skinShown;  // per skin batch: its copies in this view
+    std::size_t blendedDrawnFirst = 0;   // in blendedStaging, after the collected and faded copies
 
     explicit Resources(bool gles)
         : meshProgram("mesh", std::string(NORMAL_MATRIX_FUNCTION) + INSTANCED_MESH_VERTEX_SHADER, gles),
@@ -331,6 +344,18 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
         lastView = view;
         lastViewProjection = setup.viewProjection;
     }
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec4 row(setup.viewProjection[0][i], setup.viewProjection[1][i],
+                            setup.viewProjection[2][i], setup.viewProjection[3][i]);
+        const glm::vec4 last(setup.viewProjection[0][3], setup.viewProjection[1][3],
+                             setup.viewProjection[2][3], setup.viewProjection[3][3]);
+        setup.planes[2 * i] = last + row;
+        setup.planes[2 * i + 1] = last - row;
+    }
+    for (glm::vec4& plane : setup.planes) {
+        const float length = glm::length(glm::vec3(plane));
+        plane = length > 0.0F ? plane / length : glm::vec4(0.0F, 0.0F, 0.0F, 1.0F);
+    }
     setup.eye = view.position;
     setup.eyeRight = view.rotation * Vec3::Right();
     setup.eyeUp = view.rotation * Vec3::Up();
@@ -364,9 +389,17 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
             strip.width, setup.eye, setup.minWidthPerMetre, strip.color);
     }
     r.opaqueStripVertices = r.colorStaging.size();
+    // Figures out of this view are left out: bending them is most of a crowd's drawing.
     r.skinStaging.clear();
+    r.skinShown.clear();
     for (const SkinBatch& batch : frame.skinBatches) {
-        r.skinStaging.insert(r.skinStaging.end(), batch.instances.begin(), batch.instances.end());
+        const std::size_t before = r.skinStaging.size();
+        for (std::size_t i = 0; i < batch.instances.size(); ++i) {
+            if (InView(setup.planes, batch.bounds[i])) {
+                r.skinStaging.push_back(batch.instances[i]);
+            }
+        }
+        r.skinShown.push_back(r.skinStaging.size() - before);
     }
     r.blendedSkinFirst = r.skinStaging.size();
     PrepareBlended(setup);
@@ -399,9 +432,9 @@ void SceneRenderer::LayDepth(const ViewSetup& setup, bool ofBackground) {
         r.UseLit(r.skinProgram, *this, setup.viewProjection);
         std::size_t first = 0;
         r.blendedSkins.Bind();
-        for (const SkinBatch& batch : r.frame.skinBatches) {
-            r.DrawSkinRun(*batch.mesh, first, batch.instances.size());
-            first += batch.instances.size();
+        for (std::size_t b = 0; b < r.frame.skinBatches.size(); ++b) {
+            r.DrawSkinRun(*r.frame.skinBatches[b].mesh, first, r.skinShown[b]);
+            first += r.skinShown[b];
         }
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -430,10 +463,10 @@ void SceneRenderer::DrawOpaque(const ViewSetup& setup) {
     r.UseLit(r.skinProgram, *this, setup.viewProjection);
     r.blendedSkins.Bind();
     std::size_t first = 0;
-    for (const SkinBatch& batch : frame.skinBatches) {
-        glUniform1i(r.skinProgram.lit, batch.lit ? 1 : 0);
-        r.DrawSkinRun(*batch.mesh, first, batch.instances.size());
-        first += batch.instances.size();
+    for (std::size_t b = 0; b < frame.skinBatches.size(); ++b) {
+        glUniform1i(r.skinProgram.lit, frame.skinBatches[b].lit ? 1 : 0);
+        r.DrawSkinRun(*frame.skinBatches[b].mesh, first, r.skinShown[b]);
+        first += r.skinShown[b];
     }
     glBindVertexArray(0);
 
@@ -529,6 +562,10 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
             {c, SortDistance(setup.eye, item.centre), chunk, 0, 0, r.viewItems.size(), item});
     };
     for (BlendedItem item : frame.blended) {
+        if (item.radius >= 0.0F &&
+            !InView(setup.planes, glm::vec4(item.centre.x, item.centre.y, item.centre.z, item.radius))) {
+            continue;
+        }
         if (item.background && setup.fadeBackground && item.kind != BlendedItem::Kind::strip) {
             item.color.a *= setup.backgroundOpacity;
         }

@@ -50,6 +50,9 @@ SkinnedGpuMesh::SkinnedGpuMesh(const platform::Mesh& mesh, const std::vector<pla
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
     centre = count > 0 ? (low + high) * 0.5F : Vec3::Zero();
+    for (const Vec3& p : mesh.vertices) {
+        radius = std::max(radius, Vec3::Distance(p, centre));
+    }
 
     std::vector<std::uint32_t> indices;
     indices.reserve(mesh.triangles.size());

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] bool IsEmpty() const { return indexCount == 0; }
     /// Centre of the rest shape's bounding box, in the mesh's own frame.
     [[nodiscard]] const platform::Vec3& GetCentre() const { return centre; }
+    /// Farthest rest vertex from the centre, in the mesh's own frame.
+    [[nodiscard]] float GetRadius() const { return radius; }
     /// Bone slots any vertex uses: 2 when the last two are empty everywhere, else 4.
     [[nodiscard]] int GetSlots() const { return slots; }
 
@@ -35,6 +37,7 @@ private:
     int indexCount = 0;
     int slots = 2;
     platform::Vec3 centre;
+    float radius = 0.0F;
 };
 
 }  // namespace gfx
