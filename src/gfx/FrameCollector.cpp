@@ -144,7 +144,7 @@ void FrameCollector::Visit(const platform::Node& node) {
                 AddCopies(component, *copies, *mesh, drawn);
             }
         } else if (const auto* skinned = dynamic_cast<const platform::SkinnedMeshRenderer*>(c)) {
-            AddSkinned(*skinned, drawn);
+            AddSkinned(component, *skinned, drawn);
         } else if (const auto* line = dynamic_cast<const platform::LineRenderer*>(c)) {
             const std::size_t first = frame->stripPoints.size();
             frame->stripPoints.insert(frame->stripPoints.end(), line->GetPositions().begin(),
@@ -234,7 +234,17 @@ float FrameCollector::PaletteFor(const platform::SkinnedMeshRenderer& renderer, 
     return first;
 }
 
-void FrameCollector::AddSkinned(const platform::SkinnedMeshRenderer& renderer, const Material& material) {
+void FrameCollector::AddSkinned(const std::shared_ptr<platform::Component>& owner,
+                                const platform::SkinnedMeshRenderer& renderer, const Material& material) {
+    const auto gone = [](const platform::NodeHandle& bone) { return bone.Get() == nullptr; };
+    if (std::any_of(renderer.GetBones().begin(), renderer.GetBones().end(), gone)) {
+        // Rare: the shader has no way to leave a bone out, the CPU does.
+        if (renderer.GetSharedMesh() != nullptr && !renderer.GetSharedMesh()->Empty()) {
+            renderer.BakeMesh(bakedMesh, false);
+            AddMesh(meshes.Stream(owner, bakedMesh), NodeWorldMatrix(renderer.GetNode()), material);
+        }
+        return;
+    }
     const SkinnedGpuMesh* shape = ShapeFor(renderer);
     const glm::mat4 nodeMatrix = NodeWorldMatrix(renderer.GetNode());
     if (shape == nullptr || !IsDrawable(nodeMatrix)) {

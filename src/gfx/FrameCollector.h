@@ -94,6 +94,7 @@ private:
     std::vector<const platform::WidgetPointer*> pointers;
     std::vector<const platform::Widget*> hovered;
     std::vector<PendingWidget> pendingWidgets;
+    platform::Mesh bakedMesh;  // a figure with a bone gone, bent on the CPU
     // The last skinned copy's bones, shared by the next one on the same skeleton.
     std::vector<const platform::Node*> lastBones;
     const std::vector<glm::mat4>* lastInverseBinds = nullptr;
@@ -107,7 +108,8 @@ private:
 
     void Visit(const platform::Node& node);
     void AddMesh(const GpuMesh& mesh, const glm::mat4& model, const platform::Material& material);
-    void AddSkinned(const platform::SkinnedMeshRenderer& renderer, const platform::Material& material);
+    void AddSkinned(const std::shared_ptr<platform::Component>& owner,
+                    const platform::SkinnedMeshRenderer& renderer, const platform::Material& material);
     void AddCopies(const std::shared_ptr<platform::Component>& owner,
                    const platform::InstancedMeshRenderer& renderer, const GpuMesh& mesh,
                    const platform::Material& material);

@@ -58,7 +58,7 @@ void main() {
 
 /// Copies of one rest shape bent by their bones (linear blend skinning). Each copy's matrices lie in
 /// the palette from its first row: the node's own (for vertices without bones), then one per bone,
-/// three rows each; a gone bone's rows are zero and it has no influence. The palette block shows one
+/// three rows each (figures with a bone gone are bent on the CPU instead). The palette block shows one
 /// chunk of rows, from uRowBase; PALETTE_ROWS is defined before this source.
 constexpr const char* SKINNED_MESH_VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPosition;
@@ -75,7 +75,7 @@ layout(std140) uniform Palette {
 };
 out vec3 vNormal;
 out vec4 vColor;
-// Branch-free per slot: an unused slot, a bone out of range and a gone bone all weigh nothing.
+// Branch-free per slot: an unused slot and a bone out of range weigh nothing.
 mat4 Matrix(int row) {
     return transpose(mat4(uRows[row], uRows[row + 1], uRows[row + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
@@ -83,8 +83,7 @@ void AddBone(int first, int boneCount, float boneIndex, float weight, inout mat4
     int bone = int(boneIndex + 0.5);
     bool used = weight > 0.0 && bone >= 0 && bone < boneCount;
     int row = first + 3 + 3 * clamp(bone, 0, max(boneCount - 1, 0));
-    bool present = uRows[row] != vec4(0.0) || uRows[row + 1] != vec4(0.0) || uRows[row + 2] != vec4(0.0);
-    float w = used && present ? weight : 0.0;
+    float w = used ? weight : 0.0;
     blend += Matrix(row) * w;
     total += w;
 }
