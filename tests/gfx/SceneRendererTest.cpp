@@ -269,6 +269,12 @@ TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
     const RgbaImage moved = Draw();
     EXPECT_TRUE(ColorNear(moved.At(WIDTH / 2, HEIGHT / 2), BACKGROUND));
     EXPECT_TRUE(ColorNear(PixelAt(moved, {0.8F, 1.6F, 2.75F}), {0.9F, 0.6F, 0.1F}));
+
+    // With its only bone gone the mesh keeps its rest shape, in its node's place.
+    scene.DestroyImmediate(bone);
+    const RgbaImage boneless = Draw();
+    EXPECT_TRUE(ColorNear(boneless.At(WIDTH / 2, HEIGHT / 2), {0.9F, 0.6F, 0.1F}));
+    EXPECT_TRUE(ColorNear(PixelAt(boneless, {0.8F, 1.6F, 2.75F}), BACKGROUND));
 }
 
 TEST_F(SceneRendererTest, FigureBentOnTheGpuLooksLikeItsShapeBakedOnTheCpu) {
