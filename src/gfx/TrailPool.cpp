@@ -17,6 +17,7 @@ constexpr std::size_t VERTICES_PER_SEGMENT = 6;
 constexpr std::size_t LEAST_STRETCH = 16;
 constexpr std::size_t LEAST_BUFFER = 1024;
 constexpr float MIN_SPACING = 1e-5F;  // points closer than this count as one, metres
+constexpr std::size_t PATH_ROOM = 128;
 
 bool SameOwner(const std::weak_ptr<const void>& kept, const std::shared_ptr<const void>& owner) {
     return !kept.owner_before(owner) && !owner.owner_before(kept);
@@ -50,6 +51,9 @@ void TrailPool::Update(const std::shared_ptr<const void>& owner, const platform:
     if (!SameOwner(ribbon.owner, owner) || ribbon.halfWidth != halfWidth) {
         Free(ribbon);
         ribbon = Ribbon{};
+        // Room for a few seconds of walking: the path does not grow a step at a time at a run's start.
+        ribbon.path.reserve(PATH_ROOM);
+        ribbon.numbers.reserve(PATH_ROOM);
         ribbon.owner = owner;
         ribbon.halfWidth = halfWidth;
         whole = true;
