@@ -16,12 +16,16 @@ namespace {
 
 using platform::Vec3;
 
-constexpr std::size_t LEAST_STRETCH = 16;
-constexpr std::size_t LEAST_BUFFER = 256;
+constexpr std::size_t PAGE = 16;  // copies per page
+constexpr std::size_t LEAST_PAGES = 64;
 const MeshInstance NOTHING{glm::mat4(0.0F), glm::vec4(0.0F)};
 
 bool SameOwner(const std::weak_ptr<const void>& kept, const std::shared_ptr<const void>& owner) {
     return !kept.owner_before(owner) && !owner.owner_before(kept);
+}
+
+constexpr GLintptr CopyOffset(std::size_t page, std::size_t slot) {
+    return static_cast<GLintptr>((page * PAGE + slot) * sizeof(MeshInstance));
 }
 
 }  // namespace
@@ -37,123 +41,128 @@ InstancePool::~InstancePool() {
 
 void InstancePool::Update(const std::shared_ptr<const void>& owner,
                           const platform::InstancedMeshRenderer& renderer, std::uint64_t frame) {
-    Stretch& stretch = stretches[owner.get()];
-    const bool fresh = !SameOwner(stretch.owner, owner) || stretch.capacity == 0;
+    Owned& copies = owned[owner.get()];
+    const bool fresh = !SameOwner(copies.owner, owner);
+    if (fresh) {
+        Release(copies, 0);
+        copies.count = 0;
+    }
     const glm::mat4 node = NodeWorldMatrix(renderer.GetNode());
     const Vec3 scale = renderer.GetInstanceWorldScale();
     const std::size_t count = renderer.GetInstanceCount();
-    if (count == 0 && stretch.capacity == 0) {
-        stretch.owner = owner;
-        stretch.frame = frame;
-        return;
-    }
-    bool rewrite = fresh || stretch.clears != renderer.GetClearCount() || stretch.node != node ||
-                   stretch.scale != scale || count < stretch.count;
-    stretch.owner = owner;
-    stretch.node = node;
-    stretch.scale = scale;
-    stretch.clears = renderer.GetClearCount();
-    stretch.frame = frame;
-    if (count > stretch.capacity) {
-        Place(stretch, count);
-        rewrite = true;
-    }
+    const bool rewrite = fresh || copies.clears != renderer.GetClearCount() || copies.node != node ||
+                         copies.scale != scale || count < copies.count;
+    copies.owner = owner;
+    copies.node = node;
+    copies.scale = scale;
+    copies.clears = renderer.GetClearCount();
+    copies.frame = frame;
     if (rewrite) {
-        Write(stretch, renderer, 0);
-    } else if (count > stretch.count) {
-        Write(stretch, renderer, stretch.count);
+        Write(copies, renderer, 0);
+    } else if (count > copies.count) {
+        Write(copies, renderer, copies.count);
     }
-    stretch.count = count;
 }
 
-void InstancePool::Write(Stretch& stretch, const platform::InstancedMeshRenderer& renderer,
-                         std::size_t from) {
-    if (from == 0) {
-        stretch.positionSum = Vec3::Zero();
-    }
-    staging.clear();
-    const glm::vec3 size(stretch.scale.x, stretch.scale.y, stretch.scale.z);
+void InstancePool::Write(Owned& copies, const platform::InstancedMeshRenderer& renderer, std::size_t from) {
     const std::vector<Vec3>& positions = renderer.GetInstancePositions();
-    for (std::size_t i = from; i < positions.size(); ++i) {
-        const glm::vec4 at = stretch.node * glm::vec4(positions[i].x, positions[i].y, positions[i].z, 1.0F);
-        staging.push_back({glm::scale(glm::translate(glm::mat4(1.0F), glm::vec3(at)), size), color});
-        stretch.positionSum += Vec3(at.x, at.y, at.z);
-    }
+    const std::size_t count = positions.size();
+    const std::size_t pagesNeeded = (count + PAGE - 1) / PAGE;
     if (from == 0) {
-        // The rest of the stretch shows nothing.
-        staging.resize(stretch.capacity, NOTHING);
+        copies.positionSum = Vec3::Zero();
+        Release(copies, pagesNeeded);
     }
+    while (copies.pages.size() < pagesNeeded) {
+        copies.pages.push_back(NewPage());
+    }
+    const glm::vec3 size(copies.scale.x, copies.scale.y, copies.scale.z);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((stretch.first + from) * sizeof(MeshInstance)),
-                    static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), staging.data());
+    // Page by page: each stretch of new copies is one upload.
+    for (std::size_t i = from; i < count;) {
+        const std::size_t page = i / PAGE;
+        const std::size_t end = std::min(count, (page + 1) * PAGE);
+        staging.clear();
+        for (std::size_t k = i; k < end; ++k) {
+            const glm::vec4 at =
+                copies.node * glm::vec4(positions[k].x, positions[k].y, positions[k].z, 1.0F);
+            staging.push_back({glm::scale(glm::translate(glm::mat4(1.0F), glm::vec3(at)), size), color});
+            copies.positionSum += Vec3(at.x, at.y, at.z);
+        }
+        if (from == 0 && end == count) {
+            staging.resize(staging.size() + ((page + 1) * PAGE - end), NOTHING);  // the rest of the page
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, CopyOffset(copies.pages[page], i % PAGE),
+                        static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance)), staging.data());
+        i = end;
+    }
+    copies.count = count;
 }
 
-void InstancePool::Place(Stretch& stretch, std::size_t count) {
-    if (stretch.capacity > 0) {
-        Zero(stretch.first, stretch.capacity);
-        holes.emplace_back(stretch.first, stretch.capacity);
-    }
-    const std::size_t needed = std::max(LEAST_STRETCH, count + count / 2);
-    const auto hole =
-        std::find_if(holes.begin(), holes.end(), [&](const auto& h) { return h.second >= needed; });
-    if (hole != holes.end()) {
-        stretch.first = hole->first;
-        stretch.capacity = hole->second;
-        holes.erase(hole);
+void InstancePool::Release(Owned& copies, std::size_t keptPages) {
+    if (copies.pages.size() <= keptPages) {
         return;
     }
-    Reserve(used + needed);
-    stretch.first = used;
-    stretch.capacity = needed;
-    used += needed;
+    staging.assign(PAGE, NOTHING);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (std::size_t p = keptPages; p < copies.pages.size(); ++p) {
+        glBufferSubData(GL_ARRAY_BUFFER, CopyOffset(copies.pages[p], 0),
+                        static_cast<GLsizeiptr>(PAGE * sizeof(MeshInstance)), staging.data());
+        freePages.push_back(copies.pages[p]);
+    }
+    copies.pages.resize(keptPages);
 }
 
-void InstancePool::Reserve(std::size_t copies) {
-    if (copies <= capacity) {
+std::size_t InstancePool::NewPage() {
+    if (!freePages.empty()) {
+        const std::size_t page = freePages.back();
+        freePages.pop_back();
+        return page;
+    }
+    Reserve(pageCount + 1);
+    // A new page is zeroed as it is filled (Write pads the last page of a renderer).
+    staging.assign(PAGE, NOTHING);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, CopyOffset(pageCount, 0),
+                    static_cast<GLsizeiptr>(PAGE * sizeof(MeshInstance)), staging.data());
+    return pageCount++;
+}
+
+void InstancePool::Reserve(std::size_t pages) {
+    if (pages <= pageCapacity) {
         return;
     }
-    const std::size_t grown = std::max({copies, 2 * capacity, LEAST_BUFFER});
+    const std::size_t grown = std::max({pages, 2 * pageCapacity, LEAST_PAGES});
     GLuint larger = 0;
     glGenBuffers(1, &larger);
     glBindBuffer(GL_COPY_WRITE_BUFFER, larger);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(grown * sizeof(MeshInstance)), nullptr,
-                 GL_DYNAMIC_DRAW);
-    if (used > 0) {
+    glBufferData(GL_COPY_WRITE_BUFFER, CopyOffset(grown, 0), nullptr, GL_DYNAMIC_DRAW);
+    if (pageCount > 0) {
         glBindBuffer(GL_COPY_READ_BUFFER, buffer);
-        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
-                            static_cast<GLsizeiptr>(used * sizeof(MeshInstance)));
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, CopyOffset(pageCount, 0));
     }
     glDeleteBuffers(1, &buffer);
     buffer = larger;
-    capacity = grown;
-}
-
-void InstancePool::Zero(std::size_t first, std::size_t count) {
-    staging.assign(count, NOTHING);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(MeshInstance)),
-                    static_cast<GLsizeiptr>(count * sizeof(MeshInstance)), staging.data());
+    pageCapacity = grown;
 }
 
 void InstancePool::EndFrame(std::uint64_t frame) {
     shown = 0;
-    for (auto it = stretches.begin(); it != stretches.end();) {
-        Stretch& stretch = it->second;
-        if (stretch.frame != frame || stretch.owner.expired()) {
-            Zero(stretch.first, stretch.capacity);
-            holes.emplace_back(stretch.first, stretch.capacity);
-            it = stretches.erase(it);
+    for (auto it = owned.begin(); it != owned.end();) {
+        Owned& copies = it->second;
+        if (copies.frame != frame || copies.owner.expired()) {
+            Release(copies, 0);
+            it = owned.erase(it);
             continue;
         }
-        shown += stretch.count;
+        shown += copies.count;
         ++it;
     }
 }
 
 Vec3 InstancePool::GetCentre() const {
     Vec3 sum;
-    for (const auto& [key, stretch] : stretches) {
-        sum += stretch.positionSum;
+    for (const auto& [key, copies] : owned) {
+        sum += copies.positionSum;
     }
     return shown > 0 ? sum / static_cast<float>(shown) : sum;
 }
@@ -165,7 +174,7 @@ void InstancePool::Draw() const {
     mesh.Bind();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     PointMeshInstances(0);
-    mesh.DrawInstanced(static_cast<int>(used));
+    mesh.DrawInstanced(static_cast<int>(pageCount * PAGE));
 }
 
 }  // namespace gfx

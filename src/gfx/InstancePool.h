@@ -19,10 +19,10 @@ namespace gfx {
 class GpuMesh;
 
 /// The copies of every instanced renderer of one mesh and colour, kept on the GPU from frame to frame
-/// in one buffer drawn with one call. Each renderer holds a stretch of the buffer; copies added since
-/// the last frame are appended to it, and it is written again only when its node moves, its copies are
-/// cleared or it outgrows its stretch. Stretches of renderers gone or not drawn are zeroed (their
-/// copies have no size and show nothing) and reused.
+/// in one buffer drawn with one call. The buffer is cut into pages of a few copies; each renderer holds
+/// pages, in any order (the pool is drawn whole). Copies added since the last frame go into its last
+/// page or a new one; its copies are written again only when its node moves or they are cleared. Pages
+/// of renderers gone or not drawn are zeroed (their copies have no size and show nothing) and reused.
 class InstancePool {
 public:
     InstancePool(const GpuMesh& mesh, const glm::vec4& color);
@@ -45,10 +45,9 @@ public:
     [[nodiscard]] platform::Vec3 GetCentre() const;
 
 private:
-    struct Stretch {
+    struct Owned {
         std::weak_ptr<const void> owner;
-        std::size_t first = 0;
-        std::size_t capacity = 0;
+        std::vector<std::size_t> pages;
         std::size_t count = 0;
         std::uint64_t clears = 0;
         glm::mat4 node{1.0F};
@@ -60,17 +59,17 @@ private:
     const GpuMesh& mesh;
     glm::vec4 color;
     unsigned int buffer = 0;
-    std::size_t capacity = 0;  // copies the buffer holds
-    std::size_t used = 0;      // copies from the start that are drawn (stretches and holes)
-    std::size_t shown = 0;     // copies of live stretches
-    std::unordered_map<const void*, Stretch> stretches;
-    std::vector<std::pair<std::size_t, std::size_t>> holes;  // free stretches: first, capacity
+    std::size_t pageCapacity = 0;  // pages the buffer holds
+    std::size_t pageCount = 0;     // pages from the start in use or free, all drawn
+    std::size_t shown = 0;         // copies of live renderers
+    std::unordered_map<const void*, Owned> owned;
+    std::vector<std::size_t> freePages;  // zeroed
     std::vector<MeshInstance> staging;
 
-    void Write(Stretch& stretch, const platform::InstancedMeshRenderer& renderer, std::size_t from);
-    void Place(Stretch& stretch, std::size_t count);
-    void Zero(std::size_t first, std::size_t count);
-    void Reserve(std::size_t copies);
+    void Write(Owned& copies, const platform::InstancedMeshRenderer& renderer, std::size_t from);
+    void Release(Owned& copies, std::size_t keptPages);
+    std::size_t NewPage();
+    void Reserve(std::size_t pages);
 };
 
 }  // namespace gfx
