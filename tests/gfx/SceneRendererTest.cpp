@@ -278,43 +278,48 @@ TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
 }
 
 TEST_F(SceneRendererTest, FigureBentOnTheGpuLooksLikeItsShapeBakedOnTheCpu) {
-    Node& root = scene.CreateNode("Person");
-    root.SetPosition({0.0F, 0.9F, 1.8F});
-    root.SetRotation(Quat::Euler(0.0F, 150.0F, 0.0F));
-    root.SetLocalScale({1.0F, 0.8F, 1.2F});  // not uniform: normals must turn with the faces
-    const platform::ProceduralHumanoid::Parts figure = platform::ProceduralHumanoid::Build(scene, root);
-    figure.animator->SetEnabled(false);
-    const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
-        bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
-    }
-    const auto lit = MakeMaterial({0.9F, 0.6F, 0.1F}, Material::Kind::opaque, true);
-    figure.body->SetSharedMaterial(lit);
-    figure.joints->SetSharedMaterial(lit);
-    const RgbaImage bent = Draw();
+    // Ahead, and at the left edge with its middle just out of view (it must not be left out).
+    for (const Vec3& at : {Vec3{0.0F, 0.9F, 1.8F}, Vec3{-1.55F, 0.9F, 1.8F}}) {
+        SCOPED_TRACE(at.x);
+        Node& root = scene.CreateNode("Person");
+        root.SetPosition(at);
+        root.SetRotation(Quat::Euler(0.0F, 150.0F, 0.0F));
+        root.SetLocalScale({1.0F, 0.8F, 1.2F});  // not uniform: normals must turn with the faces
+        const platform::ProceduralHumanoid::Parts figure = platform::ProceduralHumanoid::Build(scene, root);
+        figure.animator->SetEnabled(false);
+        const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
+        for (std::size_t i = 0; i < bones.size(); ++i) {
+            const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
+            bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+        }
+        const auto lit = MakeMaterial({0.9F, 0.6F, 0.1F}, Material::Kind::opaque, true);
+        figure.body->SetSharedMaterial(lit);
+        figure.joints->SetSharedMaterial(lit);
+        const RgbaImage bent = Draw();
 
-    // The same shapes baked and drawn as plain meshes where the skinned ones stood.
-    std::vector<Node*> copies;
-    for (platform::SkinnedMeshRenderer* skinned : {figure.body, figure.joints}) {
-        platform::Mesh baked;
-        skinned->BakeMesh(baked, false);
-        Node& copy = AddMesh("Baked", std::move(baked), Vec3::Zero(), lit);
-        copy.SetPosition(skinned->GetNode().GetPosition());
-        copy.SetRotation(skinned->GetNode().GetRotation());
-        copy.SetLocalScale(skinned->GetNode().GetLossyScale());
-        copies.push_back(&copy);
-        skinned->SetEnabled(false);
-    }
-    const RgbaImage baked = Draw();
-    for (Node* copy : copies) {
-        copy->SetActive(false);
-    }
-    const RgbaImage nothing = Draw();
+        // The same shapes baked and drawn as plain meshes where the skinned ones stood.
+        std::vector<Node*> copies;
+        for (platform::SkinnedMeshRenderer* skinned : {figure.body, figure.joints}) {
+            platform::Mesh baked;
+            skinned->BakeMesh(baked, false);
+            Node& copy = AddMesh("Baked", std::move(baked), Vec3::Zero(), lit);
+            copy.SetPosition(skinned->GetNode().GetPosition());
+            copy.SetRotation(skinned->GetNode().GetRotation());
+            copy.SetLocalScale(skinned->GetNode().GetLossyScale());
+            copies.push_back(&copy);
+            skinned->SetEnabled(false);
+        }
+        const RgbaImage baked = Draw();
+        for (Node* copy : copies) {
+            scene.DestroyImmediate(*copy);
+        }
+        scene.DestroyImmediate(root);
+        const RgbaImage nothing = Draw();
 
-    const int figurePixels = DifferingPixels(bent, nothing, 12);
-    EXPECT_GT(figurePixels, WIDTH * HEIGHT / 40);
-    EXPECT_LE(DifferingPixels(bent, baked, 12), figurePixels / 100) << figurePixels;
+        const int figurePixels = DifferingPixels(bent, nothing, 12);
+        EXPECT_GT(figurePixels, WIDTH * HEIGHT / 200);
+        EXPECT_LE(DifferingPixels(bent, baked, 12), figurePixels / 100) << figurePixels;
+    }
 }
 
 TEST_F(SceneRendererTest, CopiesKeptFromFrameToFrameLookAsIfDrawnAfresh) {
