@@ -122,7 +122,11 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
     // The crowd's neighbour grid has cells of three of these: small cells for a dense crowd.
     walkable.maxAgentRadius = built.characterSettings->radius;
+    walkable.bodySeparationIterations = CROWD_SEPARATION_ROUNDS;
     built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
+    auto crowd = std::make_shared<CrowdModel>();
+    built.crowdModel = crowd.get();
+    built.navigation->SetSteering(std::move(crowd));
 
     // Save files and anchors share one directory, so a save and its anchor stay together.
     built.dataDirectory = platform::DataDirectory::Resolve(
@@ -500,7 +504,21 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean);
     settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread);
     settings.AddInt("GaitSpeed.seed", character.speedSeed);
-    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius);
+    for (const CrowdParameters::Declaration& parameter : CrowdParameters::DECLARED) {
+        CrowdParameters& crowd = crowdModel->parameters;
+        settings.AddSetter(std::string("CrowdModel.") + parameter.name, CrowdParameters::Describe(parameter),
+                           [&crowd, &parameter](const nlohmann::json& value) {
+                               if (!value.is_number()) {
+                                   return false;
+                               }
+                               try {
+                                   crowd.Set(parameter, value.get<float>());
+                               } catch (const std::invalid_argument&) {
+                                   return false;
+                               }
+                               return true;
+                           });
+    }
     settings.AddFloat("TrailRenderer.width", character.trailWidth);
     settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
     settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EvacuationRoom.h"
+#include "crowd/WeidmannSpeed.h"
 
 namespace roomevac::testing {
 namespace {
@@ -195,6 +196,42 @@ INSTANTIATE_TEST_SUITE_P(Gaps, BottleneckTest,
                              return "gap" +
                                     std::to_string(static_cast<int>(std::lround(info.param.gap * 10)));
                          });
+
+/// Weidmann's speed at `density` persons/m² for a free speed of 1.34 m/s.
+float WeidmannSpeedAt(float density) {
+    return 1.34F * WeidmannSpeed{}.SpeedFactor(density);
+}
+
+/// RiMEA test 4 analogue: a block of walking people at `density` fills 10 m of a 2 m wide corridor; the
+/// density and speed in a 2 m long measuring area in its rear half, while the block passes through it.
+EvacuationRoom::AreaMeasure CorridorMeasure(float density) {
+    EvacuationRoom room({{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}});
+    room.AddWall({-1.0F - WALL / 2.0F, 0.0F, WALL, 20.0F});
+    room.AddWall({1.0F + WALL / 2.0F, 0.0F, WALL, 20.0F});
+    // Four files, the bodies side by side; rows as far apart as the density asks.
+    const float rowSpacing = 2.0F / density;
+    for (float z = -9.0F; z <= 1.0F; z += rowSpacing) {
+        for (const float x : {-0.75F, -0.25F, 0.25F, 0.75F}) {
+            room.AddPerson({x, 0.0F, z});
+        }
+    }
+    room.AddExit({0.0F, 0.0F, 9.5F});
+    room.Evacuate(5.5F);
+    return room.MeasureArea({0.0F, -4.0F, 2.0F, 2.0F}, 1.5F, 5.5F);
+}
+
+TEST(CrowdVerificationTest, SpeedFollowsWeidmannsFundamentalDiagramInACorridor) {
+    for (const float density : {0.5F, 1.0F, 1.5F, 2.0F, 2.5F, 3.0F, 3.5F}) {
+        const EvacuationRoom::AreaMeasure measured = CorridorMeasure(density);
+        const float expected = WeidmannSpeedAt(measured.density);
+        const float ratio = measured.speed / expected;
+        PrintFigure("corridor at " + std::to_string(density).substr(0, 3) + " P/m2 (measured " +
+                        std::to_string(measured.density).substr(0, 4) + "): speed / Weidmann's",
+                    ratio, "0.8-1.2, Weidmann 1993; measured as in RiMEA test 4");
+        EXPECT_GT(measured.density, 0.0F) << density;
+        EXPECT_NEAR(ratio, 1.0F, 0.2F) << density;
+    }
+}
 
 struct CrowdSizeCase {
     int columns;

@@ -177,6 +177,37 @@ public:
         std::sort(times.begin(), times.end());
         return times;
     }
+    /// Density (persons/m²) and mean speed (m/s) in a measuring area from `from` to `to` seconds after the
+    /// start, over the samples in that window: people counted in the area, speeds from their motion.
+    struct AreaMeasure {
+        float density = 0.0F;
+        float speed = 0.0F;
+    };
+    [[nodiscard]] AreaMeasure MeasureArea(const Wall& area, float from, float to) const {
+        double people = 0.0;
+        double speeds = 0.0;
+        int frames = 0;
+        const std::size_t samples = track.empty() ? 0 : track.front().size();
+        for (std::size_t k = 1; k < samples; ++k) {
+            const float time = track.front()[k].time;
+            if (time < from || time > to) {
+                continue;
+            }
+            ++frames;
+            for (const auto& samplesOfOne : track) {
+                if (k < samplesOfOne.size() && area.Contains(samplesOfOne[k].position)) {
+                    people += 1.0;
+                    const float dt = samplesOfOne[k].time - samplesOfOne[k - 1].time;
+                    speeds += Flat(samplesOfOne[k].position - samplesOfOne[k - 1].position) / dt;
+                }
+            }
+        }
+        if (frames == 0 || people == 0.0) {
+            return {};
+        }
+        return {static_cast<float>(people / frames / (area.sizeX * area.sizeZ)),
+                static_cast<float>(speeds / people)};
+    }
     [[nodiscard]] const std::vector<Character*>& People() const { return people; }
     [[nodiscard]] float DesiredRunSpeed(std::size_t i) const {
         return people[i]->GetNode().GetComponent<GaitSpeed>()->runSpeed;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 
@@ -95,6 +96,7 @@ private:
         float parkedRemaining = 0.0F;
         Vec3 parkedTarget;
         Vec3 lastWritten;  // node position after the last placement or move by the world
+        Vec2 velocity;     // what the steering model gave it in the last step (x, z), m/s
         // Remaining distance, cached for one crowd step.
         mutable std::uint64_t remainingStep = std::numeric_limits<std::uint64_t>::max();
         mutable float remaining = 0.0F;

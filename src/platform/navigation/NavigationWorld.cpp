@@ -577,22 +577,23 @@ void NavigationWorld::UpdateTiles(int budget) {
 
 namespace {
 
-dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRadius) {
+/// With a steering model the crowd only plans: it gets no speed of its own and avoids nobody.
+dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRadius, bool steered) {
     dtCrowdAgentParams params{};
     params.radius = std::clamp(FiniteOr(agent.radius, 0.01F), 0.01F, maxRadius);
     params.height = std::max(FiniteOr(agent.height, 0.01F), 0.01F);
     params.maxAcceleration = std::max(FiniteOr(agent.acceleration, 0.0F), 0.0F);
-    params.maxSpeed = held ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
+    params.maxSpeed = held || steered ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
     // The crowd finds neighbours among at most 32 agents of the grid cells around this range, in cell
     // order: a long range fills them with far agents in a dense crowd and misses the touching ones.
     params.collisionQueryRange = params.radius * 4.0F;
     params.pathOptimizationRange = params.radius * 30.0F;
     params.separationWeight = std::max(FiniteOr(agent.separationWeight, 0.0F), 0.0F);
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (params.separationWeight > 0.0F) {
+    if (params.separationWeight > 0.0F && !steered) {
         params.updateFlags |= DT_CROWD_SEPARATION;
     }
-    if (!held) {
+    if (!held && !steered) {
         params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // a held agent plans no velocity
     }
     params.obstacleAvoidanceType = 0;
@@ -708,7 +709,8 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
         return false;
     }
     const Float3 at = ToFloat3(nearest);
-    const dtCrowdAgentParams params = MakeParams(agent, agent.state.stopped, settings.maxAgentRadius);
+    const dtCrowdAgentParams params =
+        MakeParams(agent, agent.state.stopped, settings.maxAgentRadius, steering != nullptr);
     int index = detour->crowd->addAgent(at.data(), &params);
     if (index < 0 && GrowCrowd()) {
         index = detour->crowd->addAgent(at.data(), &params);
@@ -817,9 +819,16 @@ void NavigationWorld::ApplyAgentParameters(NavMeshAgent& agent, bool force) {
         return;
     }
     const bool held = agent.state.stopped || agent.state.arrived;
-    const dtCrowdAgentParams params = MakeParams(agent, held, settings.maxAgentRadius);
+    const dtCrowdAgentParams params = MakeParams(agent, held, settings.maxAgentRadius, steering != nullptr);
     if (force || !SameParams(params, detour->crowd->getAgent(agent.state.crowdIndex)->params)) {
         detour->crowd->updateAgentParameters(agent.state.crowdIndex, &params);
+    }
+}
+
+void NavigationWorld::SetSteering(std::shared_ptr<CrowdSteering> model) {
+    steering = std::move(model);
+    for (NavMeshAgent* agent : agents) {
+        ApplyAgentParameters(*agent, true);
     }
 }
 
@@ -827,11 +836,108 @@ void NavigationWorld::StepCrowd(float seconds) {
     const int steps = std::max(1, static_cast<int>(std::ceil(seconds / settings.maxCrowdStep - 1e-4F)));
     const float step = seconds / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
-        detour->crowd->update(step, nullptr);
-        SeparateBodies();
+        if (steering) {
+            StepModel(step);
+        } else {
+            detour->crowd->update(step, nullptr);
+            SeparateBodies();
+        }
         ++crowdSteps;
         for (NavMeshAgent* agent : agents) {
             AfterCrowdStep(*agent);
+        }
+    }
+}
+
+void NavigationWorld::StepModel(float seconds) {
+    dtCrowd& crowd = *detour->crowd;
+    // 1. The crowd plans paths and corners and moves nobody: it gets no velocity to integrate.
+    for (NavMeshAgent* agent : agents) {
+        if (agent->state.crowdIndex >= 0) {
+            dtCrowdAgent& a = *crowd.getEditableAgent(agent->state.crowdIndex);
+            agent->state.velocity = {a.vel[0], a.vel[2]};
+            ZeroVelocity(a);
+        }
+    }
+    crowd.update(seconds, nullptr);
+    // 2. The model answers from one picture of everyone.
+    TakeCrowdPicture();
+    memberVelocities.resize(members.size());
+    steering->Steer(members, seconds, memberVelocities);
+    // 3. Everyone moves at once, along the mesh.
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        dtCrowdAgent& a = *crowd.getEditableAgent(memberAgents[k]->state.crowdIndex);
+        const Vec2 v = memberVelocities[k];
+        MoveOnMesh(a, v.x * seconds, v.y * seconds);
+        a.vel[0] = v.x;
+        a.vel[1] = 0.0F;
+        a.vel[2] = v.y;
+    }
+    SeparateMembers();
+}
+
+void NavigationWorld::TakeCrowdPicture() {
+    dtCrowd& crowd = *detour->crowd;
+    members.clear();
+    memberAgents.clear();
+    for (NavMeshAgent* agent : agents) {
+        const NavMeshAgent::State& st = agent->state;
+        if (st.crowdIndex < 0) {
+            continue;
+        }
+        const dtCrowdAgent& a = *crowd.getAgent(st.crowdIndex);
+        if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
+            continue;
+        }
+        CrowdMember m;
+        m.position = {a.npos[0], a.npos[2]};
+        m.goal = m.position;
+        m.velocity = st.velocity;
+        m.radius = a.params.radius;
+        m.acceleration = std::max(FiniteOr(agent->acceleration, 0.0F), 0.0F);
+        m.toEnd = std::numeric_limits<float>::infinity();
+        const bool held = st.stopped || st.arrived || !st.hasDestination ||
+                          a.targetState != DT_CROWDAGENT_TARGET_VALID || a.ncorners == 0;
+        if (!held) {
+            // The next corner, or the one after when standing on it.
+            int corner = 0;
+            Vec2 to{a.cornerVerts[0] - a.npos[0], a.cornerVerts[2] - a.npos[2]};
+            if (to.Length() < ARRIVE_EPSILON && a.ncorners > 1) {
+                corner = 1;
+                to = {a.cornerVerts[3] - a.npos[0], a.cornerVerts[5] - a.npos[2]};
+            }
+            const float length = to.Length();
+            if (length > 1e-5F) {
+                m.direction = to * (1.0F / length);
+                m.speed = std::max(FiniteOr(agent->speed, 0.0F), 0.0F);
+                m.goal = {a.corridor.getTarget()[0], a.corridor.getTarget()[2]};
+                if ((a.cornerFlags[corner] & DT_STRAIGHTPATH_END) != 0) {
+                    m.toEnd = length;
+                }
+            }
+        }
+        members.push_back(m);
+        memberAgents.push_back(agent);
+    }
+}
+
+void NavigationWorld::SeparateMembers() {
+    dtCrowd& crowd = *detour->crowd;
+    memberPositions.resize(members.size());
+    memberMoves.resize(members.size());
+    for (int round = 0; round < settings.bodySeparationIterations; ++round) {
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const dtCrowdAgent& a = *crowd.getAgent(memberAgents[k]->state.crowdIndex);
+            memberPositions[k] = {a.npos[0], a.npos[2]};
+        }
+        if (!steering->Separate(members, memberPositions, memberMoves)) {
+            return;
+        }
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            if (memberMoves[k].x != 0.0F || memberMoves[k].y != 0.0F) {
+                MoveOnMesh(*crowd.getEditableAgent(memberAgents[k]->state.crowdIndex), memberMoves[k].x,
+                           memberMoves[k].y);
+            }
         }
     }
 }
