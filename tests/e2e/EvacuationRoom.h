@@ -57,8 +57,11 @@ public:
     std::vector<Wall> walls;
 
     /// `settings`: scene settings by "Class.field", applied before the scene starts.
-    explicit EvacuationRoom(const nlohmann::json& settings = nlohmann::json::object()) {
+    /// `floorSize`: edge of the square walkable floor, metres.
+    explicit EvacuationRoom(const nlohmann::json& settings = nlohmann::json::object(),
+                            float floorSize = DefaultScene::WALKABLE_SIZE) {
         DefaultScene::Options options;
+        options.walkableSize = floorSize;
         options.input = std::make_shared<platform::ScriptedXrInput>();
         options.dataDirectory = dataDir.Path();
         content = DefaultScene::Build(scene, options);
@@ -231,6 +234,7 @@ private:
     std::vector<platform::Vec3> exitOf;
     float start = 0.0F;
     float worstOverlap = 0.0F;
+    std::vector<std::size_t> order;
 
     static float Flat(const platform::Vec3& v) { return std::hypot(v.x, v.z); }
 
@@ -248,14 +252,26 @@ private:
             track[i].push_back(
                 {now, people[i]->GetNode().GetPosition(), people[i]->GetArrivalTime().has_value()});
         }
+        // Pairs closer than a diameter, found along x: large crowds are sampled every frame.
+        order.resize(people.size());
         for (std::size_t i = 0; i < people.size(); ++i) {
-            if (track[i].back().arrived) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return track[a].back().position.x < track[b].back().position.x;
+        });
+        for (std::size_t a = 0; a < order.size(); ++a) {
+            const Point& p = track[order[a]].back();
+            if (p.arrived) {
                 continue;
             }
-            for (std::size_t j = i + 1; j < people.size(); ++j) {
-                if (!track[j].back().arrived) {
-                    const float gap = Flat(track[i].back().position - track[j].back().position);
-                    worstOverlap = std::max(worstOverlap, 2.0F * RADIUS - gap);
+            for (std::size_t b = a + 1; b < order.size(); ++b) {
+                const Point& q = track[order[b]].back();
+                if (q.position.x - p.position.x >= 2.0F * RADIUS) {
+                    break;
+                }
+                if (!q.arrived) {
+                    worstOverlap = std::max(worstOverlap, 2.0F * RADIUS - Flat(p.position - q.position));
                 }
             }
         }

@@ -56,15 +56,16 @@ std::vector<std::string> Texts(const std::vector<RunReport::TimedText>& entries)
     return texts;
 }
 
-/// Every character was recorded from where it was placed, arrived and stands at `exit`.
-void ExpectEveryoneAt(const RunReport& report, const Vec3& exit) {
+/// Every character was recorded from where it was placed, arrived and stands at its exit in `exits` (one
+/// for all, or one each).
+void ExpectEveryoneAt(const RunReport& report, const std::vector<Vec3>& exits) {
     ASSERT_EQ(report.characters.size(), PLACED.size());
     for (std::size_t i = 0; i < PLACED.size(); ++i) {
         const RunReport::CharacterRecord& character = report.characters[i];
         SCOPED_TRACE("character " + std::to_string(i));
         EXPECT_TRUE(character.arrived);
         // Within the close threshold (twice the stopping distance) of the exit.
-        EXPECT_LT(HorizontalDistance(character.position, exit), 1.5F);
+        EXPECT_LT(HorizontalDistance(character.position, exits[exits.size() == 1 ? 0 : i]), 1.5F);
         ASSERT_FALSE(character.trajectory.empty());
         EXPECT_LT(HorizontalDistance(character.trajectory.front().position, PLACED[i]), 0.05F);
         // Sampled every 0.1 s: the last sample is at most 0.1 s of running before the end.
@@ -97,14 +98,19 @@ TEST(RunnerTest, SetUpWithObjectAlignmentShowsEveryPromptInOrder) {
     EXPECT_TRUE(report.messages.empty());
 }
 
-TEST(RunnerTest, RunWithoutFireSendsEveryoneToTheFirstExitAndShowsTheElapsedTime) {
+TEST(RunnerTest, RunWithoutFireSendsEveryoneToTheNearestExitAndShowsTheElapsedTime) {
     const RunReport report = RunSession("run_without_fire.json");
 
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     ASSERT_EQ(report.destinations.size(), 2U);
     EXPECT_LT(HorizontalDistance(report.destinations[0], FIRST_EXIT), 0.01F);
     EXPECT_TRUE(report.fires.empty());
-    ExpectEveryoneAt(report, FIRST_EXIT);
+    // The left one to the left exit, the right one to the right; the one in the middle to either.
+    const Vec3 middle = HorizontalDistance(report.characters.at(1).position, FIRST_EXIT) <
+                                HorizontalDistance(report.characters.at(1).position, SECOND_EXIT)
+                            ? FIRST_EXIT
+                            : SECOND_EXIT;
+    ExpectEveryoneAt(report, {FIRST_EXIT, middle, SECOND_EXIT});
     // 3.2 to 5.1 m at a hurried 1.8 +/- 0.35 m/s (no one under 1.1 m/s): over one second, under six.
     const float elapsed = ShownElapsedTime(report);
     EXPECT_GT(elapsed, 1.0F);
@@ -117,7 +123,7 @@ TEST(RunnerTest, FireBesideTheFirstExitSendsEveryoneToTheSecond) {
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     ASSERT_EQ(report.fires.size(), 1U);
     EXPECT_LT(HorizontalDistance(report.fires[0], FIRST_EXIT), 1.0F);
-    ExpectEveryoneAt(report, SECOND_EXIT);
+    ExpectEveryoneAt(report, {SECOND_EXIT});
     ShownElapsedTime(report);
 }
 

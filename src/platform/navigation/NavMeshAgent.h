@@ -69,6 +69,9 @@ public:
     /// RemainingDistance() <= `distance`, without planning the path's corners while the straight line to
     /// its end is already longer: the test a per-frame arrival check wants.
     [[nodiscard]] bool IsRemainingDistanceAtMost(float distance) const;
+    /// Length of the shortest walk over the mesh from the agent to the mesh point nearest to `target`,
+    /// metres; +infinity when the mesh does not connect them (or the agent is off it).
+    [[nodiscard]] float CalculatePathLength(const Vec3& target) const;
     /// World velocity, m/s.
     [[nodiscard]] Vec3 GetVelocity() const;
     /// Writes the positions of the nearest crowd members (as of the last crowd step, nearest first, within

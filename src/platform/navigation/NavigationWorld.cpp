@@ -38,6 +38,8 @@ constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keep
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
+// A model step that gets less than this share of its way along the mesh goes along the path instead.
+constexpr float BLOCKED_SHARE = 0.5F;
 static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
 
 using Float3 = std::array<float, 3>;
@@ -864,10 +866,15 @@ void NavigationWorld::StepModel(float seconds) {
     TakeCrowdPicture();
     memberVelocities.resize(members.size());
     steering->Steer(members, seconds, memberVelocities);
-    // 3. Everyone moves at once, along the mesh.
+    // 3. Everyone moves at once, along the mesh. A step the walls would mostly stop (the crowd turned
+    //    someone into a wall) follows the path instead, so that nobody is held at a door's edge.
     for (std::size_t k = 0; k < members.size(); ++k) {
         dtCrowdAgent& a = *crowd.getEditableAgent(memberAgents[k]->state.crowdIndex);
-        const Vec2 v = memberVelocities[k];
+        Vec2 v = memberVelocities[k];
+        const float speed = v.Length();
+        if (speed > 0.0F && ReachOnMesh(a, v * seconds) < BLOCKED_SHARE * speed * seconds) {
+            v = members[k].direction * speed;
+        }
         MoveOnMesh(a, v.x * seconds, v.y * seconds);
         a.vel[0] = v.x;
         a.vel[1] = 0.0F;
@@ -975,6 +982,22 @@ void NavigationWorld::SeparateBodies() {
             return;
         }
     }
+}
+
+float NavigationWorld::ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const {
+    const Float3 target{agent.npos[0] + step.x, agent.npos[1], agent.npos[2] + step.y};
+    Float3 reached{};
+    std::array<dtPolyRef, 16> visited{};
+    int count = 0;
+    if (dtStatusFailed(detour->query->moveAlongSurface(
+            agent.corridor.getFirstPoly(), agent.npos, target.data(), &detour->filter, reached.data(),
+            visited.data(), &count, static_cast<int>(visited.size())))) {
+        return 0.0F;
+    }
+    const float length = step.Length();
+    return length > 0.0F
+               ? ((reached[0] - agent.npos[0]) * step.x + (reached[2] - agent.npos[2]) * step.y) / length
+               : 0.0F;
 }
 
 void NavigationWorld::MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const {

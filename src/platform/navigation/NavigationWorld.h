@@ -182,6 +182,8 @@ private:
     /// few rounds in a pressing crowd).
     void SeparateBodies();
     void MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const;
+    /// How far a `step` (x, z) would take the agent along itself, metres, walls considered; nothing moves.
+    [[nodiscard]] float ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const;
     void AfterCrowdStep(NavMeshAgent& agent);
     void WriteBack(NavMeshAgent& agent, float seconds);
     [[nodiscard]] bool AgentOnMesh(const NavMeshAgent& agent) const;
