@@ -38,6 +38,11 @@ constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keep
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
+// Points this close to the mesh (metres, each way) find it among the few polygons around them.
+constexpr float NEAR_MESH = 0.1F;
+constexpr int NEAR_POLYS = 32;
+// How far a start on a polygon's edge is moved into the polygon, metres.
+constexpr float INSIDE_NUDGE = 0.005F;
 // A model step that gets less than this share of its way along the mesh goes along the path instead.
 constexpr float BLOCKED_SHARE = 0.5F;
 static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
@@ -173,6 +178,13 @@ struct NavigationWorld::Detour {
         if (!IsFinite(point) || !IsFinite(halfExtents)) {
             return 0;
         }
+        // Detour's own search may take a polygon that the point lies on the edge of (a tile's edge) and
+        // answer a point far along it: near the mesh, the polygons around are measured one by one.
+        const Vec3 close{std::min(halfExtents.x, NEAR_MESH), halfExtents.y,
+                         std::min(halfExtents.z, NEAR_MESH)};
+        if (const dtPolyRef ref = NearestAround(point, close, nearest); ref != 0) {
+            return ref;
+        }
         const Float3 center = ToFloat3(point);
         const Float3 extents = ToFloat3(halfExtents);
         Float3 found{};
@@ -183,6 +195,75 @@ struct NavigationWorld::Detour {
         }
         nearest = ToVec3(found.data());
         return ref;
+    }
+
+    /// The polygon within `halfExtents` of `point` whose closest point is nearest to it; 0 when none.
+    dtPolyRef NearestAround(const Vec3& point, const Vec3& halfExtents, Vec3& nearest) const {
+        const Float3 center = ToFloat3(point);
+        const Float3 extents = ToFloat3(halfExtents);
+        std::array<dtPolyRef, NEAR_POLYS> refs{};
+        int count = 0;
+        if (dtStatusFailed(query->queryPolygons(center.data(), extents.data(), &filter, refs.data(), &count,
+                                                NEAR_POLYS))) {
+            return 0;
+        }
+        dtPolyRef best = 0;
+        float bestDistance = std::numeric_limits<float>::max();
+        bool bestOver = false;
+        for (int i = 0; i < count; ++i) {
+            const dtPolyRef ref = refs[static_cast<std::size_t>(i)];
+            Float3 closest{};
+            bool over = false;
+            if (dtStatusFailed(query->closestPointOnPoly(ref, center.data(), closest.data(), &over))) {
+                continue;
+            }
+            // On a shared edge, the polygon Detour counts the point inside: walks start from there.
+            const float distance = (ToVec3(closest.data()) - point).SqrLength();
+            const bool tie = std::abs(distance - bestDistance) <= 1e-8F;
+            if ((distance < bestDistance && !tie) || (tie && over && !bestOver)) {
+                bestDistance = std::min(distance, bestDistance);
+                bestOver = over;
+                best = ref;
+                nearest = ToVec3(closest.data());
+            }
+        }
+        return best;
+    }
+
+    /// `point` on polygon `ref`, or a hair inside it when Detour, walking from there, would not count it on
+    /// the polygon (a point on an edge between tiles): a walk from such a point ends at the nearest wall.
+    Vec3 Inside(dtPolyRef ref, const Vec3& point) const {
+        const Float3 at = ToFloat3(point);
+        Float3 reached{};
+        std::array<dtPolyRef, 4> visited{};
+        int count = 0;
+        if (dtStatusSucceed(query->moveAlongSurface(ref, at.data(), at.data(), &filter, reached.data(),
+                                                    visited.data(), &count,
+                                                    static_cast<int>(visited.size()))) &&
+            (ToVec3(reached.data()) - point).SqrLength() < INSIDE_NUDGE * INSIDE_NUDGE) {
+            return point;
+        }
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(navMesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+            return point;
+        }
+        Vec3 centre;
+        for (int i = 0; i < poly->vertCount; ++i) {
+            centre = centre + ToVec3(&tile->verts[static_cast<std::size_t>(poly->verts[i]) * 3]);
+        }
+        centre = centre / static_cast<float>(poly->vertCount);
+        const Vec3 toward = centre - point;
+        const float length = toward.Length();
+        if (length < INSIDE_NUDGE) {
+            return point;
+        }
+        const Float3 nudged = ToFloat3(point + toward * (INSIDE_NUDGE / length));
+        Float3 onPoly{};
+        if (dtStatusFailed(query->closestPointOnPoly(ref, nudged.data(), onPoly.data(), nullptr))) {
+            return point;
+        }
+        return ToVec3(onPoly.data());
     }
 
     /// When `targetRef` cannot be reached from `fromRef`, moves the target to the nearest point that can.
@@ -707,10 +788,11 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
     }
     const float reach = settings.attachSearchDistance;
     Vec3 nearest;
-    if (detour->Nearest(position, {reach, settings.agentHeight, reach}, nearest) == 0) {
+    const dtPolyRef ref = detour->Nearest(position, {reach, settings.agentHeight, reach}, nearest);
+    if (ref == 0) {
         return false;
     }
-    const Float3 at = ToFloat3(nearest);
+    const Float3 at = ToFloat3(detour->Inside(ref, nearest));
     const dtCrowdAgentParams params =
         MakeParams(agent, agent.state.stopped, settings.maxAgentRadius, steering != nullptr);
     int index = detour->crowd->addAgent(at.data(), &params);
@@ -726,7 +808,12 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
         return false;
     }
     agent.state.crowdIndex = index;
-    const dtCrowdAgent* placed = detour->crowd->getAgent(index);
+    // The crowd looks for the mesh again on its own, with the same fault at tiles' edges: keep ours.
+    dtCrowdAgent* placed = detour->crowd->getEditableAgent(index);
+    if (placed->state != DT_CROWDAGENT_STATE_INVALID) {
+        placed->corridor.reset(ref, at.data());
+        std::copy(at.begin(), at.end(), placed->npos);
+    }
     node.SetPosition(ToVec3(placed->npos));
     agent.state.lastWritten = node.GetPosition();
     return placed->state != DT_CROWDAGENT_STATE_INVALID;
