@@ -54,37 +54,47 @@ bool HasRightOfWay(const CrowdMember& other, const CrowdMember& self) {
 
 }  // namespace
 
+CrowdModel::DensityKernel CrowdModel::Kernel() const {
+    // A Gaussian lowered to reach zero at its reach, so that nobody's weight jumps as they come within it.
+    DensityKernel k;
+    const float width = parameters.densityWidth;
+    k.reach = DENSITY_REACH * width;
+    k.inverse = 1.0F / (2.0F * width * width);
+    k.floor = std::exp(-k.reach * k.reach * k.inverse);
+    // Its integral over the half disc ahead, weighed by how straight ahead.
+    const float mass = 2.0F * (width * width * (1.0F - k.floor) - k.floor * k.reach * k.reach / 2.0F);
+    k.scale = 1.0F / mass;
+    // One's own place counts as the average weight of a place straight around: 1 / pi.
+    k.self = (1.0F - k.floor) / std::numbers::pi_v<float> * k.scale;
+    return k;
+}
+
 float CrowdModel::DensityShare(float density) const {
     const WeidmannSpeed weidmann{parameters.jamDensity, parameters.weidmannGamma};
-    // Alone, one's own share of the Gaussian is what the density reads: that is the free speed.
-    const float alone =
-        1.0F / (2.0F * std::numbers::pi_v<float> * parameters.densityWidth * parameters.densityWidth);
-    const float share = weidmann.SpeedFactor(density) / weidmann.SpeedFactor(alone);
+    // Alone, one's own place is what the density reads: that is the free speed.
+    const float share = weidmann.SpeedFactor(density) / weidmann.SpeedFactor(Kernel().self);
     return std::clamp(share, parameters.slowestShare, 1.0F);
 }
 
 float CrowdModel::DensityAhead(std::span<const CrowdMember> members, std::size_t i) const {
     const CrowdMember& self = members[i];
-    const float width = parameters.densityWidth;
-    const float reach = DENSITY_REACH * width;
-    const float inverse = 1.0F / (2.0F * width * width);
+    const DensityKernel k = Kernel();
     const bool aimed = !IsZero(self.direction);
     float ahead = 0.0F;
-    grid.ForEachNear(self.position, reach, [&](std::size_t j) {
+    grid.ForEachNear(self.position, k.reach, [&](std::size_t j) {
         const Vec2 d = members[j].position - self.position;
         const float squared = Dot(d, d);
-        if (j == i || squared > reach * reach || squared < MIN_LENGTH * MIN_LENGTH) {
+        if (j == i || squared > k.reach * k.reach || squared < MIN_LENGTH * MIN_LENGTH) {
             return;
         }
         // Straight ahead counts fully, beside not at all; without a way, everyone around counts alike.
         const float facing =
             aimed ? Dot(d, self.direction) / std::sqrt(squared) : 1.0F / std::numbers::pi_v<float>;
         if (facing > 0.0F) {
-            ahead += facing * std::exp(-squared * inverse);
+            ahead += facing * (std::exp(-squared * k.inverse) - k.floor);
         }
     });
-    // The weights integrate to 2 width² over a uniform crowd; one's own place counts as 1 / pi of that.
-    return (ahead + 1.0F / std::numbers::pi_v<float>)*inverse;
+    return ahead * k.scale + k.self;
 }
 
 Vec2 CrowdModel::Direction(std::span<const CrowdMember> members, std::size_t i) const {

@@ -39,6 +39,16 @@ private:
     std::vector<platform::Vec2> points;
     std::vector<float> densities;
 
+    /// The weighing of neighbours into the density: reach (metres), 1 / (2 width²), the Gaussian's value at
+    /// the reach, the normalising scale (1/m²) and one's own place's share (persons/m²).
+    struct DensityKernel {
+        float reach = 0.0F;
+        float inverse = 0.0F;
+        float floor = 0.0F;
+        float scale = 0.0F;
+        float self = 0.0F;
+    };
+    [[nodiscard]] DensityKernel Kernel() const;
     [[nodiscard]] float DensityAhead(std::span<const platform::CrowdMember> members, std::size_t i) const;
     [[nodiscard]] platform::Vec2 Direction(std::span<const platform::CrowdMember> members,
                                            std::size_t i) const;

@@ -9,14 +9,14 @@ namespace roomevac {
 /// `DECLARED` by name ("CrowdModel.<name>"), so sessions, scenes and `evaluate` set and check them alike.
 struct CrowdParameters {
     /// A person keeps at least this much time of walking behind the person in its lane ahead, seconds.
-    float timeGap = 0.25F;
+    float timeGap = 0.2F;
     /// Weight of the push of a near neighbour on one's walking direction, against 1 for the way ahead.
     float neighbourRepulsion = 1.0F;
     /// Distance over which that push fades by a factor e beyond body contact, metres.
     float neighbourRange = 0.1F;
     /// Width (standard deviation) of the Gaussian that weighs the people ahead into the local density,
     /// metres: larger is smoother, smaller is more local.
-    float densityWidth = 0.6F;
+    float densityWidth = 0.8F;
     /// Weidmann's standstill density, persons/m².
     float jamDensity = 5.4F;
     /// Weidmann's fitted constant, persons/m².
