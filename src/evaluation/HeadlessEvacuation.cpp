@@ -1,8 +1,10 @@
 #include "evaluation/HeadlessEvacuation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -10,12 +12,14 @@
 #include "characters/EvacuationRecorder.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "evaluation/EvaluationError.h"
 #include "persistence/SaveLoadManager.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/DefaultScene.h"
+#include "scene/SettingError.h"
 
 namespace roomevac {
 namespace {
@@ -71,6 +75,70 @@ EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
     return corners;
 }
 
+/// Lower and upper corner of a floor rectangle (x, z).
+struct FloorArea {
+    platform::Vec2 low;
+    platform::Vec2 high;
+
+    void Include(platform::Vec2 p, float margin) {
+        low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin)};
+        high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin)};
+    }
+};
+
+/// The default floor, grown to everything the environment put on it and the fires, with a margin.
+FloorArea FloorFor(const DefaultScene& content, const std::vector<platform::Vec2>& fires) {
+    constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
+    const platform::Vec2 centre{DefaultScene::HEAD_START.x, DefaultScene::HEAD_START.z};
+    FloorArea area{{centre.x - HALF, centre.y - HALF}, {centre.x + HALF, centre.y + HALF}};
+    constexpr float MARGIN = HeadlessEvacuation::FLOOR_MARGIN;
+    for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
+        for (const platform::Vec2& corner : FootprintOf(*obstacle)) {
+            area.Include(corner, MARGIN);
+        }
+    }
+    for (const platform::NodeHandle& person : content.characterManager->characters) {
+        if (const platform::Node* node = person.Get()) {
+            area.Include({node->GetPosition().x, node->GetPosition().z}, MARGIN);
+        }
+    }
+    for (const platform::Vec3& exit : content.characterManager->currentDestinations) {
+        area.Include({exit.x, exit.z}, MARGIN);
+    }
+    for (const platform::Vec2& fire : fires) {
+        area.Include(fire, MARGIN);
+    }
+    return area;
+}
+
+/// Gives the navigation mesh the floor `area`; the mesh is rebuilt only when it grew.
+void UseFloor(platform::NavigationWorld& navigation, const FloorArea& area) {
+    platform::NavigationWorld::Settings walkable = navigation.GetSettings();
+    const platform::Vec2 size{area.high.x - area.low.x, area.high.y - area.low.y};
+    if (size == walkable.areaSize) {
+        return;
+    }
+    walkable.areaCenter = {(area.low.x + area.high.x) / 2.0F, (area.low.y + area.high.y) / 2.0F};
+    walkable.areaSize = size;
+    try {
+        navigation.SetSettings(walkable);
+    } catch (const std::invalid_argument& tooLarge) {
+        throw EvaluationError("the environment needs a floor of " + std::to_string(size.x) + " m x " +
+                              std::to_string(size.y) + " m, more than the navigation mesh takes (" +
+                              tooLarge.what() + ")");
+    }
+}
+
+void ApplySettings(SceneSettings& scene, const HeadlessEvacuation::Setup& setup) {
+    for (const auto& [name, value] : setup.settings) {
+        try {
+            scene.Apply(name, value);
+        } catch (const SettingError& refused) {
+            throw EvaluationError(std::string("--set: ") + refused.what());
+        }
+    }
+}
+
 int PeopleOut(const EvacuationResults& results) {
     int out = 0;
     for (const PersonResult& person : results.people) {
@@ -87,6 +155,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     auto input = std::make_shared<platform::ScriptedXrInput>();
     DefaultScene content = DefaultScene::Build(scene, {input, {}, scratch.path, setup.seed});
     content.settings.Apply("GameManager.useZeroAsFloorHeight", nlohmann::json(true));
+    ApplySettings(content.settings, setup);
     content.evacuationRecorder->maxRunSeconds = setup.timeLimit;
     const float frameTime = 1.0F / setup.frameRate;
 
@@ -95,6 +164,8 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     for (const platform::Vec2& fire : setup.fires) {
         content.fireManager->PlaceFire({fire.x, 0.0F, fire.y});
     }
+    const FloorArea floor = FloorFor(content, setup.fires);
+    UseFloor(*content.navigation, floor);
     Play(scene, SETTLE_SECONDS, frameTime);
 
     content.characterManager->StartFleeing();
@@ -123,9 +194,8 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
         run.obstacles.push_back(FootprintOf(*obstacle));
     }
     run.fires = setup.fires;
-    constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
-    run.walkableMin = {DefaultScene::HEAD_START.x - HALF, DefaultScene::HEAD_START.z - HALF};
-    run.walkableMax = {DefaultScene::HEAD_START.x + HALF, DefaultScene::HEAD_START.z + HALF};
+    run.walkableMin = floor.low;
+    run.walkableMax = floor.high;
     if (setup.progress && results != nullptr) {
         setup.progress(static_cast<float>(scene.GetTimePrecise() - start), PeopleOut(*results),
                        static_cast<int>(results->people.size()));

@@ -8,6 +8,10 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/commands/CommandSupport.h"
 #include "evaluation/EvaluationError.h"
@@ -37,6 +41,21 @@ std::optional<platform::Vec2> ParseFloorPoint(const std::string& text) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+/// "Class.field=VALUE" as a setting: VALUE is read as JSON (a number, true, false, a quoted text) and
+/// otherwise taken as a text; none without a name or an "=".
+std::optional<std::pair<std::string, nlohmann::json>> ParseSetting(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        return std::nullopt;
+    }
+    const std::string value = text.substr(equals + 1);
+    nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+    if (parsed.is_discarded()) {
+        parsed = value;
+    }
+    return std::make_pair(text.substr(0, equals), parsed);
 }
 
 /// A bar on the terminal that one run after the other fills, redrawn in place.
@@ -69,6 +88,13 @@ EvaluateCommand::EvaluateCommand(CLI::App& app)
         ->type_name("DIR");
     command->add_option("--seed", options.seed, "Seed of the first run (default: 1)")->type_name("N");
     command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
+    command
+        ->add_option("--set", settingTexts,
+                     "A scene setting, as in a session's \"settings\" (e.g. --set CrowdModel.timeGap=0.3, "
+                     "--set GaitSpeed.runSpeedMean=1.34); repeatable. The walkable floor grows to hold "
+                     "the whole environment")
+        ->type_name("Class.field=VALUE")
+        ->allow_extra_args(false);
 }
 
 int EvaluateCommand::Execute() {
@@ -81,6 +107,15 @@ int EvaluateCommand::Execute() {
             return CommandSupport::EXIT_RUN_FAILED;
         }
         options.fires.push_back(*fire);
+    }
+    for (const std::string& text : settingTexts) {
+        const auto setting = ParseSetting(text);
+        if (!setting.has_value()) {
+            std::cerr << "roomevac: --set " << text
+                      << ": expected Class.field=VALUE, e.g. --set CrowdModel.timeGap=0.3\n";
+            return CommandSupport::EXIT_RUN_FAILED;
+        }
+        options.settings.push_back(*setting);
     }
     options.progress = ShowProgress;
     try {

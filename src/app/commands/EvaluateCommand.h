@@ -22,6 +22,7 @@ private:
     Evaluation::Options options;
     std::string environmentPath;
     std::vector<std::string> fireTexts;
+    std::vector<std::string> settingTexts;
     std::string outputDir = ".";
 };
 
