@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -66,6 +67,10 @@ public:
         options.dataDirectory = dataDir.Path();
         content = DefaultScene::Build(scene, options);
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
+        // Other draws of people's speeds, for figures over several seeds.
+        if (const char* seed = std::getenv("ROOMEVAC_CROWD_SEED"); seed != nullptr) {
+            content.settings.Apply("GaitSpeed.seed", std::stoi(seed));
+        }
         for (const auto& [name, value] : settings.items()) {
             content.settings.Apply(name, value);
         }
