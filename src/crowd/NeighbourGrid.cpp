@@ -28,6 +28,9 @@ void NeighbourGrid::Build(std::span<const platform::Vec2> points, float cellSize
     cellsX = static_cast<int>((high.x - low.x) / cell) + 1;
     cellsY = static_cast<int>((high.y - low.y) / cell) + 1;
     const auto cells = static_cast<std::size_t>(cellsX * cellsY);
+    if (cellStart.capacity() < cells + 1) {
+        cellStart.reserve(2 * (cells + 1));  // a crowd spreading out grows the table a few times only
+    }
     cellStart.assign(cells + 1, 0);
     cellOf.resize(points.size());
     entries.resize(points.size());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/scene/Template.h"
+#include "scene/GaitSpeed.h"
 #include "scene/Materials.h"
 
 namespace roomevac {
@@ -12,10 +13,11 @@ class Templates {
 public:
     /// Settings of the character template, read each time a character is made.
     struct CharacterSettings {
-        float walkSpeedMean = 1.34F;     ///< People's mean desired walking speed, m/s. [Limit: >= 0]
-        float walkSpeedSpread = 0.26F;   ///< Its standard deviation, m/s. [Limit: >= 0]
-        float runSpeedMean = 1.8F;       ///< People's mean desired fleeing speed, m/s. [Limit: >= 0]
-        float runSpeedSpread = 0.35F;    ///< Its standard deviation, m/s. [Limit: >= 0]
+        // People's desired speeds, as GaitSpeed declares them.
+        float walkSpeedMean = GaitSpeed::WALK_SPEED_MEAN;
+        float walkSpeedSpread = GaitSpeed::WALK_SPEED_SPREAD;
+        float runSpeedMean = GaitSpeed::RUN_SPEED_MEAN;
+        float runSpeedSpread = GaitSpeed::RUN_SPEED_SPREAD;
         int speedSeed = 1;               ///< Seed of everyone's desired speeds.
         float acceleration = 8.0F;       ///< m/s². [Limit: >= 0]
         float angularSpeed = 360.0F;     ///< Degrees per second. [Limit: >= 0]
