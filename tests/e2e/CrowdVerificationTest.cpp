@@ -207,7 +207,7 @@ float WeidmannSpeedAt(float density) {
 }
 
 /// RiMEA test 4 analogue: a block of walking people at `density` fills 10 m of a 2 m wide corridor; the
-/// density and speed in a 2 m long measuring area in its rear half, while the block passes through it.
+/// density and speed in a 4 m long measuring area in its rear half, while the block passes through it.
 EvacuationRoom::AreaMeasure CorridorMeasure(float density) {
     EvacuationRoom room({{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}});
     room.AddWall({-1.0F - WALL / 2.0F, 0.0F, WALL, 20.0F});
@@ -221,7 +221,7 @@ EvacuationRoom::AreaMeasure CorridorMeasure(float density) {
     }
     room.AddExit({0.0F, 0.0F, 9.5F});
     room.Evacuate(5.5F);
-    return room.MeasureArea({0.0F, -4.0F, 2.0F, 2.0F}, 1.5F, 5.5F);
+    return room.MeasureArea({0.0F, -4.0F, 2.0F, 4.0F}, 1.5F, 5.5F);
 }
 
 TEST(CrowdVerificationTest, SpeedFollowsWeidmannsFundamentalDiagramInACorridor) {
