@@ -1039,20 +1039,25 @@ void NavigationWorld::SeparateMembers() {
 void NavigationWorld::SeparateBodies() {
     dtCrowd& crowd = *detour->crowd;
     const float allowed = settings.bodyOverlapTolerance;
+    memberMoves.resize(static_cast<std::size_t>(crowd.getAgentCount()));
     for (int iteration = 0; iteration < settings.bodySeparationIterations; ++iteration) {
+        // Every push is found from the same positions and applied after: the order of the agents does
+        // not matter.
         bool moved = false;
         for (int i = 0; i < crowd.getAgentCount(); ++i) {
-            dtCrowdAgent& a = *crowd.getEditableAgent(i);
+            const dtCrowdAgent& a = *crowd.getAgent(i);
+            Vec2& push = memberMoves[static_cast<std::size_t>(i)];
+            push = {};
             if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
                 continue;
             }
             for (int k = 0; k < a.nneis; ++k) {
-                dtCrowdAgent& b = *crowd.getEditableAgent(a.neis[k].idx);
-                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING || &b < &a) {
-                    continue;  // each pair once
+                const dtCrowdAgent& b = *crowd.getAgent(a.neis[k].idx);
+                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING) {
+                    continue;
                 }
-                const float dx = b.npos[0] - a.npos[0];
-                const float dz = b.npos[2] - a.npos[2];
+                const float dx = a.npos[0] - b.npos[0];
+                const float dz = a.npos[2] - b.npos[2];
                 const float distance = std::sqrt(dx * dx + dz * dz);
                 const float contact = a.params.radius + b.params.radius;
                 if (distance >= contact * (1.0F - allowed) || distance < 1e-5F) {
@@ -1060,13 +1065,18 @@ void NavigationWorld::SeparateBodies() {
                 }
                 // Each gives way by half; against a wall the corridor keeps it on the mesh.
                 const float half = (contact - distance) / 2.0F / distance;
-                MoveOnMesh(a, -dx * half, -dz * half);
-                MoveOnMesh(b, dx * half, dz * half);
+                push = push + Vec2{dx * half, dz * half};
                 moved = true;
             }
         }
         if (!moved) {
             return;
+        }
+        for (int i = 0; i < crowd.getAgentCount(); ++i) {
+            const Vec2 push = memberMoves[static_cast<std::size_t>(i)];
+            if (push.x != 0.0F || push.y != 0.0F) {
+                MoveOnMesh(*crowd.getEditableAgent(i), push.x, push.y);
+            }
         }
     }
 }

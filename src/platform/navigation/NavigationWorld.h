@@ -178,8 +178,8 @@ private:
     void TakeCrowdPicture();
     /// Pushes the members apart as the model says, a few rounds, each move kept on the mesh.
     void SeparateMembers();
-    /// Pushes apart bodies that the crowd's own collision handling left overlapping (it gives up after a
-    /// few rounds in a pressing crowd).
+    /// Without a steering model: pushes apart bodies that the crowd's own collision handling left
+    /// overlapping (it gives up after a few rounds in a pressing crowd), all from the same positions.
     void SeparateBodies();
     void MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const;
     /// How far a `step` (x, z) would take the agent along itself, metres, walls considered; nothing moves.
