@@ -10,11 +10,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Quat.h"
@@ -402,6 +405,95 @@ TEST(RunnerTest, RelativeDataDirectoryBelongsToTheSessionFolder) {
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     EXPECT_EQ(report.saveFiles, std::vector<std::string>{"environment0.json"});
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace roomevac
+
+namespace roomevac {
+namespace {
+
+/// A wall standing on the floor in the anchored frame: its footprint's centre and size, metres.
+nlohmann::json WallAt(float x, float z, float sizeX, float sizeZ) {
+    // An obstacle's origin is its front right corner: the box spans -1..0 along x and 0..1 along z.
+    return {{"localPos", {{"x", x + sizeX / 2.0F}, {"y", 0.0F}, {"z", z - sizeZ / 2.0F}}},
+            {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}},
+            {"localScale", {{"x", sizeX}, {"y", 2.0F}, {"z", sizeZ}}}};
+}
+
+/// Turns the file saved by save_environment.json into the verification suite's bottleneck: 30 people in
+/// a 5 m wide room whose front wall has a `gap` m opening, an exit 3 m beyond it.
+void MakeBottleneck(const std::filesystem::path& file, float gap) {
+    nlohmann::json environment = nlohmann::json::parse(std::ifstream(file));
+    const nlohmann::json origin{{"localPos", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                                {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}}};
+    environment["obstacleParentData"] = origin;
+    environment["characterParentData"] = origin;
+    constexpr float WALL = 0.2F;
+    const float side = (5.0F + 2.0F * WALL - gap) / 2.0F;
+    const float sideX = (gap + side) / 2.0F;
+    environment["obstacleData"] = {
+        WallAt(-sideX, WALL / 2.0F, side, WALL), WallAt(sideX, WALL / 2.0F, side, WALL),
+        WallAt(-2.5F - WALL / 2.0F, -3.5F, WALL, 7.0F), WallAt(2.5F + WALL / 2.0F, -3.5F, WALL, 7.0F),
+        WallAt(0.0F, -7.0F - WALL / 2.0F, 5.0F + 2.0F * WALL, WALL)};
+    environment["characterData"] = nlohmann::json::array();
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const float x = -1.75F + 0.7F * static_cast<float>(c);
+            const float z = -1.5F - 0.7F * static_cast<float>(r);
+            environment["characterData"].push_back({{"localPos", {{"x", x}, {"y", 0.0F}, {"z", z}}},
+                                                    {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}},
+                                                    {"localScale", {{"x", 1}, {"y", 1}, {"z", 1}}}});
+        }
+    }
+    environment["destinations"] = {{{"x", 0.0F}, {"y", 0.0F}, {"z", 3.0F}}};
+    std::ofstream(file) << environment.dump();
+}
+
+TEST(RunnerTest, EveryonePassesTheNarrowestBottleneckInASessionWalkingAndFleeing) {
+    // The 0.8 m gap as a user meets it: the room loaded from its file, demo mode, the run started with
+    // the primary button; walking speeds, then fleeing ones.
+    for (const bool walking : {true, false}) {
+        SCOPED_TRACE(walking ? "walking" : "fleeing");
+        const platform::TempDirectory dataDir;
+        RunOptions options;
+        options.dataDir = dataDir.Path();
+        const RunReport saved = Runner::RunFile(SESSIONS / "save_environment.json", options);
+        ASSERT_TRUE(saved.Succeeded()) << *saved.error;
+        MakeBottleneck(dataDir.Path() / "environment0.json", 0.8F);
+        const std::string speeds =
+            walking ? R"(, "GaitSpeed.runSpeedMean": 1.34, "GaitSpeed.runSpeedSpread": 0.26)" : "";
+        const std::string session = R"({
+          "frameRate": 72,
+          "trackingOrigin": { "position": [0.4, 0.0, -0.2], "yaw": 30 },
+          "settings": { "GameManager.useZeroAsFloorHeight": true)" +
+                                    speeds + R"( },
+          "steps": [
+            { "at": 1.2, "ui": "UIManager.SetSaveLoadVisibility", "value": true },
+            { "at": 1.3, "ui": "fileNameDropdown", "value": 0 },
+            { "at": 1.4, "ui": "saveLoadContinueButton" },
+            { "at": 2.5, "ui": "UIManager.SetSaveLoadVisibility", "value": false },
+            { "at": 2.6, "ui": "GameManager.SetCreationMode", "value": false },
+            { "at": 4.0, "hold": ["leftStickClick", "rightStickClick"], "for": 0.1 },
+            { "at": 5.2, "hold": ["A"], "for": 0.1 },
+            { "until": "allArrived", "timeout": 120 }
+          ]
+        })";
+        Runner runner(platform::SessionFileReader::Parse(session, "bottleneck.json"), options);
+        const RunReport run = runner.Run();
+        ASSERT_TRUE(run.Succeeded()) << *run.error;
+        ASSERT_EQ(run.characters.size(), 30U);
+        ASSERT_EQ(run.destinations.size(), 1U);
+        int crossed = 0;
+        for (const RunReport::CharacterRecord& person : run.characters) {
+            // Standing at the exit, beyond the wall: through the gap.
+            crossed +=
+                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 1.5F ? 1 : 0;
+        }
+        std::cout << "figure: 0.8 m bottleneck in a session, " << (walking ? "walking" : "fleeing")
+                  << ": people through: " << crossed << " (expected 30 of 30)" << std::endl;
+        EXPECT_EQ(crossed, 30);
+    }
 }
 
 }  // namespace
