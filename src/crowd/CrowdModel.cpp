@@ -34,8 +34,8 @@ bool Moves(const CrowdMember& m) {
 
 /// Whether `other`, standing in the lane ahead of `self`, holds it back. Someone standing always does. Of
 /// two people for one goal, the one nearer to it goes first; of two on different ways, the one further
-/// along the sum of their directions, and in a counterflow the one further along x (then z) than the other:
-/// never both, so that two people never wait for each other.
+/// along the sum of their directions, and in a counterflow the one at the smaller x (then z): never both,
+/// so that two people never wait for each other.
 bool HasRightOfWay(const CrowdMember& other, const CrowdMember& self) {
     if (!Moves(other)) {
         return true;
@@ -72,13 +72,13 @@ CrowdModel::DensityKernel CrowdModel::Kernel() const {
 float CrowdModel::DensityShare(float density) const {
     const WeidmannSpeed weidmann{parameters.jamDensity, parameters.weidmannGamma};
     // Alone, one's own place is what the density reads: that is the free speed.
-    const float share = weidmann.SpeedFactor(density) / weidmann.SpeedFactor(Kernel().self);
+    const float share = weidmann.SpeedFactor(density) / weidmann.SpeedFactor(kernel.self);
     return std::clamp(share, parameters.slowestShare, 1.0F);
 }
 
 float CrowdModel::DensityAhead(std::span<const CrowdMember> members, std::size_t i) const {
     const CrowdMember& self = members[i];
-    const DensityKernel k = Kernel();
+    const DensityKernel& k = kernel;
     const bool aimed = !IsZero(self.direction);
     float ahead = 0.0F;
     grid.ForEachNear(self.position, k.reach, [&](std::size_t j) {
@@ -150,7 +150,8 @@ void CrowdModel::Steer(std::span<const CrowdMember> members, float seconds, std:
     for (std::size_t i = 0; i < members.size(); ++i) {
         points[i] = members[i].position;
     }
-    grid.Build(points, DENSITY_REACH * parameters.densityWidth);
+    kernel = Kernel();
+    grid.Build(points, kernel.reach);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const CrowdMember& self = members[i];
         densities[i] = DensityAhead(members, i);

@@ -35,10 +35,6 @@ public:
     [[nodiscard]] std::span<const float> Densities() const { return densities; }
 
 private:
-    NeighbourGrid grid;
-    std::vector<platform::Vec2> points;
-    std::vector<float> densities;
-
     /// The weighing of neighbours into the density: reach (metres), 1 / (2 width²), the Gaussian's value at
     /// the reach, the normalising scale (1/m²) and one's own place's share (persons/m²).
     struct DensityKernel {
@@ -48,6 +44,12 @@ private:
         float scale = 0.0F;
         float self = 0.0F;
     };
+
+    NeighbourGrid grid;
+    std::vector<platform::Vec2> points;
+    std::vector<float> densities;
+    DensityKernel kernel;  // of the parameters as they were at the last Steer
+
     [[nodiscard]] DensityKernel Kernel() const;
     [[nodiscard]] float DensityAhead(std::span<const platform::CrowdMember> members, std::size_t i) const;
     [[nodiscard]] platform::Vec2 Direction(std::span<const platform::CrowdMember> members,
