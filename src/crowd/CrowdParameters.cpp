@@ -28,7 +28,7 @@ const CrowdParameters::Declaration* CrowdParameters::Find(const std::string& nam
 
 std::string CrowdParameters::Describe(const Declaration& parameter) {
     std::ostringstream text;
-    text << parameter.name << ": a number in [" << parameter.low << ", " << parameter.high << "]";
+    text << "a number in [" << parameter.low << ", " << parameter.high << "]";
     if (parameter.unit[0] != '\0') {
         text << " " << parameter.unit;
     }
@@ -38,7 +38,7 @@ std::string CrowdParameters::Describe(const Declaration& parameter) {
 void CrowdParameters::Set(const Declaration& parameter, float value) {
     if (!std::isfinite(value) || value < parameter.low || value > parameter.high) {
         std::ostringstream text;
-        text << "CrowdModel." << Describe(parameter) << ", not " << value;
+        text << "CrowdModel." << parameter.name << ": " << Describe(parameter) << ", not " << value;
         throw std::invalid_argument(text.str());
     }
     this->*parameter.field = value;

@@ -44,7 +44,7 @@ struct CrowdParameters {
     /// Sets one parameter; throws std::invalid_argument, leaving it as it was, when `value` is outside its
     /// range (or not finite).
     void Set(const Declaration& parameter, float value);
-    /// "timeGap: a number in [0.05, 2] s".
+    /// What the parameter takes: "a number in [0.05, 2] s".
     [[nodiscard]] static std::string Describe(const Declaration& parameter);
 };
 

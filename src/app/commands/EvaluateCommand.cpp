@@ -77,7 +77,8 @@ void ShowProgress(const Evaluation::Progress& progress) {
 
 EvaluateCommand::EvaluateCommand(CLI::App& app)
     : SubCommand(app, "evaluate",
-                 "Evacuate a saved environment headless and write results, trajectories and plots") {
+                 "Evacuate a saved environment headless, on a floor grown to hold it, and write results, "
+                 "trajectories and plots") {
     command->add_option("ENVIRONMENT", environmentPath, "A save file (environmentN.json)")->required();
     command
         ->add_option("--fire", fireTexts,
@@ -90,9 +91,7 @@ EvaluateCommand::EvaluateCommand(CLI::App& app)
     command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
     command
         ->add_option("--set", settingTexts,
-                     "A scene setting, as in a session's \"settings\" (e.g. --set CrowdModel.timeGap=0.3, "
-                     "--set GaitSpeed.runSpeedMean=1.34); repeatable. The walkable floor grows to hold "
-                     "the whole environment")
+                     "A scene setting, named as in a session (e.g. CrowdModel.timeGap=0.3); repeatable")
         ->type_name("Class.field=VALUE")
         ->allow_extra_args(false);
 }
