@@ -45,6 +45,8 @@ constexpr int NEAR_POLYS = 32;
 constexpr float INSIDE_NUDGE = 0.005F;
 // A model step that gets less than this share of its way along the mesh goes along the path instead.
 constexpr float BLOCKED_SHARE = 0.5F;
+// How far inside the ends of the way into the next polygon a blocked step aims, metres.
+constexpr float PORTAL_MARGIN = 0.01F;
 static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
 
 using Float3 = std::array<float, 3>;
@@ -228,6 +230,33 @@ struct NavigationWorld::Detour {
             }
         }
         return best;
+    }
+
+    /// The edge by which polygon `from` leads into its neighbour `to` (only the shared part at a tile's
+    /// edge), ends (x, z) in `a` and `b`; false when they do not touch.
+    bool SharedEdge(dtPolyRef from, dtPolyRef to, Vec2& a, Vec2& b) const {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(navMesh->getTileAndPolyByRef(from, &tile, &poly))) {
+            return false;
+        }
+        for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+            const dtLink& link = tile->links[i];
+            if (link.ref != to) {
+                continue;
+            }
+            const float* v0 = &tile->verts[static_cast<std::size_t>(poly->verts[link.edge]) * 3];
+            const float* v1 =
+                &tile->verts[static_cast<std::size_t>(poly->verts[(link.edge + 1) % poly->vertCount]) * 3];
+            const Vec2 start{v0[0], v0[2]};
+            const Vec2 along{v1[0] - v0[0], v1[2] - v0[2]};
+            const float low = link.side != 0xff ? static_cast<float>(link.bmin) / 255.0F : 0.0F;
+            const float high = link.side != 0xff ? static_cast<float>(link.bmax) / 255.0F : 1.0F;
+            a = start + along * low;
+            b = start + along * high;
+            return true;
+        }
+        return false;
     }
 
     /// `point` on polygon `ref`, or a hair inside it when Detour, walking from there, would not count it on
@@ -954,13 +983,14 @@ void NavigationWorld::StepModel(float seconds) {
     memberVelocities.resize(members.size());
     steering->Steer(members, seconds, memberVelocities);
     // 3. Everyone moves at once, along the mesh. A step the walls would mostly stop (the crowd turned
-    //    someone into a wall) follows the path instead, so that nobody is held at a door's edge.
+    //    someone into a wall by a door) heads for the way into the next polygon of the path instead, so
+    //    that nobody is held at a door's edge.
     for (std::size_t k = 0; k < members.size(); ++k) {
         dtCrowdAgent& a = *crowd.getEditableAgent(memberAgents[k]->state.crowdIndex);
         Vec2 v = memberVelocities[k];
         const float speed = v.Length();
         if (speed > 0.0F && ReachOnMesh(a, v * seconds) < BLOCKED_SHARE * speed * seconds) {
-            v = members[k].direction * speed;
+            v = WayOn(a, members[k].direction) * speed;
         }
         MoveOnMesh(a, v.x * seconds, v.y * seconds);
         a.vel[0] = v.x;
@@ -1079,6 +1109,25 @@ void NavigationWorld::SeparateBodies() {
             }
         }
     }
+}
+
+Vec2 NavigationWorld::WayOn(const dtCrowdAgent& agent, const Vec2& along) const {
+    const dtPathCorridor& corridor = agent.corridor;
+    Vec2 a;
+    Vec2 b;
+    if (corridor.getPathCount() < 2 ||
+        !detour->SharedEdge(corridor.getPath()[0], corridor.getPath()[1], a, b)) {
+        return along;
+    }
+    // The nearest point of that edge, a little inside its ends.
+    const Vec2 at{agent.npos[0], agent.npos[2]};
+    const Vec2 edge = b - a;
+    const float squared = edge.x * edge.x + edge.y * edge.y;
+    const float margin = squared > 0.0F ? std::min(0.5F, PORTAL_MARGIN / std::sqrt(squared)) : 0.5F;
+    const float t = squared > 0.0F ? ((at.x - a.x) * edge.x + (at.y - a.y) * edge.y) / squared : 0.5F;
+    const Vec2 to = a + edge * std::clamp(t, margin, 1.0F - margin) - at;
+    const float length = to.Length();
+    return length > PORTAL_MARGIN ? to * (1.0F / length) : along;
 }
 
 float NavigationWorld::ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const {

@@ -182,6 +182,9 @@ private:
     /// overlapping (it gives up after a few rounds in a pressing crowd), all from the same positions.
     void SeparateBodies();
     void MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const;
+    /// The unit direction (x, z) towards the way from the agent's polygon into the next of its path;
+    /// `along` when there is none or the agent stands on it.
+    [[nodiscard]] Vec2 WayOn(const dtCrowdAgent& agent, const Vec2& along) const;
     /// How far a `step` (x, z) would take the agent along itself, metres, walls considered; nothing moves.
     [[nodiscard]] float ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const;
     void AfterCrowdStep(NavMeshAgent& agent);
