@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,14 +39,24 @@ public:
         /// Scene settings by "Class.field" (e.g. "CrowdModel.timeGap"), applied to every run in order.
         std::vector<std::pair<std::string, nlohmann::json>> settings;
         std::function<void(const Progress&)> progress;  ///< May be empty.
+        /// Told of what is noteworthy but not wrong, such as a fire outside the walkable floor; may be empty.
+        std::function<void(const std::string&)> warning;
     };
 
-    /// The names of the files written, in the order written.
+    /// The names of the files written, in the order written; with several runs, each further run adds
+    /// its own trajectory file (RunTrajectoryFile).
     static constexpr std::array<const char*, 5> FILES{"summary.json", "people.csv", "trajectories.sqlite",
                                                       "egress.png", "paths.png"};
 
-    /// Plays the runs and writes the files; returns the runs. Throws EvaluationError, before anything is
-    /// written, for a file that is not a valid environment, and when the files cannot be written.
+    /// The trajectory file of run `run` (0 for the first): FILES[2] for the first, else
+    /// "trajectories-seed<seed>.sqlite".
+    [[nodiscard]] static std::string RunTrajectoryFile(std::size_t run, std::uint64_t seed);
+
+    /// Plays the runs and writes the files; returns the runs. The fires are the options' or, when it
+    /// has none, the environment's own. Throws EvaluationError, before anything is played, for a file
+    /// that is not a valid environment and for an output folder that cannot be made or written; when a
+    /// file cannot be written the output folder stays as it was. A fire beyond EnvironmentFile::MAX_REACH
+    /// is refused; one outside the walkable floor is played (people still run away from it) and warned of.
     static std::vector<EvaluatedRun> Run(const Options& options);
 };
 

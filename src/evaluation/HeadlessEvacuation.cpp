@@ -14,7 +14,9 @@
 #include "environment/ObstacleManager.h"
 #include "evaluation/EvaluationError.h"
 #include "persistence/SaveLoadManager.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -57,19 +59,20 @@ void Play(platform::Scene& scene, float seconds, float frameTime) {
     }
 }
 
-/// The floor under an obstacle's body box, corner by corner around it.
+/// The floor under the box with which an obstacle or arcade carves the navigation mesh, corner by
+/// corner around it.
 EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
     EvaluatedRun::Footprint corners{};
-    const auto* box = obstacle.GetComponentInChildren<platform::BoxCollider>(true);
-    if (box == nullptr) {
+    const auto* carve = obstacle.GetComponent<platform::NavMeshObstacle>();
+    if (carve == nullptr) {
         return corners;
     }
-    const platform::Vec3 c = box->GetCenter();
-    const platform::Vec3 h = box->GetSize() * 0.5F;
+    const platform::Vec3 c = carve->center;
+    const platform::Vec3 h = carve->size * 0.5F;
     const std::array<platform::Vec2, 4> signs{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
     for (std::size_t i = 0; i < signs.size(); ++i) {
         const platform::Vec3 world =
-            box->GetNode().TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
+            obstacle.TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
         corners[i] = {world.x, world.z};
     }
     return corners;
@@ -80,53 +83,67 @@ struct FloorArea {
     platform::Vec2 low;
     platform::Vec2 high;
 
+    [[nodiscard]] bool Holds(platform::Vec2 p) const {
+        return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y;
+    }
     void Include(platform::Vec2 p, float margin) {
         low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin)};
         high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin)};
     }
 };
 
-/// The default floor, grown to everything the environment put on it and the fires, with a margin.
-FloorArea FloorFor(const DefaultScene& content, const std::vector<platform::Vec2>& fires) {
+FloorArea DefaultFloor() {
     constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
     const platform::Vec2 centre{DefaultScene::HEAD_START.x, DefaultScene::HEAD_START.z};
-    FloorArea area{{centre.x - HALF, centre.y - HALF}, {centre.x + HALF, centre.y + HALF}};
-    constexpr float MARGIN = HeadlessEvacuation::FLOOR_MARGIN;
+    return {{centre.x - HALF, centre.y - HALF}, {centre.x + HALF, centre.y + HALF}};
+}
+
+/// The default floor, grown with a margin to what the environment put beyond it: a room that fits is
+/// played on the floor the application gives it (its rim closing what the walls leave open), a larger
+/// one on a floor that holds it. Fires do not grow it: people only flee from them.
+FloorArea FloorFor(const DefaultScene& content) {
+    const FloorArea defaults = DefaultFloor();
+    FloorArea area = defaults;
+    const auto include = [&](platform::Vec2 p) {
+        if (!defaults.Holds(p)) {
+            area.Include(p, HeadlessEvacuation::FLOOR_MARGIN);
+        }
+    };
     for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
         for (const platform::Vec2& corner : FootprintOf(*obstacle)) {
-            area.Include(corner, MARGIN);
+            include(corner);
         }
     }
     for (const platform::NodeHandle& person : content.characterManager->characters) {
         if (const platform::Node* node = person.Get()) {
-            area.Include({node->GetPosition().x, node->GetPosition().z}, MARGIN);
+            include({node->GetPosition().x, node->GetPosition().z});
         }
     }
     for (const platform::Vec3& exit : content.characterManager->currentDestinations) {
-        area.Include({exit.x, exit.z}, MARGIN);
-    }
-    for (const platform::Vec2& fire : fires) {
-        area.Include(fire, MARGIN);
+        include({exit.x, exit.z});
     }
     return area;
 }
 
-/// Gives the navigation mesh the floor `area`; the mesh is rebuilt only when it grew.
-void UseFloor(platform::NavigationWorld& navigation, const FloorArea& area) {
+/// Gives the navigation mesh the floor `area`, rebuilt only when it grew; returns the floor in use. A floor
+/// larger than the mesh takes keeps the default one: what lies beyond it is then off the floor.
+FloorArea UseFloor(platform::NavigationWorld& navigation, const FloorArea& area) {
     platform::NavigationWorld::Settings walkable = navigation.GetSettings();
     const platform::Vec2 size{area.high.x - area.low.x, area.high.y - area.low.y};
     if (size == walkable.areaSize) {
-        return;
+        return area;
     }
     walkable.areaCenter = {(area.low.x + area.high.x) / 2.0F, (area.low.y + area.high.y) / 2.0F};
     walkable.areaSize = size;
     try {
         navigation.SetSettings(walkable);
     } catch (const std::invalid_argument& tooLarge) {
-        throw EvaluationError("the environment needs a floor of " + std::to_string(size.x) + " m x " +
-                              std::to_string(size.y) + " m, more than the navigation mesh takes (" +
-                              tooLarge.what() + ")");
+        platform::Log::Warning("Evaluation: the environment would need a floor of " + std::to_string(size.x) +
+                               " m x " + std::to_string(size.y) + " m (" + tooLarge.what() +
+                               "); it is played on the default floor");
+        return DefaultFloor();
     }
+    return area;
 }
 
 void ApplySettings(SceneSettings& scene, const HeadlessEvacuation::Setup& setup) {
@@ -164,8 +181,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     for (const platform::Vec2& fire : setup.fires) {
         content.fireManager->PlaceFire({fire.x, 0.0F, fire.y});
     }
-    const FloorArea floor = FloorFor(content, setup.fires);
-    UseFloor(*content.navigation, floor);
+    const FloorArea floor = UseFloor(*content.navigation, FloorFor(content));
     Play(scene, SETTLE_SECONDS, frameTime);
 
     content.characterManager->StartFleeing();
@@ -190,10 +206,24 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     if (results != nullptr) {
         run.results = *results;
     }
+    for (const platform::NodeHandle& character : content.characterManager->GetCharacters()) {
+        if (const platform::Node* node = character.Get()) {
+            if (const auto* agent = node->GetComponent<platform::NavMeshAgent>()) {
+                run.arrivalRadius = agent->stoppingDistance;
+                break;
+            }
+        }
+    }
     for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
         run.obstacles.push_back(FootprintOf(*obstacle));
     }
+    for (const platform::NodeHandle& arcade : content.obstacleManager->arcades) {
+        if (const platform::Node* node = arcade.Get()) {
+            run.obstacles.push_back(FootprintOf(*node));
+        }
+    }
     run.fires = setup.fires;
+    run.floorHeight = content.navigation != nullptr ? content.navigation->GetFloorHeight() : 0.0F;
     run.walkableMin = floor.low;
     run.walkableMax = floor.high;
     if (setup.progress && results != nullptr) {

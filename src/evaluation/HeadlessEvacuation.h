@@ -17,8 +17,8 @@ namespace roomevac {
 /// Plays one evacuation of a saved environment headless on the default scene, as fast as the machine
 /// allows: the environment is rebuilt in its file's own frame, the fires are lit, everyone flees, and
 /// the run ends when everyone has arrived or the time limit has passed. The walkable floor is the default
-/// one grown to hold every obstacle, person, exit and fire with a margin, so that a room of any size can be
-/// evaluated.
+/// one, grown with a margin to hold every obstacle, person and exit beyond it, so that a room of any size
+/// (up to what the navigation mesh takes, about 100 m a side) can be evaluated.
 class HeadlessEvacuation {
 public:
     /// Where a run stands: seconds since its start and how many people are out.
@@ -34,11 +34,11 @@ public:
         std::vector<std::pair<std::string, nlohmann::json>> settings;
     };
 
-    /// Metres of floor kept around everything the environment holds.
+    /// Metres of floor kept around what the environment holds beyond the default floor.
     static constexpr float FLOOR_MARGIN = 2.0F;
 
     /// Plays the run. Throws platform::StorageError when no temporary directory can be made, and
-    /// EvaluationError for a setting that does not apply and an environment too large for the floor.
+    /// EvaluationError for a setting that does not apply.
     [[nodiscard]] static EvaluatedRun Run(const SaveData& environment, const Setup& setup);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ private:
     std::vector<std::string> fireTexts;
     std::vector<std::string> settingTexts;
     std::string outputDir = ".";
+    std::int64_t seed = 1;  // signed, so that a negative seed is refused rather than wrapped
 };
 
 }  // namespace roomevac
