@@ -97,7 +97,8 @@ public:
     /// Sends the agent to `dest` and sets IS_RUNNING (`run`) or IS_WALKING to true; the other bool stays.
     void StartWalkingTowards(const platform::Vec3& dest, bool run);
     /// Starts this character's part of a run: picks the destination that points most away from the
-    /// fires (ties to the lowest index) and runs there. Ignored while already fleeing.
+    /// fires (ties to the lowest index) and runs there; without fires, the destination nearest along the
+    /// navigation mesh (the first when none can be reached). Ignored while already fleeing.
     void StartFleeing(const std::vector<platform::Vec3>& firePositions);
     /// Back to the starting pose, idle, with no traces and an empty recording.
     void ResetToStartingPos();
@@ -134,6 +135,8 @@ private:
     /// Out, off the crowd, nothing recorded or resumed, and its figure done fading to idle.
     [[nodiscard]] bool CanRest() const;
     void Rest();
+    /// Index of the destination with the shortest walk over the mesh; none when none can be reached.
+    [[nodiscard]] std::optional<int> NearestDestination() const;
     /// Its path is complete and leads to the chosen exit (not to a recorded state of a replay).
     [[nodiscard]] bool IsHeadingOutThroughChosenExit() const;
     /// Not waiting for a path, and within the stopping distance along it.
