@@ -28,17 +28,14 @@ void HeadsetApplication::Run() {
     OpenXrHeadset headset;
     platform::OpenXrSession& session = headset.GetSession();
     platform::OpenXrContext& context = session.GetContext();
-    headset.SetPassthrough(MakeHeadsetPassthrough(context));
+    const platform::TrackingOrigin origin = session.GetTrackingOrigin();
+    HeadsetSceneServices services = UseHeadsetServices(headset);
     std::cout << "roomevac: on " << headset.Describe() << std::endl;
 
-    const platform::TrackingOrigin origin = session.GetTrackingOrigin();
     platform::Scene scene;
     DefaultScene::Options options{headset.GetInput(), origin, dataDirectory, {}};
-    options.makeAnchorService = [&context, origin](platform::Scene& inScene,
-                                                   const std::filesystem::path& dir) {
-        return MakeHeadsetAnchorService(context, inScene, dir, origin);
-    };
-    options.roomModel = MakeHeadsetRoomModel(context);
+    options.makeAnchorService = std::move(services.makeAnchorService);
+    options.roomModel = std::move(services.roomModel);
     DefaultScene content = DefaultScene::Build(scene, options);
     // The stand-in room is drawn only where the real one does not show.
     content.passthroughRoom->SetActive(!headset.ShowsRealRoom());

@@ -1,6 +1,7 @@
 #include "app/OpenXrHeadset.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "gfx/SceneRenderer.h"
@@ -11,12 +12,22 @@
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/openxr/PassthroughLayer.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 
 namespace roomevac {
 namespace {
 
 constexpr double NANOSECONDS = 1e9;
+/// Where the frame-time read-out hangs, in the head's axes at the frame's start, metres: a little above
+/// the line of sight, at a distance both eyes converge on easily.
+const platform::Vec3 READ_OUT_IN_HEAD{0.0F, 0.2F, 1.5F};
+
+/// `pose` in the axes of `frame`.
+platform::Pose RelativeTo(const platform::Pose& frame, const platform::Pose& pose) {
+    const platform::Quat inverse = frame.rotation.Inverse();
+    return {inverse * (pose.position - frame.position), inverse * pose.rotation};
+}
 
 }  // namespace
 
@@ -55,6 +66,9 @@ void OpenXrHeadset::CreateEyes() {
             static_cast<int>(eye.recommendedImageRectHeight)));
         renderers.push_back(std::make_unique<gfx::SceneRenderer>(*eyes.back()));
     }
+    if (!renderers.empty()) {
+        skyColor = renderers.front()->clearColor;
+    }
 }
 
 void OpenXrHeadset::SetPassthrough(std::unique_ptr<platform::PassthroughLayer> layer) {
@@ -89,47 +103,22 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
     if (session->IsHeadless()) {
         return;
     }
+    std::vector<XrCompositionLayerProjectionView> views;
+    if (frame.shouldRender == XR_TRUE) {
+        views = DrawEyes(scene);
+    }
     std::vector<const XrCompositionLayerBaseHeader*> layers;
     XrCompositionLayerProjection projection{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
-    std::vector<XrCompositionLayerProjectionView> views;
-    const std::vector<XrView> located = frame.shouldRender == XR_TRUE
-                                            ? session->LocateViews(frame.predictedDisplayTime)
-                                            : std::vector<XrView>{};
-    if (located.size() == eyes.size() && !eyes.empty()) {
-        const bool realRoom = ShowsRealRoom();
-        const platform::Camera* camera = platform::Camera::GetMain(scene);
-        for (std::size_t i = 0; i < eyes.size(); ++i) {
-            gfx::XrSwapchainTarget& eye = *eyes[i];
-            gfx::SceneRenderer& renderer = *renderers[i];
-            gfx::RenderView view;
-            const platform::Pose pose = platform::FromXr(located[i].pose);
-            view.position = pose.position;
-            view.rotation = pose.rotation;
-            view.eyeAngles = gfx::RenderView::EyeAngles{located[i].fov.angleLeft, located[i].fov.angleRight,
-                                                        located[i].fov.angleUp, located[i].fov.angleDown};
-            if (camera != nullptr) {
-                view.nearClip = camera->nearClip;
-                view.farClip = camera->farClip;
-            }
-            // Where the real room shows, nothing drawn means nothing covers it.
-            renderer.clearColor.a = realRoom ? 0.0F : 1.0F;
-            eye.Acquire();
-            renderer.Render(scene, view);
-            renderer.DrawOverlay([this] { frameTimes.Build(); });
-            eye.Release();
-            XrCompositionLayerProjectionView projected{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
-            projected.pose = located[i].pose;
-            projected.fov = located[i].fov;
-            projected.subImage.swapchain = eye.GetSwapchain();
-            projected.subImage.imageRect = {{0, 0}, {eye.GetWidth(), eye.GetHeight()}};
-            views.push_back(projected);
-        }
+    if (!views.empty()) {
+        // Bottom first: the real room, then the scene over it.
         if (passthrough != nullptr) {
             if (const XrCompositionLayerBaseHeader* layer = passthrough->Layer(); layer != nullptr) {
                 layers.push_back(layer);
             }
         }
-        projection.layerFlags = realRoom ? XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT : 0;
+        // The eyes are premultiplied (drawn over transparent black), as the compositor takes them
+        // unless told otherwise: it shows colour + room × (1 − alpha).
+        projection.layerFlags = ShowsRealRoom() ? XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT : 0;
         projection.space = session->GetContext().baseSpace;
         projection.viewCount = static_cast<std::uint32_t>(views.size());
         projection.views = views.data();
@@ -141,6 +130,46 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
     ++frames;
     frameTimes.AddFrame(static_cast<float>(work),
                         static_cast<float>(static_cast<double>(frame.predictedDisplayPeriod) / NANOSECONDS));
+}
+
+std::vector<XrCompositionLayerProjectionView> OpenXrHeadset::DrawEyes(const platform::Scene& scene) {
+    const std::vector<XrView> located = session->LocateViews(frame.predictedDisplayTime);
+    const std::optional<XrPosef> headInRoom = session->LocateHead(frame.predictedDisplayTime);
+    if (located.size() != eyes.size() || eyes.empty() || !headInRoom.has_value()) {
+        return {};
+    }
+    const platform::Pose head = platform::FromXr(*headInRoom);
+    const platform::Camera* camera = platform::Camera::GetMain(scene);
+    const platform::Pose seenFrom =
+        camera != nullptr ? platform::Pose{camera->GetNode().GetPosition(), camera->GetNode().GetRotation()}
+                          : head;
+    const platform::Vec3 readOut = seenFrom.TransformPoint(READ_OUT_IN_HEAD);
+    const bool realRoom = ShowsRealRoom();
+    std::vector<XrCompositionLayerProjectionView> views;
+    for (std::size_t i = 0; i < eyes.size(); ++i) {
+        gfx::XrSwapchainTarget& eye = *eyes[i];
+        gfx::SceneRenderer& renderer = *renderers[i];
+        const platform::Pose eyeInRoom = platform::FromXr(located[i].pose);
+        const XrFovf& fov = located[i].fov;
+        const gfx::RenderView view =
+            gfx::RenderView::ForEye(camera, RelativeTo(head, eyeInRoom), eyeInRoom,
+                                    {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown});
+        // Where the real room shows, nothing drawn means nothing covers it.
+        renderer.clearColor = realRoom ? platform::Rgba{0.0F, 0.0F, 0.0F, 0.0F} : skyColor;
+        eye.Acquire();
+        renderer.Render(scene, view);
+        if (const std::optional<platform::Vec2> at = renderer.WorldToPixel(readOut); at.has_value()) {
+            renderer.DrawOverlay([this, at] { frameTimes.BuildAt(*at); });
+        }
+        eye.Release();
+        XrCompositionLayerProjectionView projected{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
+        projected.pose = located[i].pose;
+        projected.fov = fov;
+        projected.subImage.swapchain = eye.GetSwapchain();
+        projected.subImage.imageRect = {{0, 0}, {eye.GetWidth(), eye.GetHeight()}};
+        views.push_back(projected);
+    }
+    return views;
 }
 
 std::string OpenXrHeadset::Describe() const {

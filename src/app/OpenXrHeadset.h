@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/FrameTimeOverlay.h"
+#include "platform/math/Rgba.h"
 
 namespace gfx {
 class SceneRenderer;
@@ -77,7 +78,12 @@ private:
     long frames = 0;
     double maxWorkSeconds = 0.0;
 
+    platform::Rgba skyColor;  // the eyes' background where the real room does not show
+
     void CreateEyes();
+    /// Draws each eye from the head camera as the runtime places the eyes now; none when they cannot
+    /// be located.
+    std::vector<XrCompositionLayerProjectionView> DrawEyes(const platform::Scene& scene);
 };
 
 }  // namespace roomevac

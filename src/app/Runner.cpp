@@ -36,13 +36,13 @@ platform::TrackingOrigin OriginOf(const platform::SessionFile& session) {
 }
 
 DefaultScene::Options OptionsFor(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-                                 std::shared_ptr<platform::XrInput> input,
-                                 std::shared_ptr<platform::RoomModel> roomModel) {
+                                 std::shared_ptr<platform::XrInput> input, const RunOptions& run) {
     DefaultScene::Options options;
     options.input = std::move(input);
     options.trackingOrigin = OriginOf(session);
     options.dataDirectory = dataDir;
-    options.roomModel = std::move(roomModel);
+    options.roomModel = run.roomModel;
+    options.makeAnchorService = run.makeAnchorService;
     return options;
 }
 
@@ -68,9 +68,9 @@ struct Runner::Live {
     MenuOperations menu{content};
 
     Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-         const std::shared_ptr<platform::XrInput>& sceneInput, std::shared_ptr<platform::RoomModel> roomModel)
-        : content(DefaultScene::Build(
-              scene, OptionsFor(session, dataDir, sceneInput ? sceneInput : input, std::move(roomModel)))) {}
+         const std::shared_ptr<platform::XrInput>& sceneInput, const RunOptions& run)
+        : content(DefaultScene::Build(scene,
+                                      OptionsFor(session, dataDir, sceneInput ? sceneInput : input, run))) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -150,7 +150,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     if (headset != nullptr && options.forwardInput) {
         sceneInput = headset->GetInput();
     }
-    live = std::make_unique<Live>(session, dataDir, sceneInput, options.roomModel);
+    live = std::make_unique<Live>(session, dataDir, sceneInput, options);
     playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;

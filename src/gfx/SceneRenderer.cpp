@@ -70,7 +70,7 @@ void main() {
         }
         color *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
     }
-    fragColor = vec4(color, uColor.a);
+    fragColor = OutputColor(vec4(color, uColor.a));
 }
 )";
 
@@ -97,9 +97,9 @@ void main() {
     if (uDisc != 0) {
         // A soft round spot: full at the centre, gone at the edge.
         float falloff = clamp(1.0 - length(vUv * 2.0 - 1.0), 0.0, 1.0);
-        fragColor = vec4(vColor.rgb, vColor.a * falloff * falloff);
+        fragColor = OutputColor(vec4(vColor.rgb, vColor.a * falloff * falloff));
     } else {
-        fragColor = vColor;
+        fragColor = OutputColor(vColor);
     }
 }
 )";
@@ -128,6 +128,15 @@ bool IsTransparent(const Material& material) {
 /// The colour drawn: opaque materials ignore their alpha.
 Rgba DrawnColor(const Material& material) {
     return IsTransparent(material) ? material.color : material.color.WithAlpha(1.0F);
+}
+
+float SrgbToLinear(float c) {
+    const float s = std::clamp(c, 0.0F, 1.0F);
+    return s <= 0.04045F ? s / 12.92F : std::pow((s + 0.055F) / 1.055F, 2.4F);
+}
+
+Rgba SrgbToLinear(const Rgba& c) {
+    return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
 }
 
 Vec3 Centre(const std::vector<Vec3>& points) {
@@ -184,10 +193,10 @@ struct SceneRenderer::Resources {
     std::vector<std::unique_ptr<ImDrawList>> widgetLists;  // pool, reused from frame to frame
     platform::Mesh bakedMesh;
 
-    explicit Resources(bool gles)
-        : meshProgram("mesh", MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, gles),
-          colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles),
-          ui(gles),
+    Resources(bool gles, bool linearOutput)
+        : meshProgram("mesh", MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, gles, linearOutput),
+          colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles, linearOutput),
+          ui(gles, linearOutput),
           widgets(ui.GetWorldFont()) {
         glGenVertexArrays(1, &colorVertexArray);
         glGenBuffers(1, &colorVertexBuffer);
@@ -252,7 +261,7 @@ struct SceneRenderer::Resources {
 
 SceneRenderer::SceneRenderer(RenderTarget& renderTarget) : target(renderTarget) {
     target.MakeCurrent();
-    resources = std::make_unique<Resources>(target.IsGles());
+    resources = std::make_unique<Resources>(target.IsGles(), target.EncodesSrgb());
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -429,7 +438,8 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    const Rgba clear = target.EncodesSrgb() ? SrgbToLinear(clearColor) : clearColor;
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Meshes.
@@ -536,10 +546,11 @@ void SceneRenderer::Render(const platform::Scene& scene, const RenderView& view)
         }
     }
 
-    // Particles add light.
+    // Particles add light; they cover what is behind as much as they are opaque, so that the picture
+    // stays premultiplied where it is composed over the real room.
     r.colorProgram.Use();
     glUniform1i(discLocation, 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     r.DrawColorVertices(r.particleVertices, 0, r.particleVertices.size());
 
     // Widgets on top: over the whole picture, in their order.

@@ -14,21 +14,15 @@
 namespace gfx {
 namespace {
 
-/// The first of our formats the runtime offers. The renderer writes plain RGBA, so linear formats
-/// come first; an sRGB image shows the same colours as the desktop window does.
-std::int64_t ChooseFormat(XrSession session) {
+std::vector<std::int64_t> OfferedFormats(XrSession session) {
     std::uint32_t count = 0;
     platform::CheckXr(xrEnumerateSwapchainFormats(session, 0, &count, nullptr),
                       "xrEnumerateSwapchainFormats");
     std::vector<std::int64_t> offered(count);
     platform::CheckXr(xrEnumerateSwapchainFormats(session, count, &count, offered.data()),
                       "xrEnumerateSwapchainFormats");
-    for (const std::int64_t wanted : std::array<std::int64_t, 2>{GL_RGBA8, GL_SRGB8_ALPHA8}) {
-        if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) {
-            return wanted;
-        }
-    }
-    throw std::runtime_error("the OpenXR runtime offers no RGBA8 swapchain format");
+    offered.resize(count);
+    return offered;
 }
 
 }  // namespace
@@ -39,7 +33,8 @@ XrSwapchainTarget::XrSwapchainTarget(XrSession session, RenderTarget& glContext,
     context.MakeCurrent();
     XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
     info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
-    info.format = ChooseFormat(session);
+    format = ChooseFormat(OfferedFormats(session));
+    info.format = format;
     info.sampleCount = 1;
     info.width = static_cast<std::uint32_t>(width);
     info.height = static_cast<std::uint32_t>(height);
@@ -62,6 +57,22 @@ XrSwapchainTarget::XrSwapchainTarget(XrSession session, RenderTarget& glContext,
     glGenRenderbuffers(1, &depthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+}
+
+std::int64_t XrSwapchainTarget::ChooseFormat(const std::vector<std::int64_t>& offered) {
+    // Compositors take an image's format at its word: a linear one is shown as linear light, so sRGB
+    // comes first, in the order the runtime prefers.
+    for (const std::int64_t wanted :
+         {static_cast<std::int64_t>(GL_SRGB8_ALPHA8), static_cast<std::int64_t>(GL_RGBA8)}) {
+        if (std::find(offered.begin(), offered.end(), wanted) != offered.end()) {
+            return wanted;
+        }
+    }
+    throw std::runtime_error("the OpenXR runtime offers no RGBA8 swapchain format (sRGB or linear)");
+}
+
+bool XrSwapchainTarget::EncodesSrgb() const {
+    return format == GL_SRGB8_ALPHA8;
 }
 
 XrSwapchainTarget::~XrSwapchainTarget() {
@@ -89,12 +100,24 @@ void XrSwapchainTarget::BindForDrawing() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, images.at(current), 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     glViewport(0, 0, width, height);
+    if (!IsGles()) {
+        // Desktop GL encodes only when asked; GLES always does for an sRGB image.
+        if (EncodesSrgb()) {
+            glEnable(GL_FRAMEBUFFER_SRGB);
+        } else {
+            glDisable(GL_FRAMEBUFFER_SRGB);
+        }
+    }
 }
 
 RgbaImage XrSwapchainTarget::ReadPixels() {
     MakeCurrent();
     BindForDrawing();
-    return ReadFramebuffer(framebuffer, GL_COLOR_ATTACHMENT0, width, height);
+    RgbaImage image = ReadFramebuffer(framebuffer, GL_COLOR_ATTACHMENT0, width, height);
+    if (!IsGles()) {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    }
+    return image;
 }
 
 }  // namespace gfx

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/HeadsetServices.h"
 #include "app/OpenXrHeadset.h"
 #include "app/RunReport.h"
 #include "app/commands/CommandSupport.h"
@@ -63,6 +64,10 @@ int RunCommand::RunOnHeadset(RunOptions options) const {
     } catch (const platform::OpenXrUnavailableError& missing) {
         return CommandSupport::NoHeadset(missing);
     }
+    // The headset's passthrough, anchors and room model, as on an interactive start.
+    HeadsetSceneServices services = UseHeadsetServices(*headset);
+    options.makeAnchorService = std::move(services.makeAnchorService);
+    options.roomModel = std::move(services.roomModel);
     std::cout << "roomevac: on " << headset->Describe() << std::endl;
     options.headset = headset.get();
     if (remote != nullptr) {

@@ -226,6 +226,7 @@ void OpenXrSession::CreateSpaces() {
         CheckXr(xrCreateReferenceSpace(context.session, &info, &space), "xrCreateReferenceSpace");
         return space;
     };
+    viewSpace = create(XR_REFERENCE_SPACE_TYPE_VIEW);
     if (has(XR_REFERENCE_SPACE_TYPE_STAGE)) {
         stageSpace = create(XR_REFERENCE_SPACE_TYPE_STAGE);
         context.baseSpace = stageSpace;
@@ -377,6 +378,17 @@ XrTime OpenXrSession::Now() const {
     clock_gettime(CLOCK_MONOTONIC, &now);
     XrTime time = 0;
     return XR_SUCCEEDED(convert(context.instance, &now, &time)) ? time : context.predictedDisplayTime;
+}
+
+std::optional<XrPosef> OpenXrSession::LocateHead(XrTime time) const {
+    XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
+    constexpr XrSpaceLocationFlags VALID =
+        XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
+    if (XR_FAILED(xrLocateSpace(viewSpace, context.baseSpace, time, &location)) ||
+        (location.locationFlags & VALID) != VALID) {
+        return std::nullopt;
+    }
+    return location.pose;
 }
 
 std::vector<XrView> OpenXrSession::LocateViews(XrTime time) const {

@@ -2,6 +2,7 @@
 
 #include <openxr/openxr.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] XrTime Now() const;
     /// Eye views at `time` in the base space; empty when they cannot be located.
     [[nodiscard]] std::vector<XrView> LocateViews(XrTime time) const;
+    /// The head (the view space) at `time` in the base space; nothing when it cannot be located.
+    [[nodiscard]] std::optional<XrPosef> LocateHead(XrTime time) const;
     [[nodiscard]] const std::vector<XrViewConfigurationView>& GetViewConfigurations() const { return eyes; }
 
     /// ALPHA_BLEND when the runtime offers it (the real room shows where nothing is drawn), else OPAQUE.
@@ -95,6 +98,7 @@ private:
     bool ended = false;
     Ending ending = Ending::none;
     XrSpace stageSpace = XR_NULL_HANDLE;
+    XrSpace viewSpace = XR_NULL_HANDLE;
     XrReferenceSpaceType baseSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
     XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
     std::vector<XrViewConfigurationView> eyes;

@@ -31,6 +31,7 @@ XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
         state.queries.clear();
         state.enabled.clear();
         state.headset.Clear();
+        state.capture.Clear();
         state.inputInactive = false;
     }
     return destroy(instance);
@@ -44,9 +45,9 @@ XrResult XRAPI_CALL GetSystemProperties(XrInstance instance, XrSystemId systemId
         return result;
     for (auto* each = static_cast<XrBaseOutStructure*>(properties->next); each != nullptr;
          each = each->next) {
-        if (each->type == XR_TYPE_SYSTEM_PASSTHROUGH_PROPERTIES_FB) {
+        if (each->type == FROM_REGISTRY(XR_TYPE_SYSTEM_PASSTHROUGH_PROPERTIES_FB)) {
             reinterpret_cast<XrSystemPassthroughPropertiesFB*>(each)->supportsPassthrough = XR_TRUE;
-        } else if (each->type == XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB) {
+        } else if (each->type == FROM_REGISTRY(XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB)) {
             reinterpret_cast<XrSystemSpatialEntityPropertiesFB*>(each)->supportsSpatialEntity = XR_TRUE;
         }
     }
@@ -91,9 +92,10 @@ XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
     std::vector<const XrCompositionLayerBaseHeader*> kept;
     {
         const Lock lock(state.mutex);
+        state.capture.OnEndFrame(*info);
         for (uint32_t i = 0; i < info->layerCount; ++i) {
             const XrCompositionLayerBaseHeader* layer = info->layers[i];
-            if (layer == nullptr || layer->type != XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB) {
+            if (layer == nullptr || layer->type != FROM_REGISTRY(XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB)) {
                 kept.push_back(layer);
                 continue;
             }

@@ -29,6 +29,8 @@ namespace fblayer {
 namespace {
 
 constexpr const char* LAYER_NAME = "XR_APILAYER_ROOMEVAC_fb_extensions";
+/// The same library without the Meta extensions: it only records the frames (see FrameCapture).
+constexpr const char* CAPTURE_LAYER_NAME = "XR_APILAYER_ROOMEVAC_frame_capture";
 constexpr std::array<const char*, 6> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
@@ -68,6 +70,11 @@ const std::vector<Entry>& Entries() {
         {"xrGetActionStateFloat", nullptr, Void(&GetActionStateFloat)},
         {"xrGetActionStateVector2f", nullptr, Void(&GetActionStateVector2f)},
         {"xrGetActionStatePose", nullptr, Void(&GetActionStatePose)},
+        {"xrCreateSwapchain", nullptr, Void(&CreateSwapchain)},
+        {"xrDestroySwapchain", nullptr, Void(&DestroySwapchain)},
+        {"xrEnumerateSwapchainImages", nullptr, Void(&EnumerateSwapchainImages)},
+        {"xrAcquireSwapchainImage", nullptr, Void(&AcquireSwapchainImage)},
+        {"xrReleaseSwapchainImage", nullptr, Void(&ReleaseSwapchainImage)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -132,7 +139,8 @@ bool IsLayerExtension(const char* name) {
 XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
                                            const XrApiLayerCreateInfo* layerInfo, XrInstance* instance) {
     if (info == nullptr || layerInfo == nullptr || layerInfo->nextInfo == nullptr ||
-        std::strcmp(layerInfo->nextInfo->layerName, LAYER_NAME) != 0) {
+        (std::strcmp(layerInfo->nextInfo->layerName, LAYER_NAME) != 0 &&
+         std::strcmp(layerInfo->nextInfo->layerName, CAPTURE_LAYER_NAME) != 0)) {
         return XR_ERROR_INITIALIZATION_FAILED;
     }
     State& state = TheState();
@@ -178,6 +186,12 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrGetActionStateFloat", state.next.getActionStateFloat);
     Fetch(*instance, "xrGetActionStateVector2f", state.next.getActionStateVector2f);
     Fetch(*instance, "xrGetActionStatePose", state.next.getActionStatePose);
+    Fetch(*instance, "xrCreateSwapchain", state.next.createSwapchain);
+    Fetch(*instance, "xrDestroySwapchain", state.next.destroySwapchain);
+    Fetch(*instance, "xrEnumerateSwapchainImages", state.next.enumerateSwapchainImages);
+    Fetch(*instance, "xrAcquireSwapchainImage", state.next.acquireSwapchainImage);
+    Fetch(*instance, "xrReleaseSwapchainImage", state.next.releaseSwapchainImage);
+    state.capture.Start();
     state.headset.Clear();
     state.inputInactive = false;
     if (const char* script = std::getenv("ROOMEVAC_FB_LAYER_HEADSET"); script != nullptr)

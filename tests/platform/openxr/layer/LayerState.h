@@ -13,13 +13,20 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FailurePlan.h"
+#include "FrameCapture.h"
 #include "HeadsetSimulation.h"
 #include "LayerFiles.h"
 #include "LayerMath.h"
 #include "platform/openxr/OpenXrFbExtensions.h"
+#include "registry/FbRegistry.h"
+
+/// The registry's value of an enumerant, in the type the application declares it with: what the layer
+/// checks and answers never comes from the application's own header, so a wrong value there fails.
+#define FROM_REGISTRY(name) static_cast<std::remove_cv_t<decltype(name)>>(registry::name)
 
 namespace fblayer {
 
@@ -47,6 +54,11 @@ struct Next {
     PFN_xrGetActionStateFloat getActionStateFloat = nullptr;
     PFN_xrGetActionStateVector2f getActionStateVector2f = nullptr;
     PFN_xrGetActionStatePose getActionStatePose = nullptr;
+    PFN_xrCreateSwapchain createSwapchain = nullptr;
+    PFN_xrDestroySwapchain destroySwapchain = nullptr;
+    PFN_xrEnumerateSwapchainImages enumerateSwapchainImages = nullptr;
+    PFN_xrAcquireSwapchainImage acquireSwapchainImage = nullptr;
+    PFN_xrReleaseSwapchainImage releaseSwapchainImage = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };
@@ -95,6 +107,7 @@ struct State {
     AnchorStore store;
     SceneModel scene;
     HeadsetSimulation headset;
+    FrameCapture capture;
     bool inputInactive = false;  ///< The last xrSyncActions was refused for want of focus.
 };
 
@@ -163,18 +176,21 @@ inline Entity* FindEntity(State& state, XrSpace space) {
 inline std::vector<XrSpaceComponentTypeFB> ComponentsOf(const State& state, const Entity& entity) {
     switch (entity.kind) {
         case EntityKind::anchor:
-            return {XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB, XR_SPACE_COMPONENT_TYPE_STORABLE_FB};
+            return {FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_STORABLE_FB)};
         case EntityKind::room:
-            return {XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB, XR_SPACE_COMPONENT_TYPE_ROOM_LAYOUT_FB,
-                    XR_SPACE_COMPONENT_TYPE_SPACE_CONTAINER_FB};
+            return {FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_ROOM_LAYOUT_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_SPACE_CONTAINER_FB)};
         case EntityKind::element: {
-            std::vector<XrSpaceComponentTypeFB> components{XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB,
-                                                           XR_SPACE_COMPONENT_TYPE_SEMANTIC_LABELS_FB};
+            std::vector<XrSpaceComponentTypeFB> components{
+                FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_SEMANTIC_LABELS_FB)};
             const SceneElement& element = state.scene.elements.at(entity.element);
             if (element.boundingBox2D)
-                components.push_back(XR_SPACE_COMPONENT_TYPE_BOUNDED_2D_FB);
+                components.push_back(FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_BOUNDED_2D_FB));
             if (element.boundingBox3D)
-                components.push_back(XR_SPACE_COMPONENT_TYPE_BOUNDED_3D_FB);
+                components.push_back(FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_BOUNDED_3D_FB));
             return components;
         }
     }
@@ -187,9 +203,9 @@ inline bool Supports(const State& state, const Entity& entity, XrSpaceComponentT
 }
 
 inline bool IsEnabled(const Entity& entity, XrSpaceComponentTypeFB type) {
-    if (type == XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB)
+    if (type == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB))
         return entity.locatable;
-    if (type == XR_SPACE_COMPONENT_TYPE_STORABLE_FB)
+    if (type == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_STORABLE_FB))
         return entity.storable;
     return true;
 }

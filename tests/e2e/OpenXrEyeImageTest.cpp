@@ -1,0 +1,247 @@
+// What the eyes are shown: sessions played through the real runtime with our test layer recording every
+// frame the application hands over (its layers, their order and flags, each eye's pose and angles) and
+// the eye images it released, read back as stored.
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/HeadsetServices.h"
+#include "app/OpenXrHeadset.h"
+#include "app/Runner.h"
+#include "platform/openxr/MonadoRemote.h"
+#include "platform/storage/TempDirectory.h"
+#include "registry/FbRegistry.h"
+#define STB_IMAGE_IMPLEMENTATION
+#include "support/CapturedFrames.h"
+#include "support/MonadoRuntime.h"
+
+namespace roomevac {
+namespace {
+
+using testing::CapturedFrame;
+using testing::CapturedFrames;
+using testing::CapturedLayer;
+using testing::CapturedView;
+using testing::EyeImage;
+using testing::MonadoRuntime;
+
+const std::filesystem::path SESSIONS = ROOMEVAC_E2E_SESSIONS;
+constexpr float DEGREE = 3.14159265F / 180.0F;
+/// Pixels an image may sit off where its angles put it (the eyes sit a little apart from the head's
+/// centre, which the turn moves).
+constexpr int SHIFT_TOLERANCE = 6;
+
+/// Where a direction `tangent` (tan of its angle from the view's forward axis, right positive) falls
+/// across an eye image of `width` pixels with angles `fov`.
+float ColumnOf(float tangent, const XrFovf& fov, int width) {
+    const float left = std::tan(fov.angleLeft);
+    const float right = std::tan(fov.angleRight);
+    return (tangent - left) / (right - left) * static_cast<float>(width);
+}
+
+/// sRGB-encoded byte to linear 0..1.
+float Linear(std::uint8_t encoded) {
+    const float c = static_cast<float>(encoded) / 255.0F;
+    return c <= 0.04045F ? c / 12.92F : std::pow((c + 0.055F) / 1.055F, 2.4F);
+}
+
+class OpenXrEyeImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!runtime.Start()) {
+            GTEST_SKIP() << MonadoRuntime::SKIPPED;
+        }
+    }
+
+    /// Plays `session` on the headset with its input sent over the remote driver, as `roomevac run --xr
+    /// --xr-remote` does (the headset's services included); returns the frames recorded.
+    CapturedFrames Play(const std::string& session, bool passthrough,
+                        std::optional<std::array<platform::MonadoRemote::EyeView, 2>> eyes = std::nullopt) {
+        if (passthrough) {
+            MonadoRuntime::UseTestLayer(ROOMEVAC_FB_LAYER_DIR, "");
+        }
+        MonadoRuntime::CaptureFrames(ROOMEVAC_FB_LAYER_DIR, capture.Path());
+        OpenXrHeadset headset(false);
+        platform::MonadoRemote remote(runtime.GetPort());
+        remote.SetEyes(eyes);
+        HeadsetSceneServices services = UseHeadsetServices(headset);
+        RunOptions options;
+        options.headset = &headset;
+        options.makeAnchorService = std::move(services.makeAnchorService);
+        options.roomModel = std::move(services.roomModel);
+        options.forwardInput = [&remote](const platform::XrInput& script) { remote.Send(script); };
+        const RunReport played = Runner::RunFile(SESSIONS / session, options);
+        EXPECT_TRUE(played.Succeeded()) << *played.error;
+        EXPECT_EQ(headset.ShowsRealRoom(), passthrough) << headset.Describe();
+        return CapturedFrames(capture.Path());
+    }
+
+    /// Every frame the application was to draw handed over one projection layer with one view per eye,
+    /// on top of the others; the drawn frames, or none when one is not so.
+    static std::vector<const CapturedFrame*> ExpectOneProjectionPerFrame(const CapturedFrames& frames) {
+        const std::vector<const CapturedFrame*> drawn = frames.Drawn();
+        EXPECT_GT(drawn.size(), 20U);
+        for (const CapturedFrame* frame : drawn) {
+            const long projections =
+                std::count_if(frame->layers.begin(), frame->layers.end(),
+                              [](const CapturedLayer& l) { return l.type == "projection"; });
+            EXPECT_EQ(projections, 1) << "frame " << frame->frame;
+            if (projections != 1 || frame->Projection()->views.size() != 2) {
+                ADD_FAILURE() << "frame " << frame->frame << " has no projection with two views";
+                return {};
+            }
+            EXPECT_EQ(frame->layers.back().type, "projection") << "frame " << frame->frame;
+        }
+        return drawn;
+    }
+
+    MonadoRuntime runtime;
+    platform::TempDirectory capture;
+};
+
+TEST_F(OpenXrEyeImageTest, TheRoomStaysPutInTheEyesWhenTheHeadTurns) {
+    const CapturedFrames frames = Play("openxr_head_turn.json", false);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    ASSERT_FALSE(drawn.empty());
+    // The runtime prefers sRGB images and offers them: the eyes are drawn into sRGB.
+    for (const CapturedView& view : drawn.back()->Projection()->views) {
+        EXPECT_EQ(view.format, GL_SRGB8_ALPHA8);
+    }
+    EXPECT_EQ(drawn.back()->Projection()->flags & XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT, 0U)
+        << "an opaque room needs no blending";
+
+    // The last frame straight ahead and the last one turned, both with their images.
+    const CapturedView* ahead = nullptr;
+    const CapturedView* turned = nullptr;
+    for (const CapturedFrame* frame : drawn) {
+        const CapturedView& left = frame->Projection()->views[0];
+        const float yaw = CapturedFrames::Yaw(left.pose);
+        if (left.image.empty()) {
+            continue;
+        }
+        if (std::abs(yaw) < 0.1F * DEGREE && turned == nullptr) {
+            ahead = &left;
+        } else if (std::abs(yaw - 10.0F * DEGREE) < 0.1F * DEGREE) {
+            turned = &left;
+        }
+    }
+    ASSERT_NE(ahead, nullptr) << "no frame looking straight ahead";
+    ASSERT_NE(turned, nullptr) << "no frame turned 10 degrees to the right";
+    const EyeImage before = frames.Load(*ahead);
+    const EyeImage after = frames.Load(*turned);
+    ASSERT_GT(before.width, 0);
+    // The sky above the room keeps the colour the desktop shows (the renderer's background,
+    // 0.55 0.63 0.72): stored sRGB-encoded, as the sRGB image is read.
+    const std::uint8_t* sky = before.At(before.width / 2, 2);
+    EXPECT_NEAR(sky[0], 140, 2);
+    EXPECT_NEAR(sky[1], 161, 2);
+    EXPECT_NEAR(sky[2], 184, 2);
+    // What lay straight ahead now lies 10 degrees to the left.
+    const int expected =
+        static_cast<int>(std::lround(ColumnOf(std::tan(-10.0F * DEGREE), turned->fov, after.width) -
+                                     ColumnOf(0.0F, turned->fov, after.width)));
+    const int centre = static_cast<int>(ColumnOf(0.0F, ahead->fov, before.width));
+    // Below the head-locked panels: the table and the chairs.
+    const int measured =
+        testing::BestShift(before, after, before.height * 5 / 8, before.height * 7 / 8,
+                           centre - before.width / 8, centre + before.width / 8, before.width / 4);
+    std::cout << "a 10 degree head turn moves the left eye's image " << measured
+              << " px (a world-locked view: " << expected << " px)\n";
+    EXPECT_NEAR(measured, expected, SHIFT_TOLERANCE);
+}
+
+TEST_F(OpenXrEyeImageTest, EachEyeIsDrawnWithItsOwnOffCentreAngles) {
+    // Both eyes at the head's centre, with mirrored off-centre angles: the same room, shifted.
+    std::array<platform::MonadoRemote::EyeView, 2> eyes{};
+    eyes[0].fov = {-0.9F, 0.5F, 0.6F, -0.6F};
+    eyes[1].fov = {-0.5F, 0.9F, 0.6F, -0.6F};
+    const CapturedFrames frames = Play("openxr_head_turn.json", false, eyes);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    ASSERT_FALSE(drawn.empty());
+    for (std::size_t i = 0; i < 2; ++i) {
+        const XrFovf& fov = drawn.back()->Projection()->views[i].fov;
+        EXPECT_NEAR(fov.angleLeft, eyes[i].fov.angleLeft, 1e-4F) << "eye " << i;
+        EXPECT_NEAR(fov.angleRight, eyes[i].fov.angleRight, 1e-4F) << "eye " << i;
+    }
+    const auto withImage = std::find_if(drawn.rbegin(), drawn.rend(), [](const CapturedFrame* f) {
+        return !f->Projection()->views[0].image.empty() && !f->Projection()->views[1].image.empty();
+    });
+    ASSERT_NE(withImage, drawn.rend());
+    const CapturedView& left = (*withImage)->Projection()->views[0];
+    const CapturedView& right = (*withImage)->Projection()->views[1];
+    const EyeImage leftImage = frames.Load(left);
+    const EyeImage rightImage = frames.Load(right);
+    const int expected = static_cast<int>(
+        std::lround(ColumnOf(0.0F, right.fov, rightImage.width) - ColumnOf(0.0F, left.fov, leftImage.width)));
+    const int measured =
+        testing::BestShift(leftImage, rightImage, leftImage.height * 5 / 8, leftImage.height * 7 / 8,
+                           leftImage.width / 2, leftImage.width * 7 / 8, leftImage.width / 2);
+    std::cout << "the right eye's image lies " << measured
+              << " px from the left one's (its angles: " << expected << " px)\n";
+    EXPECT_NEAR(measured, expected, SHIFT_TOLERANCE);
+}
+
+TEST_F(OpenXrEyeImageTest, WithPassthroughTheRealRoomShowsBehindThePeople) {
+    const CapturedFrames frames = Play("openxr_person_in_room.json", true);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    const CapturedFrame* shown = nullptr;
+    for (const CapturedFrame* frame : drawn) {
+        // The real room at the bottom, the scene blended over it by its alpha.
+        ASSERT_EQ(frame->layers.size(), 2U) << "frame " << frame->frame;
+        EXPECT_EQ(frame->layers.front().typeValue, registry::XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB)
+            << "frame " << frame->frame;
+        EXPECT_NE(frame->Projection()->flags & XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT, 0U)
+            << "frame " << frame->frame;
+        if (!frame->Projection()->views[0].image.empty()) {
+            shown = frame;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    const bool unpremultiplied =
+        (shown->Projection()->flags & XR_COMPOSITION_LAYER_UNPREMULTIPLIED_ALPHA_BIT) != 0;
+    for (const CapturedView& view : shown->Projection()->views) {
+        const EyeImage image = frames.Load(view);
+        const bool srgb = view.format == GL_SRGB8_ALPHA8;
+        long transparent = 0;
+        long drawn = 0;
+        long brighterThanOpaque = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint8_t* p = image.At(x, y);
+                transparent += p[3] == 0 ? 1 : 0;
+                drawn += p[3] > 0 ? 1 : 0;
+                // Premultiplied: no colour above its alpha (in linear light for an sRGB image).
+                const float alpha = static_cast<float>(p[3]) / 255.0F;
+                for (int c = 0; c < 3 && !unpremultiplied; ++c) {
+                    const float colour = srgb ? Linear(p[c]) : static_cast<float>(p[c]) / 255.0F;
+                    if (colour > alpha + 2.0F / 255.0F) {
+                        ++brighterThanOpaque;
+                        break;
+                    }
+                }
+            }
+        }
+        const long texels = static_cast<long>(image.width) * image.height;
+        std::cout << view.image << ": "
+                  << 100.0 * static_cast<double>(transparent) / static_cast<double>(texels)
+                  << " % transparent, " << brighterThanOpaque << " texels brighter than their alpha\n";
+        EXPECT_GE(transparent * 4, texels) << "the real room hardly shows";
+        EXPECT_GT(drawn, texels / 100) << "nothing of the scene is drawn";
+        EXPECT_EQ(brighterThanOpaque, 0) << "colour where nothing covers the room";
+    }
+}
+
+}  // namespace
+}  // namespace roomevac
