@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/HeadsetServices.h"
+#include "app/InterruptSignal.h"
 #include "app/OpenXrHeadset.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/openxr/OpenXrSession.h"
@@ -24,7 +25,7 @@ constexpr double NANOSECONDS = 1e9;
 
 }  // namespace
 
-void HeadsetApplication::Run() {
+platform::OpenXrSession::Ending HeadsetApplication::Run() {
     OpenXrHeadset headset;
     platform::OpenXrSession& session = headset.GetSession();
     platform::OpenXrContext& context = session.GetContext();
@@ -43,6 +44,9 @@ void HeadsetApplication::Run() {
     XrTime lastDisplayTime = 0;
     while (headset.Poll()) {
         if (!headset.IsRunning()) {
+            if (InterruptSignal::Received() != 0 && !session.IsExitRequested()) {
+                session.RequestExit();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
             continue;
         }
@@ -55,10 +59,12 @@ void HeadsetApplication::Run() {
         lastDisplayTime = displayTime;
         scene.Tick(std::clamp(elapsed, 0.0F, MAX_FRAME_SECONDS));
         headset.EndFrame(scene);
-        if (scene.IsQuitRequested() && !session.IsExitRequested()) {
+        if ((scene.IsQuitRequested() || InterruptSignal::Received() != 0) && !session.IsExitRequested()) {
             session.RequestExit();
         }
     }
+    endingText = session.DescribeEnding();
+    return session.GetEnding();
 }
 
 }  // namespace roomevac

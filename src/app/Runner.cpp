@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/InterruptSignal.h"
 #include "app/MenuOperations.h"
 #include "app/OpenXrHeadset.h"
 #include "app/ReportRecorder.h"
@@ -239,6 +240,9 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
             break;
         }
     }
+    if (headset != nullptr) {
+        EndHeadsetSession(*headset);
+    }
     recorder.Finish();
     playing = nullptr;
     report.frames = scene.GetFrameCount();
@@ -256,6 +260,9 @@ bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock
     // Until the runtime runs the session (and again while the headset is off) no frame is made.
     std::optional<std::chrono::steady_clock::time_point> waitStarted;
     while (headset.Poll()) {
+        if (InterruptSignal::Received() != 0 && !headset.GetSession().IsExitRequested()) {
+            headset.GetSession().RequestExit();  // frames go on until the runtime has ended the session
+        }
         if (headset.IsRunning()) {
             if (waitStarted.has_value()) {
                 paused = std::chrono::steady_clock::now() - *waitStarted;
@@ -269,6 +276,17 @@ bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock
         std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
     }
     return false;
+}
+
+void Runner::EndHeadsetSession(OpenXrHeadset& headset) {
+    platform::OpenXrSession& xr = headset.GetSession();
+    const auto deadline = std::chrono::steady_clock::now() + SESSION_END_TIMEOUT;
+    while (headset.Poll() && std::chrono::steady_clock::now() < deadline) {
+        if (!xr.IsExitRequested()) {
+            xr.RequestExit();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
+    }
 }
 
 bool Runner::IsConditionMet(const platform::SessionCondition& condition) {

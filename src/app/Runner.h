@@ -96,7 +96,12 @@ private:
     /// for the session to run; false once the runtime ends.
     bool StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused);
 
+    /// Ends the headset's session as a Quit does, once the run is over, waiting up to
+    /// SESSION_END_TIMEOUT for the runtime to end it.
+    static void EndHeadsetSession(OpenXrHeadset& headset);
+
     static constexpr int IDLE_POLL_MILLISECONDS = 10;
+    static constexpr std::chrono::seconds SESSION_END_TIMEOUT{3};
 };
 
 }  // namespace roomevac

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "app/HeadsetServices.h"
+#include "app/InterruptSignal.h"
 #include "app/OpenXrHeadset.h"
 #include "app/RunReport.h"
 #include "app/commands/CommandSupport.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrSession.h"
 
 namespace roomevac {
 
@@ -54,6 +56,7 @@ bool RunCommand::OnHeadset() const {
 }
 
 int RunCommand::RunOnHeadset(RunOptions options) const {
+    const InterruptSignal interrupt;
     std::unique_ptr<OpenXrHeadset> headset;
     std::unique_ptr<platform::MonadoRemote> remote;
     try {
@@ -80,7 +83,8 @@ int RunCommand::RunOnHeadset(RunOptions options) const {
                   << headset->GetMaxWorkSeconds() * 1000.0 << " ms at most, budget "
                   << headset->GetFrameTimes().GetBudgetMilliseconds() << " ms\n";
     }
-    return CommandSupport::FinishPlay(report, reportPath);
+    return CommandSupport::HeadsetExitCode(headset->GetSession().GetEnding(),
+                                           CommandSupport::FinishPlay(report, reportPath));
 }
 
 }  // namespace roomevac
