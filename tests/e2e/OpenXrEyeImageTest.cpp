@@ -191,6 +191,13 @@ TEST_F(OpenXrEyeImageTest, EachEyeIsDrawnWithItsOwnOffCentreAngles) {
     std::cout << "the right eye's image lies " << measured
               << " px from the left one's (its angles: " << expected << " px)\n";
     EXPECT_NEAR(measured, expected, SHIFT_TOLERANCE);
+    // The frame-time read-out and the panels above the table lie in the room too: both eyes see them
+    // at one distance, so they shift alike.
+    const int readOut =
+        testing::BestShift(leftImage, rightImage, leftImage.height * 3 / 8, leftImage.height * 9 / 16,
+                           leftImage.width / 2, leftImage.width * 7 / 8, leftImage.width / 2);
+    std::cout << "the read-out's band lies " << readOut << " px from the left one's\n";
+    EXPECT_NEAR(readOut, expected, SHIFT_TOLERANCE);
 }
 
 TEST_F(OpenXrEyeImageTest, WithPassthroughTheRealRoomShowsBehindThePeople) {
