@@ -59,13 +59,16 @@ OpenXrHeadset::~OpenXrHeadset() {
 }
 
 void OpenXrHeadset::CreateEyes() {
+    // With the depth of each eye the compositor can reproject what was drawn to the head's latest pose.
+    const bool depth = session->GetContext().HasExtension(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
     for (const XrViewConfigurationView& eye : session->GetViewConfigurations()) {
         eyes.push_back(std::make_unique<gfx::XrSwapchainTarget>(
             session->GetContext().session, graphics->GetContextTarget(),
-            static_cast<int>(eye.recommendedImageRectWidth),
-            static_cast<int>(eye.recommendedImageRectHeight)));
+            static_cast<int>(eye.recommendedImageRectWidth), static_cast<int>(eye.recommendedImageRectHeight),
+            depth));
         renderers.push_back(std::make_unique<gfx::SceneRenderer>(*eyes.back()));
     }
+    depthInfos.assign(eyes.size(), {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR});
     if (!renderers.empty()) {
         skyColor = renderers.front()->clearColor;
     }
@@ -167,6 +170,16 @@ std::vector<XrCompositionLayerProjectionView> OpenXrHeadset::DrawEyes(const plat
         projected.fov = fov;
         projected.subImage.swapchain = eye.GetSwapchain();
         projected.subImage.imageRect = {{0, 0}, {eye.GetWidth(), eye.GetHeight()}};
+        if (eye.GetDepthSwapchain() != XR_NULL_HANDLE) {
+            // The window depth of the renderer's projection: 0 at the near plane, 1 at the far one.
+            XrCompositionLayerDepthInfoKHR& depth = depthInfos[i];
+            depth.subImage = {eye.GetDepthSwapchain(), projected.subImage.imageRect, 0};
+            depth.minDepth = 0.0F;
+            depth.maxDepth = 1.0F;
+            depth.nearZ = view.nearClip;
+            depth.farZ = view.farClip;
+            projected.next = &depth;
+        }
         views.push_back(projected);
     }
     return views;

@@ -79,6 +79,7 @@ private:
     double maxWorkSeconds = 0.0;
 
     platform::Rgba skyColor;  // the eyes' background where the real room does not show
+    std::vector<XrCompositionLayerDepthInfoKHR> depthInfos;  // each eye's, chained to its view
 
     void CreateEyes();
     /// Draws each eye from the head camera as the runtime places the eyes now; none when they cannot

@@ -162,6 +162,29 @@ TEST_F(OpenXrEyeImageTest, TheRoomStaysPutInTheEyesWhenTheHeadTurns) {
     EXPECT_NEAR(measured, expected, SHIFT_TOLERANCE);
 }
 
+TEST_F(OpenXrEyeImageTest, EachEyesDepthGoesToTheCompositorWhenOffered) {
+    // Monado offers XR_KHR_composition_layer_depth.
+    const CapturedFrames frames = Play("openxr_head_turn.json", false);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    ASSERT_FALSE(drawn.empty());
+    float covered = -1.0F;
+    for (const CapturedFrame* frame : drawn) {
+        for (const CapturedView& view : frame->Projection()->views) {
+            ASSERT_TRUE(view.depth.has_value()) << "frame " << frame->frame;
+            // The head camera's clip planes, the window depth 0..1 of a GL projection.
+            EXPECT_FLOAT_EQ(view.depth->nearZ, 0.05F);
+            EXPECT_FLOAT_EQ(view.depth->farZ, 100.0F);
+            EXPECT_FLOAT_EQ(view.depth->minDepth, 0.0F);
+            EXPECT_FLOAT_EQ(view.depth->maxDepth, 1.0F);
+            covered = std::max(covered, view.depth->covered);
+        }
+    }
+    // The room is drawn into the depth handed over (the sky above it stays far).
+    std::cout << "depth nearer than far: " << covered * 100.0F << " % of an eye\n";
+    EXPECT_GT(covered, 0.3F);
+    EXPECT_LT(covered, 1.0F);
+}
+
 TEST_F(OpenXrEyeImageTest, EachEyeIsDrawnWithItsOwnOffCentreAngles) {
     // Both eyes at the head's centre, with mirrored off-centre angles: the same room, shifted.
     std::array<platform::MonadoRemote::EyeView, 2> eyes{};

@@ -36,11 +36,22 @@ struct EyeImage {
     }
 };
 
+/// The depth chained to a projection view (XR_KHR_composition_layer_depth).
+struct CapturedDepth {
+    std::int64_t format = 0;
+    float minDepth = 0.0F;
+    float maxDepth = 0.0F;
+    float nearZ = 0.0F;
+    float farZ = 0.0F;
+    float covered = -1.0F;  ///< Share of the depth image nearer than far; -1 when not read back.
+};
+
 struct CapturedView {
     XrPosef pose{};
     XrFovf fov{};
     std::int64_t format = 0;
     std::string image;  ///< File name in the capture folder; empty when this frame kept no image.
+    std::optional<CapturedDepth> depth;
 };
 
 struct CapturedLayer {
@@ -88,6 +99,13 @@ public:
                     v.fov = {f[0], f[1], f[2], f[3]};
                     v.format = view.value("format", std::int64_t{0});
                     v.image = view.value("image", std::string());
+                    if (view.contains("depth")) {
+                        const nlohmann::json& d = view.at("depth");
+                        v.depth =
+                            CapturedDepth{d.value("format", std::int64_t{0}), d.at("minDepth").get<float>(),
+                                          d.at("maxDepth").get<float>(),      d.at("nearZ").get<float>(),
+                                          d.at("farZ").get<float>(),          d.value("covered", -1.0F)};
+                    }
                     out.views.push_back(v);
                 }
                 frame.layers.push_back(out);

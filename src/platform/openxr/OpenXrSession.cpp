@@ -76,6 +76,7 @@ const std::vector<std::string>& OpenXrSession::OptionalExtensions() {
         XR_KHR_OPENGL_ENABLE_EXTENSION_NAME,
         XR_MND_HEADLESS_EXTENSION_NAME,
         XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME,
+        XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME,
         "XR_FB_passthrough",
         "XR_FB_spatial_entity",
         "XR_FB_spatial_entity_storage",

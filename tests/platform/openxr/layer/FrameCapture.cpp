@@ -57,6 +57,32 @@ std::vector<uint8_t> ReadTexture(uint32_t texture, int width, int height) {
     return topDown;
 }
 
+bool IsDepthFormat(int64_t format) {
+    return format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH_COMPONENT24 ||
+           format == GL_DEPTH_COMPONENT32F || format == GL_DEPTH32F_STENCIL8 ||
+           format == GL_DEPTH_COMPONENT16;
+}
+
+/// The share of a depth texture's texels nearer than the far plane (desktop GL only; -1 elsewhere).
+float CoveredShare(uint32_t texture, int64_t format, int width, int height) {
+    if (!epoxy_is_desktop_gl())
+        return -1.0F;
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const bool stencil = format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH32F_STENCIL8;
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                           GL_TEXTURE_2D, texture, 0);
+    std::vector<float> depth(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 1.0F);
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glDeleteFramebuffers(1, &framebuffer);
+    const auto near = std::count_if(depth.begin(), depth.end(), [](float d) { return d < 0.9999F; });
+    return depth.empty() ? 0.0F : static_cast<float>(near) / static_cast<float>(depth.size());
+}
+
 const char* LayerTypeName(XrStructureType type) {
     if (type == XR_TYPE_COMPOSITION_LAYER_PROJECTION)
         return "projection";
@@ -128,8 +154,13 @@ void FrameCapture::OnReleasing(XrSwapchain swapchain) {
     if (!on || found == swapchains.end() || found->second.acquired >= found->second.textures.size())
         return;
     Swapchain& chain = found->second;
-    if (imageEvery > 0 && frame % imageEvery == 0)
+    if (imageEvery <= 0 || frame % imageEvery != 0)
+        return;
+    if (IsDepthFormat(chain.format)) {
+        chain.covered = CoveredShare(chain.textures[chain.acquired], chain.format, chain.width, chain.height);
+    } else {
         chain.released = ReadTexture(chain.textures[chain.acquired], chain.width, chain.height);
+    }
 }
 
 void FrameCapture::OnSwapchainDestroyed(XrSwapchain swapchain) {
@@ -174,6 +205,29 @@ void FrameCapture::OnEndFrame(const XrFrameEndInfo& info) {
                         out["image"] = name;
                         chain->second.released.clear();
                     }
+                }
+                for (auto* next = static_cast<const XrBaseInStructure*>(view.next); next != nullptr;
+                     next = next->next) {
+                    if (next->type != XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR)
+                        continue;
+                    const auto& depth = *reinterpret_cast<const XrCompositionLayerDepthInfoKHR*>(next);
+                    nlohmann::json info{
+                        {"minDepth", depth.minDepth},
+                        {"maxDepth", depth.maxDepth},
+                        {"nearZ", depth.nearZ},
+                        {"farZ", depth.farZ},
+                        {"rect",
+                         {depth.subImage.imageRect.offset.x, depth.subImage.imageRect.offset.y,
+                          depth.subImage.imageRect.extent.width, depth.subImage.imageRect.extent.height}}};
+                    if (const auto depthChain = swapchains.find(depth.subImage.swapchain);
+                        depthChain != swapchains.end()) {
+                        info["swapchain"] = depthChain->second.id;
+                        info["format"] = depthChain->second.format;
+                        if (keepImages && depthChain->second.covered >= 0.0F)
+                            info["covered"] = depthChain->second.covered;
+                        depthChain->second.covered = -1.0F;
+                    }
+                    out["depth"] = info;
                 }
                 views.push_back(out);
             }

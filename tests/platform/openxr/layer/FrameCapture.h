@@ -43,6 +43,7 @@ private:
         std::vector<uint32_t> textures;
         uint32_t acquired = 0;
         std::vector<uint8_t> released;  ///< RGBA, top row first: the last image released.
+        float covered = -1.0F;          ///< Depth images: the share of the last one nearer than far.
     };
 
     bool on = false;
