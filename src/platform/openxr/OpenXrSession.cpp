@@ -266,13 +266,56 @@ bool OpenXrSession::PollEvents() {
             case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
                 End(Ending::instanceLost);
                 break;
+            case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
+                OnSpaceChangePending(reinterpret_cast<const XrEventDataReferenceSpaceChangePending&>(event));
+                break;
             default:
                 context.DispatchEvent(event);
                 break;
         }
         event = {XR_TYPE_EVENT_DATA_BUFFER};
     }
+    FollowRecentring(context.predictedDisplayTime);
     return !ended;
+}
+
+void OpenXrSession::OnSpaceChangePending(const XrEventDataReferenceSpaceChangePending& change) {
+    if (change.session != context.session || change.referenceSpaceType != baseSpaceType) {
+        return;
+    }
+    if (change.poseValid == XR_FALSE) {
+        // The runtime lost track of where the new origin lies: nothing keeps the room in place.
+        Log::Warning(
+            "OpenXR: the room's space was reset without a known move; the content may stand elsewhere");
+        return;
+    }
+    recentring = change;
+    FollowRecentring(context.predictedDisplayTime);
+}
+
+void OpenXrSession::FollowRecentring(XrTime time) {
+    if (!recentring.has_value() || (recentring->changeTime > time && time != 0)) {
+        return;
+    }
+    const XrPosef offset = RecentredOffset(baseOffset, recentring->poseInPreviousSpace);
+    recentring.reset();
+    XrReferenceSpaceCreateInfo info{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
+    info.referenceSpaceType = baseSpaceType;
+    info.poseInReferenceSpace = offset;
+    XrSpace remade = XR_NULL_HANDLE;
+    if (XR_FAILED(xrCreateReferenceSpace(context.session, &info, &remade))) {
+        Log::Error(
+            "OpenXR: the room's space was recentred and cannot be followed; the content moves with it");
+        return;
+    }
+    const XrSpace previous = context.baseSpace;
+    context.baseSpace = remade;
+    baseOffset = offset;
+    if (stageSpace == previous) {
+        stageSpace = remade;
+    }
+    xrDestroySpace(previous);
+    Log::Info("OpenXR: the room's space was recentred; world coordinates follow the room");
 }
 
 void OpenXrSession::OnStateChanged(XrSessionState newState) {
@@ -348,6 +391,7 @@ XrFrameState OpenXrSession::WaitFrame() {
     XrFrameState frame{XR_TYPE_FRAME_STATE};
     CheckXr(xrWaitFrame(context.session, &info, &frame), "xrWaitFrame");
     context.predictedDisplayTime = frame.predictedDisplayTime;
+    FollowRecentring(frame.predictedDisplayTime);
     return frame;
 }
 
