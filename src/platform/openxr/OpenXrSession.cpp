@@ -20,6 +20,8 @@ namespace {
 // XR_EXT_local_floor postdates the installed headers; its value is the registry's.
 constexpr auto REFERENCE_SPACE_TYPE_LOCAL_FLOOR = static_cast<XrReferenceSpaceType>(1000426000);
 constexpr const char* LOCAL_FLOOR_EXTENSION = "XR_EXT_local_floor";
+// XR_EXT_hand_interaction postdates the installed headers too; it adds an interaction profile only.
+constexpr const char* HAND_INTERACTION_EXTENSION = "XR_EXT_hand_interaction";
 // The EGL binding's declarations need EGL's headers, which this layer does without.
 constexpr const char* EGL_ENABLE_EXTENSION = "XR_MNDX_egl_enable";
 
@@ -71,6 +73,8 @@ std::vector<std::string> OfferedExtensions() {
 const std::vector<std::string>& OpenXrSession::OptionalExtensions() {
     static const std::vector<std::string> EXTENSIONS = {
         XR_EXT_HAND_TRACKING_EXTENSION_NAME,
+        XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME,
+        HAND_INTERACTION_EXTENSION,
         LOCAL_FLOOR_EXTENSION,
         EGL_ENABLE_EXTENSION,
         XR_KHR_OPENGL_ENABLE_EXTENSION_NAME,

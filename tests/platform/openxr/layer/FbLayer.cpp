@@ -31,7 +31,8 @@ namespace {
 constexpr const char* LAYER_NAME = "XR_APILAYER_ROOMEVAC_fb_extensions";
 /// The same library without the Meta extensions: it only records the frames (see FrameCapture).
 constexpr const char* CAPTURE_LAYER_NAME = "XR_APILAYER_ROOMEVAC_frame_capture";
-constexpr std::array<const char*, 6> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+constexpr std::array<const char*, 7> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+                                                      XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
@@ -75,6 +76,7 @@ const std::vector<Entry>& Entries() {
         {"xrEnumerateSwapchainImages", nullptr, Void(&EnumerateSwapchainImages)},
         {"xrAcquireSwapchainImage", nullptr, Void(&AcquireSwapchainImage)},
         {"xrReleaseSwapchainImage", nullptr, Void(&ReleaseSwapchainImage)},
+        {"xrLocateHandJointsEXT", nullptr, Void(&LocateHandJoints)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -191,6 +193,7 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrEnumerateSwapchainImages", state.next.enumerateSwapchainImages);
     Fetch(*instance, "xrAcquireSwapchainImage", state.next.acquireSwapchainImage);
     Fetch(*instance, "xrReleaseSwapchainImage", state.next.releaseSwapchainImage);
+    Fetch(*instance, "xrLocateHandJointsEXT", state.next.locateHandJoints);
     state.capture.Start();
     state.headset.Clear();
     state.inputInactive = false;

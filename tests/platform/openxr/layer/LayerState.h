@@ -59,6 +59,7 @@ struct Next {
     PFN_xrEnumerateSwapchainImages enumerateSwapchainImages = nullptr;
     PFN_xrAcquireSwapchainImage acquireSwapchainImage = nullptr;
     PFN_xrReleaseSwapchainImage releaseSwapchainImage = nullptr;
+    PFN_xrLocateHandJointsEXT locateHandJoints = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };

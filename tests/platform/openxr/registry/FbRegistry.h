@@ -10,6 +10,16 @@
 
 namespace registry {
 
+constexpr std::int64_t XR_HAND_TRACKING_AIM_COMPUTED_BIT_FB = 1;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_VALID_BIT_FB = 2;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_INDEX_PINCHING_BIT_FB = 4;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_MIDDLE_PINCHING_BIT_FB = 8;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_RING_PINCHING_BIT_FB = 16;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_LITTLE_PINCHING_BIT_FB = 32;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_SYSTEM_GESTURE_BIT_FB = 64;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_DOMINANT_HAND_BIT_FB = 128;
+constexpr std::int64_t XR_HAND_TRACKING_AIM_MENU_PRESSED_BIT_FB = 256;
+constexpr std::int64_t XR_TYPE_HAND_TRACKING_AIM_STATE_FB = 1000111001;
 constexpr std::int64_t XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB = 1000113004;
 constexpr std::int64_t XR_TYPE_SPATIAL_ANCHOR_CREATE_INFO_FB = 1000113003;
 constexpr std::int64_t XR_TYPE_SPACE_COMPONENT_STATUS_SET_INFO_FB = 1000113007;
@@ -76,6 +86,16 @@ constexpr std::int64_t XR_TYPE_ROOM_LAYOUT_FB = 1000175001;
 constexpr std::int64_t XR_TYPE_BOUNDARY_2D_FB = 1000175002;
 constexpr std::int64_t XR_TYPE_SPACE_CONTAINER_FB = 1000199000;
 
+struct XrHandTrackingAimStateFB {
+    XrStructureType type;
+    void* next;
+    XrHandTrackingAimFlagsFB status;
+    XrPosef aimPose;
+    float pinchStrengthIndex;
+    float pinchStrengthMiddle;
+    float pinchStrengthRing;
+    float pinchStrengthLittle;
+};
 struct XrSystemSpatialEntityPropertiesFB {
     XrStructureType type;
     const void* next;
@@ -348,6 +368,16 @@ using PFN_xrGetSpaceContainerFB = ::XrResult(XRAPI_PTR*)(::XrSession session, ::
 // Every item above, for a check of ours against it: VALUE(name), STRUCT(name),
 // MEMBER(struct, member), FUNCTION(name).
 #define ROOMEVAC_FB_REGISTRY_ITEMS(VALUE, STRUCT, MEMBER, FUNCTION) \
+    VALUE(XR_HAND_TRACKING_AIM_COMPUTED_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_VALID_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_INDEX_PINCHING_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_MIDDLE_PINCHING_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_RING_PINCHING_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_LITTLE_PINCHING_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_SYSTEM_GESTURE_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_DOMINANT_HAND_BIT_FB) \
+    VALUE(XR_HAND_TRACKING_AIM_MENU_PRESSED_BIT_FB) \
+    VALUE(XR_TYPE_HAND_TRACKING_AIM_STATE_FB) \
     VALUE(XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB) \
     VALUE(XR_TYPE_SPATIAL_ANCHOR_CREATE_INFO_FB) \
     VALUE(XR_TYPE_SPACE_COMPONENT_STATUS_SET_INFO_FB) \
@@ -413,6 +443,15 @@ using PFN_xrGetSpaceContainerFB = ::XrResult(XRAPI_PTR*)(::XrSession session, ::
     VALUE(XR_TYPE_ROOM_LAYOUT_FB) \
     VALUE(XR_TYPE_BOUNDARY_2D_FB) \
     VALUE(XR_TYPE_SPACE_CONTAINER_FB) \
+    STRUCT(XrHandTrackingAimStateFB) \
+    MEMBER(XrHandTrackingAimStateFB, type) \
+    MEMBER(XrHandTrackingAimStateFB, next) \
+    MEMBER(XrHandTrackingAimStateFB, status) \
+    MEMBER(XrHandTrackingAimStateFB, aimPose) \
+    MEMBER(XrHandTrackingAimStateFB, pinchStrengthIndex) \
+    MEMBER(XrHandTrackingAimStateFB, pinchStrengthMiddle) \
+    MEMBER(XrHandTrackingAimStateFB, pinchStrengthRing) \
+    MEMBER(XrHandTrackingAimStateFB, pinchStrengthLittle) \
     STRUCT(XrSystemSpatialEntityPropertiesFB) \
     MEMBER(XrSystemSpatialEntityPropertiesFB, type) \
     MEMBER(XrSystemSpatialEntityPropertiesFB, next) \

@@ -12,6 +12,7 @@ import xml.etree.ElementTree as ET
 EXTENSIONS = [
     "XR_EXT_uuid",
     "XR_FB_passthrough",
+    "XR_FB_hand_tracking_aim",
     "XR_FB_spatial_entity",
     "XR_FB_spatial_entity_query",
     "XR_FB_spatial_entity_storage",
