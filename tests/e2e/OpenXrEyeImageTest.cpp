@@ -104,6 +104,14 @@ protected:
             }
             EXPECT_EQ(frame->layers.back().type, "projection") << "frame " << frame->frame;
         }
+        // Every frame is handed over for the time its xrWaitFrame predicted.
+        const long paced =
+            std::count_if(frames.Frames().begin(), frames.Frames().end(), [](const CapturedFrame& f) {
+                return f.displayTime == f.predictedDisplayTime && f.displayTime != 0;
+            });
+        std::cout << paced << " of " << frames.Frames().size()
+                  << " frames handed over at their predicted time\n";
+        EXPECT_EQ(paced, static_cast<long>(frames.Frames().size()));
         return drawn;
     }
 

@@ -63,7 +63,9 @@ struct CapturedLayer {
 
 struct CapturedFrame {
     long frame = 0;
-    bool shouldRender = false;  ///< What the frame's xrWaitFrame told the application.
+    bool shouldRender = false;        ///< What the frame's xrWaitFrame told the application.
+    XrTime predictedDisplayTime = 0;  ///< The time the frame's xrWaitFrame predicted.
+    XrTime displayTime = 0;           ///< The time xrEndFrame was given.
     std::vector<CapturedLayer> layers;
 
     [[nodiscard]] const CapturedLayer* Projection() const {
@@ -85,6 +87,8 @@ public:
             CapturedFrame frame;
             frame.frame = entry.at("frame").get<long>();
             frame.shouldRender = entry.value("shouldRender", false);
+            frame.predictedDisplayTime = entry.value("predictedDisplayTime", XrTime{0});
+            frame.displayTime = entry.value("displayTime", XrTime{0});
             for (const nlohmann::json& layer : entry.at("layers")) {
                 CapturedLayer out;
                 out.type = layer.at("type").get<std::string>();

@@ -238,6 +238,7 @@ void FrameCapture::OnEndFrame(const XrFrameEndInfo& info) {
     frames << nlohmann::json{{"frame", frame},
                              {"displayTime", info.displayTime},
                              {"shouldRender", shouldRender},
+                             {"predictedDisplayTime", predictedDisplayTime},
                              {"blendMode", info.environmentBlendMode},
                              {"layers", layers}}
                   .dump()

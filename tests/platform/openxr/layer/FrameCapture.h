@@ -24,7 +24,10 @@ public:
     [[nodiscard]] bool IsOn() const { return on; }
 
     /// Keeps what the frame's xrWaitFrame said: whether the application should draw it.
-    void OnWaitFrame(const XrFrameState& frameState) { shouldRender = frameState.shouldRender == XR_TRUE; }
+    void OnWaitFrame(const XrFrameState& frameState) {
+        shouldRender = frameState.shouldRender == XR_TRUE;
+        predictedDisplayTime = frameState.predictedDisplayTime;
+    }
     void OnSwapchainCreated(XrSwapchain swapchain, const XrSwapchainCreateInfo& info);
     void OnImagesEnumerated(XrSwapchain swapchain, const XrSwapchainImageBaseHeader* images, uint32_t count);
     void OnAcquired(XrSwapchain swapchain, uint32_t index);
@@ -51,6 +54,7 @@ private:
     long imageEvery = 1;
     long frame = 0;
     bool shouldRender = false;
+    XrTime predictedDisplayTime = 0;
     int nextId = 0;
     std::ofstream frames;
     std::map<XrSwapchain, Swapchain> swapchains;
