@@ -190,8 +190,10 @@ std::string OpenXrHeadset::Describe() const {
     text << session->GetRuntimeName() << ", " << session->GetSystemName() << ", "
          << (graphics ? graphics->GetName() : std::string("headless")) << ", ";
     if (!eyes.empty()) {
-        text << eyes.size() << " eyes of " << eyes.front()->GetWidth() << " x " << eyes.front()->GetHeight()
-             << ", ";
+        const gfx::XrSwapchainTarget& eye = *eyes.front();
+        text << eyes.size() << " eyes of " << eye.GetWidth() << " x " << eye.GetHeight()
+             << (eye.EncodesSrgb() ? " sRGB" : " linear RGBA")
+             << (eye.GetDepthSwapchain() != XR_NULL_HANDLE ? " with depth" : "") << ", ";
     }
     text << (passthrough                                                        ? "passthrough layer"
              : session->GetBlendMode() == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND ? "alpha blend"
