@@ -1,7 +1,7 @@
 #!/bin/sh
 # `roomevac --xr` and `roomevac run --xr` through the Monado runtime and our test layer, which plays the
 # runtime ending or losing the session: each ending has its own exit code, and SIGINT/SIGTERM end the
-# session as a Quit does. Prints SKIPPED without the runtime.
+# session as a Quit does; `run --xr` shows the real room as `--xr` does. Prints SKIPPED without the runtime.
 #   xr_exit_codes.sh ROOMEVAC MONADO_MANIFEST LAYER_DIR SESSIONS
 set -u
 roomevac=$1 manifest=$2 layers=$3 sessions=$4
@@ -40,6 +40,8 @@ ROOMEVAC_FB_LAYER_HEADSET="on:0.5 lost" expect session_lost 5 "lost the session"
 ROOMEVAC_FB_LAYER_HEADSET="on:1 exit" expect run_runtime_exit 4 "played" \
   "$roomevac" run --xr "$sessions/openxr_short_run.json"
 expect run_quit 0 ", quit" "$roomevac" run --xr "$sessions/openxr_quit.json"
+# A scripted run takes the headset's services as the interactive start does: the real room shows.
+expect run_passthrough 0 "passthrough layer" "$roomevac" run --xr "$sessions/openxr_quit.json"
 
 # A signal ends the session as asked; the shell sees 128 + the signal.
 for signal in INT:2 TERM:15; do
