@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,6 +192,32 @@ TEST_F(OpenXrEyeImageTest, EachEyesDepthGoesToTheCompositorWhenOffered) {
     std::cout << "depth nearer than far: " << covered * 100.0F << " % of an eye\n";
     EXPECT_GT(covered, 0.3F);
     EXPECT_LT(covered, 1.0F);
+}
+
+TEST_F(OpenXrEyeImageTest, TheRoomStaysPutWhenTheUserRecentres) {
+    // 1.5 s in, the stage's origin moves 0.4 m right, 0.3 m ahead and turns 25 degrees, as a recentring
+    // where the user stands moves it; the user stands still.
+    setenv("ROOMEVAC_FB_LAYER_RECENTRE", "1.5 0.4 -0.3 25", 1);
+    const CapturedFrames frames = Play("openxr_stand_still.json", false);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    ASSERT_FALSE(drawn.empty());
+    std::vector<const CapturedFrame*> withImages;
+    std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(withImages),
+                 [](const CapturedFrame* f) { return !f->Projection()->views[0].image.empty(); });
+    ASSERT_GT(withImages.size(), 40U);
+    const EyeImage before = frames.Load(withImages[10]->Projection()->views[0]);  // 0.5 s in
+    const EyeImage after = frames.Load(withImages.back()->Projection()->views[0]);
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    double difference = 0.0;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+            difference += std::abs(before.Brightness(x, y) - after.Brightness(x, y));
+        }
+    }
+    difference /= static_cast<double>(before.width) * before.height;
+    std::cout << "the left eye before and after the recentring differs by " << difference
+              << " brightness levels on average\n";
+    EXPECT_LT(difference, 2.0);
 }
 
 TEST_F(OpenXrEyeImageTest, EachEyeIsDrawnWithItsOwnOffCentreAngles) {

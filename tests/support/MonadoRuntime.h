@@ -51,6 +51,7 @@ public:
         unsetenv("ROOMEVAC_FB_LAYER_HEADSET");
         unsetenv("ROOMEVAC_XR_CAPTURE");
         unsetenv("ROOMEVAC_XR_CAPTURE_IMAGES");
+        unsetenv("ROOMEVAC_FB_LAYER_RECENTRE");
         // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
         // ours.
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -15,6 +15,31 @@
 
 namespace fblayer {
 
+namespace {
+
+/// The recentring's event once it is due: from then on the application's stage spaces lie moved.
+std::optional<XrEventDataReferenceSpaceChangePending> Recentre(State& state) {
+    Recentring& plan = state.recentring;
+    const auto now = std::chrono::steady_clock::now();
+    if (!plan.firstPoll.has_value())
+        plan.firstPoll = now;
+    if (!plan.planned || plan.done || plan.appStages.empty() || now - *plan.firstPoll < plan.after)
+        return std::nullopt;
+    plan.done = true;
+    for (const auto& [space, session] : plan.appStages)
+        plan.moved[space] = plan.move;
+    XrEventDataReferenceSpaceChangePending event{};
+    event.type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
+    event.session = plan.appStages.begin()->second;
+    event.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_STAGE;
+    event.changeTime = plan.lastPredicted;
+    event.poseValid = XR_TRUE;
+    event.poseInPreviousSpace = plan.move;
+    return event;
+}
+
+}  // namespace
+
 // core functions the layer interposes ------------------------------------------------------------
 
 XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
@@ -64,6 +89,10 @@ XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer* buffer) {
     }
     if (result != XR_EVENT_UNAVAILABLE)
         return result;
+    if (const std::optional<XrEventDataReferenceSpaceChangePending> recentred = Recentre(state)) {
+        std::memcpy(buffer, &*recentred, sizeof(*recentred));
+        return XR_SUCCESS;
+    }
     if (const std::optional<XrEventDataSessionStateChanged> simulated = state.headset.NextEvent()) {
         std::memcpy(buffer, &*simulated, sizeof(*simulated));
         return XR_SUCCESS;
@@ -124,6 +153,37 @@ XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, X
     if ((located != nullptr && !located->locatable) || (base != nullptr && !base->locatable)) {
         location->locationFlags = 0;
     }
+    location->pose =
+        Compose(Inverse(CorrectionOf(state, baseSpace)), Compose(location->pose, CorrectionOf(state, space)));
+    return result;
+}
+
+XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
+                                         XrSpace* space) {
+    State& state = TheState();
+    const Lock lock(state.mutex);
+    if (info == nullptr || info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+        return state.next.createReferenceSpace(session, info, space);
+    // Made after a recentring: in the moved stage.
+    XrReferenceSpaceCreateInfo moved = *info;
+    if (state.recentring.done)
+        moved.poseInReferenceSpace = Compose(state.recentring.move, info->poseInReferenceSpace);
+    const XrResult result = state.next.createReferenceSpace(session, &moved, space);
+    if (XR_SUCCEEDED(result))
+        state.recentring.appStages[*space] = session;
+    return result;
+}
+
+XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocateInfo* info, XrViewState* viewState,
+                                uint32_t capacity, uint32_t* count, XrView* views) {
+    State& state = TheState();
+    const XrResult result = state.next.locateViews(session, info, viewState, capacity, count, views);
+    if (XR_FAILED(result) || info == nullptr || views == nullptr)
+        return result;
+    const Lock lock(state.mutex);
+    const XrPosef back = Inverse(CorrectionOf(state, info->space));
+    for (uint32_t i = 0; i < *count && i < capacity; ++i)
+        views[i].pose = Compose(back, views[i].pose);
     return result;
 }
 
@@ -131,6 +191,8 @@ XrResult XRAPI_CALL DestroySpace(XrSpace space) {
     State& state = TheState();
     const Lock lock(state.mutex);
     state.entities.erase(space);
+    state.recentring.appStages.erase(space);
+    state.recentring.moved.erase(space);
     return state.next.destroySpace(space);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -77,6 +79,8 @@ const std::vector<Entry>& Entries() {
         {"xrAcquireSwapchainImage", nullptr, Void(&AcquireSwapchainImage)},
         {"xrReleaseSwapchainImage", nullptr, Void(&ReleaseSwapchainImage)},
         {"xrLocateHandJointsEXT", nullptr, Void(&LocateHandJoints)},
+        {"xrCreateReferenceSpace", nullptr, Void(&CreateReferenceSpace)},
+        {"xrLocateViews", nullptr, Void(&LocateViews)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -194,6 +198,20 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrAcquireSwapchainImage", state.next.acquireSwapchainImage);
     Fetch(*instance, "xrReleaseSwapchainImage", state.next.releaseSwapchainImage);
     Fetch(*instance, "xrLocateHandJointsEXT", state.next.locateHandJoints);
+    Fetch(*instance, "xrLocateViews", state.next.locateViews);
+    state.recentring = Recentring{};
+    if (const char* plan = std::getenv("ROOMEVAC_FB_LAYER_RECENTRE"); plan != nullptr) {
+        double seconds = 0.0;
+        float x = 0.0F;
+        float z = 0.0F;
+        float yaw = 0.0F;
+        if (std::sscanf(plan, "%lf %f %f %f", &seconds, &x, &z, &yaw) == 4) {
+            const float half = yaw * 3.14159265F / 360.0F;
+            state.recentring.planned = true;
+            state.recentring.after = std::chrono::duration<double>(seconds);
+            state.recentring.move = {{0.0F, std::sin(half), 0.0F, std::cos(half)}, {x, 0.0F, z}};
+        }
+    }
     state.capture.Start();
     state.headset.Clear();
     state.inputInactive = false;

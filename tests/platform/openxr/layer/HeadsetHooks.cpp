@@ -73,6 +73,7 @@ XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInfo* info, Xr
         if (state.headset.IsSimulating() && !state.headset.ShouldRender())
             frameState->shouldRender = XR_FALSE;
         state.capture.OnWaitFrame(*frameState);
+        state.recentring.lastPredicted = frameState->predictedDisplayTime;
     }
     return result;
 }

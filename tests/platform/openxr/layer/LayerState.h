@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -60,6 +61,7 @@ struct Next {
     PFN_xrAcquireSwapchainImage acquireSwapchainImage = nullptr;
     PFN_xrReleaseSwapchainImage releaseSwapchainImage = nullptr;
     PFN_xrLocateHandJointsEXT locateHandJoints = nullptr;
+    PFN_xrLocateViews locateViews = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };
@@ -89,6 +91,21 @@ struct PendingEvent {
     XrEventDataBuffer buffer;
 };
 
+/// The user recentring the stage (ROOMEVAC_FB_LAYER_RECENTRE="SECONDS X Z YAW"): that long after the
+/// first event poll, the stage's origin moves to (X, 0, Z) turned YAW degrees about +y, in the stage it
+/// was. The runtime's own stage stays; the layer moves the application's: its stage spaces made before
+/// are located as the moved stage, those made after are made in it.
+struct Recentring {
+    bool planned = false;
+    bool done = false;
+    std::chrono::duration<double> after{0.0};
+    std::optional<std::chrono::steady_clock::time_point> firstPoll;
+    XrPosef move{{0, 0, 0, 1}, {0, 0, 0}};
+    std::map<XrSpace, XrSession> appStages;  ///< The application's stage spaces.
+    std::map<XrSpace, XrPosef> moved;        ///< Those made before the move: where they now lie.
+    XrTime lastPredicted = 0;
+};
+
 struct PendingQuery {
     XrSession session = XR_NULL_HANDLE;
     std::vector<Entity> found;
@@ -109,6 +126,7 @@ struct State {
     SceneModel scene;
     HeadsetSimulation headset;
     FrameCapture capture;
+    Recentring recentring;
     bool inputInactive = false;  ///< The last xrSyncActions was refused for want of focus.
 };
 
@@ -167,6 +185,12 @@ inline XrSpace MakeEntitySpace(State& state, const Entity& entity) {
         return XR_NULL_HANDLE;
     state.entities[space] = entity;
     return space;
+}
+
+/// Where an application's space lies against the runtime's own: moved by a recentring, else in place.
+inline XrPosef CorrectionOf(const State& state, XrSpace space) {
+    const auto found = state.recentring.moved.find(space);
+    return found == state.recentring.moved.end() ? IDENTITY : found->second;
 }
 
 inline Entity* FindEntity(State& state, XrSpace space) {
