@@ -27,15 +27,19 @@ XrResult XRAPI_CALL LocateHandJoints(XrHandTrackerEXT tracker, const XrHandJoint
         link = link->next;
     }
     const XrResult result = state.next.locateHandJoints(tracker, info, locations);
-    if (aim == nullptr)
-        return result;
-    aim->next = link->next;
-    link->next = reinterpret_cast<XrBaseOutStructure*>(aim);
     bool offered = false;
     {
         const Lock lock(state.mutex);
         offered = state.enabled.count(XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME) > 0;
+        // Joints in a stage space that a recentring moved lie where the moved stage puts them.
+        const XrPosef back = Inverse(CorrectionOf(state, info != nullptr ? info->baseSpace : XR_NULL_HANDLE));
+        for (uint32_t i = 0; XR_SUCCEEDED(result) && i < locations->jointCount; ++i)
+            locations->jointLocations[i].pose = Compose(back, locations->jointLocations[i].pose);
     }
+    if (aim == nullptr)
+        return result;
+    aim->next = link->next;
+    link->next = reinterpret_cast<XrBaseOutStructure*>(aim);
     aim->status = 0;
     if (!offered || XR_FAILED(result) || locations->isActive == XR_FALSE ||
         locations->jointCount <= XR_HAND_JOINT_INDEX_TIP_EXT)
