@@ -46,7 +46,8 @@ expect run_passthrough 0 "passthrough layer" "$roomevac" run --xr "$sessions/ope
 # A signal ends the session as asked; the shell sees 128 + the signal.
 for signal in INT:2 TERM:15; do
   number=${signal#*:} signal=${signal%:*}
-  "$roomevac" --xr --data-dir "$work/data" > "$work/$signal.out" 2> "$work/$signal.err" < /dev/null &
+  ROOMEVAC_XR_CAPTURE="$work/frames-$signal" ROOMEVAC_XR_CAPTURE_IMAGES=0 \
+    "$roomevac" --xr --data-dir "$work/data" > "$work/$signal.out" 2> "$work/$signal.err" < /dev/null &
   pid=$!
   sleep 3
   kill -s "$signal" "$pid"
@@ -59,5 +60,11 @@ for signal in INT:2 TERM:15; do
   else
     echo "ok   SIG$signal: exit code $got, the session ended as asked"
   fi
+  # The interactive start drew its frames over the real room: passthrough below the projection.
+  last=$(grep '"projection"' "$work/frames-$signal/frames.jsonl" | tail -n 1)
+  case "$last" in
+    *passthroughFB*projection*) echo "ok   SIG$signal: frames handed over as [passthrough, projection]" ;;
+    *) echo "FAIL SIG$signal: the last frame's layers: $last"; failed=1 ;;
+  esac
 done
 exit $failed
