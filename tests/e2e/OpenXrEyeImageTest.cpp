@@ -73,6 +73,9 @@ protected:
         if (passthrough) {
             MonadoRuntime::UseTestLayer(ROOMEVAC_FB_LAYER_DIR, "");
         }
+        if (alphaBlendDisplay) {
+            setenv("ROOMEVAC_FB_LAYER_BLEND", "alpha", 1);
+        }
         MonadoRuntime::CaptureFrames(ROOMEVAC_FB_LAYER_DIR, capture.Path());
         OpenXrHeadset headset(false);
         platform::MonadoRemote remote(runtime.GetPort());
@@ -85,7 +88,7 @@ protected:
         options.forwardInput = [&remote](const platform::XrInput& script) { remote.Send(script); };
         const RunReport played = Runner::RunFile(SESSIONS / session, options);
         EXPECT_TRUE(played.Succeeded()) << *played.error;
-        EXPECT_EQ(headset.ShowsRealRoom(), passthrough) << headset.Describe();
+        EXPECT_EQ(headset.ShowsRealRoom(), passthrough || alphaBlendDisplay) << headset.Describe();
         return CapturedFrames(capture.Path());
     }
 
@@ -118,6 +121,7 @@ protected:
 
     MonadoRuntime runtime;
     platform::TempDirectory capture;
+    bool alphaBlendDisplay = false;  ///< The system lists ALPHA_BLEND first (our layer plays it).
 };
 
 TEST_F(OpenXrEyeImageTest, TheRoomStaysPutInTheEyesWhenTheHeadTurns) {
@@ -258,36 +262,27 @@ TEST_F(OpenXrEyeImageTest, EachEyeIsDrawnWithItsOwnOffCentreAngles) {
     EXPECT_NEAR(readOut, expected, SHIFT_TOLERANCE);
 }
 
-TEST_F(OpenXrEyeImageTest, WithPassthroughTheRealRoomShowsBehindThePeople) {
-    const CapturedFrames frames = Play("openxr_person_in_room.json", true);
-    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
-    const CapturedFrame* shown = nullptr;
-    for (const CapturedFrame* frame : drawn) {
-        // The real room at the bottom, the scene blended over it by its alpha.
-        ASSERT_EQ(frame->layers.size(), 2U) << "frame " << frame->frame;
-        EXPECT_EQ(frame->layers.front().typeValue, registry::XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB)
-            << "frame " << frame->frame;
-        EXPECT_NE(frame->Projection()->flags & XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT, 0U)
-            << "frame " << frame->frame;
-        if (!frame->Projection()->views[0].image.empty()) {
-            shown = frame;
-        }
-    }
-    ASSERT_NE(shown, nullptr);
-    const bool unpremultiplied =
-        (shown->Projection()->flags & XR_COMPOSITION_LAYER_UNPREMULTIPLIED_ALPHA_BIT) != 0;
-    for (const CapturedView& view : shown->Projection()->views) {
+/// The eyes of the last frame with images are drawn for composing over the real room: at least a
+/// quarter transparent, something drawn, premultiplied (no colour above its alpha, in linear light for an
+/// sRGB image) unless the layer says it is not.
+void ExpectDrawnOverTheRoom(const CapturedFrames& frames, const std::vector<const CapturedFrame*>& drawn) {
+    const auto shown = std::find_if(drawn.rbegin(), drawn.rend(), [](const CapturedFrame* f) {
+        return !f->Projection()->views[0].image.empty();
+    });
+    ASSERT_NE(shown, drawn.rend());
+    const CapturedLayer& projection = *(*shown)->Projection();
+    const bool unpremultiplied = (projection.flags & XR_COMPOSITION_LAYER_UNPREMULTIPLIED_ALPHA_BIT) != 0;
+    for (const CapturedView& view : projection.views) {
         const EyeImage image = frames.Load(view);
         const bool srgb = view.format == GL_SRGB8_ALPHA8;
         long transparent = 0;
-        long drawn = 0;
+        long covered = 0;
         long brighterThanOpaque = 0;
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const std::uint8_t* p = image.At(x, y);
                 transparent += p[3] == 0 ? 1 : 0;
-                drawn += p[3] > 0 ? 1 : 0;
-                // Premultiplied: no colour above its alpha (in linear light for an sRGB image).
+                covered += p[3] > 0 ? 1 : 0;
                 const float alpha = static_cast<float>(p[3]) / 255.0F;
                 for (int c = 0; c < 3 && !unpremultiplied; ++c) {
                     const float colour = srgb ? Linear(p[c]) : static_cast<float>(p[c]) / 255.0F;
@@ -303,9 +298,37 @@ TEST_F(OpenXrEyeImageTest, WithPassthroughTheRealRoomShowsBehindThePeople) {
                   << 100.0 * static_cast<double>(transparent) / static_cast<double>(texels)
                   << " % transparent, " << brighterThanOpaque << " texels brighter than their alpha\n";
         EXPECT_GE(transparent * 4, texels) << "the real room hardly shows";
-        EXPECT_GT(drawn, texels / 100) << "nothing of the scene is drawn";
+        EXPECT_GT(covered, texels / 100) << "nothing of the scene is drawn";
         EXPECT_EQ(brighterThanOpaque, 0) << "colour where nothing covers the room";
     }
+}
+
+TEST_F(OpenXrEyeImageTest, WithPassthroughTheRealRoomShowsBehindThePeople) {
+    const CapturedFrames frames = Play("openxr_person_in_room.json", true);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    for (const CapturedFrame* frame : drawn) {
+        // The real room at the bottom, the scene blended over it by its alpha.
+        ASSERT_EQ(frame->layers.size(), 2U) << "frame " << frame->frame;
+        EXPECT_EQ(frame->layers.front().typeValue, registry::XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB)
+            << "frame " << frame->frame;
+        EXPECT_NE(frame->Projection()->flags & XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT, 0U)
+            << "frame " << frame->frame;
+    }
+    ExpectDrawnOverTheRoom(frames, drawn);
+}
+
+TEST_F(OpenXrEyeImageTest, OnASeeThroughDisplayTheRoomShowsWhereNothingIsDrawn) {
+    // The system lists ALPHA_BLEND first and has no passthrough layer.
+    alphaBlendDisplay = true;
+    const CapturedFrames frames = Play("openxr_person_in_room.json", false);
+    const std::vector<const CapturedFrame*> drawn = ExpectOneProjectionPerFrame(frames);
+    for (const CapturedFrame* frame : drawn) {
+        EXPECT_EQ(frame->blendMode, XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND) << "frame " << frame->frame;
+        ASSERT_EQ(frame->layers.size(), 1U) << "frame " << frame->frame;
+        EXPECT_NE(frame->Projection()->flags & XR_COMPOSITION_LAYER_BLEND_TEXTURE_SOURCE_ALPHA_BIT, 0U)
+            << "frame " << frame->frame;
+    }
+    ExpectDrawnOverTheRoom(frames, drawn);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ struct CapturedFrame {
     bool shouldRender = false;        ///< What the frame's xrWaitFrame told the application.
     XrTime predictedDisplayTime = 0;  ///< The time the frame's xrWaitFrame predicted.
     XrTime displayTime = 0;           ///< The time xrEndFrame was given.
+    XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;  ///< As xrEndFrame was given it.
     std::vector<CapturedLayer> layers;
 
     [[nodiscard]] const CapturedLayer* Projection() const {
@@ -89,6 +90,7 @@ public:
             frame.shouldRender = entry.value("shouldRender", false);
             frame.predictedDisplayTime = entry.value("predictedDisplayTime", XrTime{0});
             frame.displayTime = entry.value("displayTime", XrTime{0});
+            frame.blendMode = static_cast<XrEnvironmentBlendMode>(entry.value("blendMode", 1));
             for (const nlohmann::json& layer : entry.at("layers")) {
                 CapturedLayer out;
                 out.type = layer.at("type").get<std::string>();

@@ -52,6 +52,7 @@ public:
         unsetenv("ROOMEVAC_XR_CAPTURE");
         unsetenv("ROOMEVAC_XR_CAPTURE_IMAGES");
         unsetenv("ROOMEVAC_FB_LAYER_RECENTRE");
+        unsetenv("ROOMEVAC_FB_LAYER_BLEND");
         // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
         // ours.
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);

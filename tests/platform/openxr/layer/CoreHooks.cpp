@@ -138,7 +138,33 @@ XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
     XrFrameEndInfo forwarded = *info;
     forwarded.layerCount = static_cast<uint32_t>(kept.size());
     forwarded.layers = kept.data();
+    // A see-through display is played over a runtime that has none: its frames are shown opaque.
+    if (state.alphaBlendOffered && info->environmentBlendMode == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND)
+        forwarded.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
     return state.next.endFrame(session, &forwarded);
+}
+
+XrResult XRAPI_CALL EnumerateEnvironmentBlendModes(XrInstance instance, XrSystemId systemId,
+                                                   XrViewConfigurationType viewType, uint32_t capacity,
+                                                   uint32_t* count, XrEnvironmentBlendMode* modes) {
+    State& state = TheState();
+    if (!state.alphaBlendOffered)
+        return state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, capacity, count,
+                                                         modes);
+    uint32_t runtimeCount = 0;
+    XrResult result =
+        state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, 0, &runtimeCount, nullptr);
+    if (XR_FAILED(result))
+        return result;
+    std::vector<XrEnvironmentBlendMode> offered(runtimeCount);
+    result = state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, runtimeCount,
+                                                       &runtimeCount, offered.data());
+    if (XR_FAILED(result))
+        return result;
+    offered.resize(runtimeCount);
+    // The display's own mode first, as a see-through headset lists it.
+    offered.insert(offered.begin(), XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND);
+    return FillArray(offered, capacity, count, modes);
 }
 
 XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, XrSpaceLocation* location) {

@@ -81,6 +81,7 @@ const std::vector<Entry>& Entries() {
         {"xrLocateHandJointsEXT", nullptr, Void(&LocateHandJoints)},
         {"xrCreateReferenceSpace", nullptr, Void(&CreateReferenceSpace)},
         {"xrLocateViews", nullptr, Void(&LocateViews)},
+        {"xrEnumerateEnvironmentBlendModes", nullptr, Void(&EnumerateEnvironmentBlendModes)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -199,6 +200,9 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrReleaseSwapchainImage", state.next.releaseSwapchainImage);
     Fetch(*instance, "xrLocateHandJointsEXT", state.next.locateHandJoints);
     Fetch(*instance, "xrLocateViews", state.next.locateViews);
+    Fetch(*instance, "xrEnumerateEnvironmentBlendModes", state.next.enumerateEnvironmentBlendModes);
+    const char* blend = std::getenv("ROOMEVAC_FB_LAYER_BLEND");
+    state.alphaBlendOffered = blend != nullptr && std::strcmp(blend, "alpha") == 0;
     state.recentring = Recentring{};
     if (const char* plan = std::getenv("ROOMEVAC_FB_LAYER_RECENTRE"); plan != nullptr) {
         double seconds = 0.0;

@@ -44,6 +44,9 @@ XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpa
                                          XrSpace* space);
 XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocateInfo* info, XrViewState* viewState,
                                 uint32_t capacity, uint32_t* count, XrView* views);
+XrResult XRAPI_CALL EnumerateEnvironmentBlendModes(XrInstance instance, XrSystemId systemId,
+                                                   XrViewConfigurationType viewType, uint32_t capacity,
+                                                   uint32_t* count, XrEnvironmentBlendMode* modes);
 XrResult XRAPI_CALL CreatePassthrough(XrSession session, const XrPassthroughCreateInfoFB* info,
                                       XrPassthroughFB* out);
 XrResult XRAPI_CALL DestroyPassthrough(XrPassthroughFB handle);

@@ -62,6 +62,7 @@ struct Next {
     PFN_xrReleaseSwapchainImage releaseSwapchainImage = nullptr;
     PFN_xrLocateHandJointsEXT locateHandJoints = nullptr;
     PFN_xrLocateViews locateViews = nullptr;
+    PFN_xrEnumerateEnvironmentBlendModes enumerateEnvironmentBlendModes = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };
@@ -127,6 +128,8 @@ struct State {
     HeadsetSimulation headset;
     FrameCapture capture;
     Recentring recentring;
+    /// ROOMEVAC_FB_LAYER_BLEND=alpha: the system lists ALPHA_BLEND first, as a see-through display does.
+    bool alphaBlendOffered = false;
     bool inputInactive = false;  ///< The last xrSyncActions was refused for want of focus.
 };
 
