@@ -165,24 +165,30 @@ std::vector<XrCompositionLayerProjectionView> OpenXrHeadset::DrawEyes(const plat
             renderer.DrawOverlay([this, at] { frameTimes.BuildAt(*at); });
         }
         eye.Release();
-        XrCompositionLayerProjectionView projected{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
-        projected.pose = located[i].pose;
-        projected.fov = fov;
-        projected.subImage.swapchain = eye.GetSwapchain();
-        projected.subImage.imageRect = {{0, 0}, {eye.GetWidth(), eye.GetHeight()}};
-        if (eye.GetDepthSwapchain() != XR_NULL_HANDLE) {
-            // The window depth of the renderer's projection: 0 at the near plane, 1 at the far one.
-            XrCompositionLayerDepthInfoKHR& depth = depthInfos[i];
-            depth.subImage = {eye.GetDepthSwapchain(), projected.subImage.imageRect, 0};
-            depth.minDepth = 0.0F;
-            depth.maxDepth = 1.0F;
-            depth.nearZ = view.nearClip;
-            depth.farZ = view.farClip;
-            projected.next = &depth;
-        }
-        views.push_back(projected);
+        views.push_back(ProjectionView(i, located[i], view));
     }
     return views;
+}
+
+XrCompositionLayerProjectionView OpenXrHeadset::ProjectionView(std::size_t index, const XrView& located,
+                                                               const gfx::RenderView& view) {
+    const gfx::XrSwapchainTarget& eye = *eyes[index];
+    XrCompositionLayerProjectionView projected{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
+    projected.pose = located.pose;
+    projected.fov = located.fov;
+    projected.subImage.swapchain = eye.GetSwapchain();
+    projected.subImage.imageRect = {{0, 0}, {eye.GetWidth(), eye.GetHeight()}};
+    if (eye.GetDepthSwapchain() != XR_NULL_HANDLE) {
+        // The window depth of the renderer's projection: 0 at the near plane, 1 at the far one.
+        XrCompositionLayerDepthInfoKHR& depth = depthInfos[index];
+        depth.subImage = {eye.GetDepthSwapchain(), projected.subImage.imageRect, 0};
+        depth.minDepth = 0.0F;
+        depth.maxDepth = 1.0F;
+        depth.nearZ = view.nearClip;
+        depth.farZ = view.farClip;
+        projected.next = &depth;
+    }
+    return projected;
 }
 
 std::string OpenXrHeadset::Describe() const {

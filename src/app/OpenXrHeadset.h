@@ -11,6 +11,7 @@
 #include "platform/math/Rgba.h"
 
 namespace gfx {
+struct RenderView;
 class SceneRenderer;
 class XrGraphicsContext;
 class XrSwapchainTarget;
@@ -85,6 +86,10 @@ private:
     /// Draws each eye from the head camera as the runtime places the eyes now; none when they cannot
     /// be located.
     std::vector<XrCompositionLayerProjectionView> DrawEyes(const platform::Scene& scene);
+    /// What eye `index` hands the compositor for `located` once drawn from `view`: its image, and its depth
+    /// when it has a depth swapchain.
+    XrCompositionLayerProjectionView ProjectionView(std::size_t index, const XrView& located,
+                                                    const gfx::RenderView& view);
 };
 
 }  // namespace roomevac
