@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "gfx/SceneRenderer.h"
+#include "gfx/ViewMath.h"
 #include "gfx/XrGraphicsContext.h"
 #include "gfx/XrSwapchainTarget.h"
 #include "platform/openxr/OpenXrPose.h"
@@ -22,6 +23,15 @@ constexpr double NANOSECONDS = 1e9;
 /// Where the frame-time read-out hangs, in the head's axes at the frame's start, metres: a little above
 /// the line of sight, at a distance both eyes converge on easily.
 const platform::Vec3 READ_OUT_IN_HEAD{0.0F, 0.2F, 1.5F};
+
+/// Where a world point falls in an eye's picture drawn from `view`; nothing behind the eye.
+std::optional<platform::Vec2> PixelOf(const platform::Vec3& world, const gfx::RenderView& view,
+                                      const gfx::RenderTarget& eye) {
+    const float aspect =
+        static_cast<float>(eye.GetWidth()) / static_cast<float>(std::max(eye.GetHeight(), 1));
+    return gfx::WorldToPixel(gfx::ProjectionMatrix(view, aspect) * gfx::ViewMatrix(view), world,
+                             eye.GetWidth(), eye.GetHeight());
+}
 
 /// `pose` in the axes of `frame`.
 platform::Pose RelativeTo(const platform::Pose& frame, const platform::Pose& pose) {
@@ -50,7 +60,7 @@ OpenXrHeadset::OpenXrHeadset(bool headless, Graphics drawing)
 
 OpenXrHeadset::~OpenXrHeadset() {
     // GL objects go while their context lives, the swapchains before the session.
-    renderers.clear();
+    renderer.reset();
     eyes.clear();
     input.reset();
     passthrough.reset();
@@ -66,11 +76,13 @@ void OpenXrHeadset::CreateEyes() {
             session->GetContext().session, graphics->GetContextTarget(),
             static_cast<int>(eye.recommendedImageRectWidth), static_cast<int>(eye.recommendedImageRectHeight),
             depth));
-        renderers.push_back(std::make_unique<gfx::SceneRenderer>(*eyes.back()));
+    }
+    if (!eyes.empty()) {
+        renderer = std::make_unique<gfx::SceneRenderer>(*eyes.front());
     }
     depthInfos.assign(eyes.size(), {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR});
-    if (!renderers.empty()) {
-        skyColor = renderers.front()->clearColor;
+    if (renderer != nullptr) {
+        skyColor = renderer->clearColor;
     }
 }
 
@@ -151,18 +163,21 @@ std::vector<XrCompositionLayerProjectionView> OpenXrHeadset::DrawEyes(const plat
     std::vector<XrCompositionLayerProjectionView> views;
     for (std::size_t i = 0; i < eyes.size(); ++i) {
         gfx::XrSwapchainTarget& eye = *eyes[i];
-        gfx::SceneRenderer& renderer = *renderers[i];
         const platform::Pose eyeInRoom = platform::FromXr(located[i].pose);
         const XrFovf& fov = located[i].fov;
         const gfx::RenderView view =
             gfx::RenderView::ForEye(camera, RelativeTo(head, eyeInRoom), eyeInRoom,
                                     {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown});
         // Where the real room shows, nothing drawn means nothing covers it.
-        renderer.clearColor = realRoom ? platform::Rgba{0.0F, 0.0F, 0.0F, 0.0F} : skyColor;
+        renderer->clearColor = realRoom ? platform::Rgba{0.0F, 0.0F, 0.0F, 0.0F} : skyColor;
         eye.Acquire();
-        renderer.Render(scene, view);
-        if (const std::optional<platform::Vec2> at = renderer.WorldToPixel(readOut); at.has_value()) {
-            renderer.DrawOverlay([this, at] { frameTimes.BuildAt(*at); });
+        // The scene is walked once per headset frame and drawn into each eye.
+        if (i == 0) {
+            renderer->Collect(scene, view.layerMask);
+        }
+        renderer->DrawView(view, eye);
+        if (const std::optional<platform::Vec2> at = PixelOf(readOut, view, eye); at.has_value()) {
+            renderer->DrawOverlay([this, at] { frameTimes.BuildAt(*at); }, 1.0F / 60.0F, eye);
         }
         eye.Release();
         views.push_back(ProjectionView(i, located[i], view));
