@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/PressHolder.h"
+#include "platform/math/Vec3.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/DesktopInputState.h"
 
@@ -77,16 +79,23 @@ private:
     float touchReleasedFor = 0.0F;         // seconds since the touch key was let go
     bool started = false;
     float defaultAimDistance = 3.0F;
+    PressHolder presses;
     std::optional<std::filesystem::path> lastScreenshot;
 
     [[nodiscard]] bool Pressed(const platform::DesktopInputState& state, platform::DesktopKey key) const;
     /// The simulator's own keys; changes `state` where they take over the mouse or the grip.
     void HandleOwnKeys(platform::DesktopInputState& state);
     void UpdateTouch(const platform::DesktopInputState& state, float seconds);
-    /// Sets the simulated aim distance for this frame: on the menu's plane while it is shown, else on
-    /// the surface under the cross-hair, else the default.
-    void AimAtWhatIsSeen();
-    [[nodiscard]] std::optional<float> MenuDistance() const;
+    /// How far along the aim the pointing ray crosses it: on the menu's plane while it is shown, else
+    /// on what the current step acts on under the cross-hair (PointerAim), else the default.
+    [[nodiscard]] float AimDepth(const platform::Vec3& eye, const platform::Vec3& direction) const;
+    [[nodiscard]] std::optional<float> MenuDistance(const platform::Vec3& eye,
+                                                    const platform::Vec3& aim) const;
+    /// Holds tapped controller keys for the system and says why one that was not taken cannot act.
+    void HoldPresses(platform::DesktopInputState& state, const platform::DesktopInputState& given);
+    void ExplainUnansweredPresses();
+    /// While the room alignment waits for its last points, the model shows where they would lay it.
+    void PreviewAlignment();
     void ResetView();
     void StartRoomAlignment();
     /// Keeps the room model through start-up so that the alignment can be started later, but off.

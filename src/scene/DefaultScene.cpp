@@ -50,6 +50,9 @@ using platform::Vec3;
 
 namespace {
 
+/// Least distance between the corner and the wall point of the room alignment, metres: 1 cm off at
+/// 1.5 m turns the room by less than half a degree.
+constexpr float MIN_ALIGNMENT_SPAN = 1.5F;
 /// Metres per layout unit of the head-up panels.
 constexpr float HUD_SCALE = 0.0015F;
 
@@ -328,6 +331,9 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     alignment.floor = floor;
     alignment.positionVisualizers = alignmentMarkers;
     alignment.alignmentTarget = roomModel;
+    // The model's outline runs from its corner along its +x and +z; a short span turns it by degrees.
+    alignment.alignmentFootprint = {PassthroughRoom::WIDTH, PassthroughRoom::DEPTH};
+    alignment.minAlignmentSpan = MIN_ALIGNMENT_SPAN;
 
     ObstacleManager& obstacles = *obstacleManager;
     obstacles.obstacleLayer = Layers::OBSTACLE_MASK;

@@ -12,6 +12,8 @@
 #include "app/SimulatorView.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
+#include "environment/FireManager.h"
+#include "environment/ObstacleManager.h"
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
 #include "platform/scene/Log.h"
@@ -75,6 +77,46 @@ protected:
         session->Step(state, FRAME, true);
         Frames(FRAMES_PAST_COOLDOWN);
     }
+    /// A mouse click (pressed and let go within the frame), then frames past the cooldown.
+    void Click(platform::DesktopMouseButton button = platform::DesktopMouseButton::left) {
+        platform::DesktopInputState click;
+        click.SetHeld(button, true);
+        session->Step(click, FRAME, true);
+        Frames(FRAMES_PAST_COOLDOWN);
+    }
+    /// Steps up to `point` from the room's middle, looks at it and touches it with T.
+    void TouchAt(const platform::Vec3& point) {
+        const platform::Vec3 middle{0.0F, 0.0F, 1.0F};
+        const platform::Vec3 eye =
+            point + (middle - point).Normalized() * 0.8F + platform::Vec3{0.0F, 1.6F, 0.0F};
+        const platform::Vec3 to = point - eye;
+        constexpr float DEGREES = 180.0F / 3.14159265F;
+        const float yaw = std::atan2(to.x, to.z) * DEGREES;
+        const float pitch = std::atan2(-to.y, std::hypot(to.x, to.z)) * DEGREES;
+        session->GetInput().SetHead(eye, yaw, pitch);
+        Frames(1);
+        Tap({DesktopKey::t});
+    }
+    /// Where the floor is seen at the screen's centre.
+    [[nodiscard]] platform::Vec3 FloorAtGaze() {
+        const platform::Pose head = session->GetInput().GetHeadPose();
+        const platform::Vec3 forward = head.Forward();
+        return head.position + forward * (-head.position.y / forward.y);
+    }
+    /// The floor set, `people` on a grid 1 m to 4 m ahead, one exit, demo mode on.
+    void EnterDemoWithCrowd(int people) {
+        Tap({DesktopKey::t});
+        CharacterManager& characters = *Content().characterManager;
+        for (int i = 0; i < people; ++i) {
+            const platform::Vec3 place{-1.5F + 0.3F * static_cast<float>(i % 10), 0.0F,
+                                       1.0F + 0.3F * static_cast<float>(i / 10)};
+            characters.RecreateCharacter(place, platform::Quat::Identity(), platform::Vec3::One());
+        }
+        characters.AddDestination({2.5F, 0.0F, 0.3F}, false);
+        Content().gameManager->SetCreationMode(false);
+        Tap({DesktopKey::v});
+        ASSERT_TRUE(Content().gameManager->demoMode);
+    }
     [[nodiscard]] DefaultScene& Content() { return session->GetContent(); }
     [[nodiscard]] std::string Status() { return Content().statusTextManager->text->text; }
 
@@ -93,18 +135,67 @@ TEST_F(SimulatorSessionTest, ATouchTapSetsTheFloorOnTheRoomsFloor) {
     EXPECT_FALSE(session->GetInput().tipTarget.has_value());
 }
 
-TEST_F(SimulatorSessionTest, TheRoomAlignmentStartsWithNAndTakesOneTouchPerPoint) {
-    Tap({DesktopKey::n});
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Object align position 1/3");
-    Tap({DesktopKey::t});
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Object align position 3/3");
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Execute object alignment");
-    Tap({DesktopKey::space});
-    EXPECT_EQ(Status(), "Obstacle placement\nfront left corner");
-    EXPECT_TRUE(Content().alignmentManager->alignmentTarget.Get()->IsActiveInHierarchy());
+TEST_F(SimulatorSessionTest, TheRoomAlignmentTakesOneTouchPerPointAndRefusesAFitThatCannotBeTheRoom) {
+    // The stand-in room spans x -3..3 and z -1.5..3.5; its model is laid from the corner at -x, -z.
+    struct Case {
+        const char* name;
+        platform::Vec3 corner;
+        platform::Vec3 wall;
+        const char* refusal;  ///< Start of the error message; empty: the fit is taken.
+        const char* status;   ///< The status text after the confirming press.
+    };
+    const Case cases[] = {
+        {"the corner behind on the left, then along the left wall past the sofa",
+         {-2.95F, 0.0F, -1.45F},
+         {-2.95F, 0.0F, 2.2F},
+         "",
+         "Obstacle placement\nfront left corner"},
+        {"the opposite corner and wall: the same outline",
+         {2.95F, 0.0F, 3.45F},
+         {2.95F, 0.0F, 1.0F},
+         "",
+         "Obstacle placement\nfront left corner"},
+        // The corner in front on the left, read as the wall one faces: the model would lie beyond the wall.
+        {"the wrong corner: mirrored",
+         {-2.95F, 0.0F, 3.45F},
+         {-2.95F, 0.0F, -1.0F},
+         StatusTextManager::ALIGNMENT_MIRRORED,
+         "Object align position 2/3"},
+        {"the wall point close to the corner",
+         {-2.95F, 0.0F, -1.45F},
+         {-2.95F, 0.0F, -0.6F},
+         StatusTextManager::ALIGNMENT_TOO_CLOSE,
+         "Object align position 3/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        SetUp();
+        Tap({DesktopKey::n});
+        Tap({DesktopKey::t});  // the floor
+        EXPECT_EQ(Status(), "Object align position 1/3");
+        TouchAt({0.5F, 0.0F, 0.6F});
+        TouchAt(c.corner);
+        EXPECT_EQ(Status(), "Object align position 3/3");
+        TouchAt(c.wall);
+        EXPECT_EQ(Status(), "Execute object alignment");
+        // Before the confirming press the model already shows where it goes.
+        const platform::Node& model = *Content().alignmentManager->alignmentTarget.Get();
+        EXPECT_LT(platform::Vec3::Distance(model.GetPosition(), c.corner), 0.05F);
+        Tap({DesktopKey::space});
+        EXPECT_EQ(Status(), c.status);
+        const std::string error = Content().statusTextManager->errorText->text;
+        const bool errorShown = Content().statusTextManager->errorParent.Get()->IsActiveSelf();
+        if (std::string(c.refusal).empty()) {
+            EXPECT_FALSE(errorShown) << error;
+            EXPECT_TRUE(model.IsActiveInHierarchy());
+            const platform::Vec3 along = (c.wall - c.corner).Normalized();
+            EXPECT_GT(platform::Vec3::Dot(model.Forward(), along), 0.999F);
+        } else {
+            EXPECT_TRUE(errorShown);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0U) << error;
+        }
+    }
 }
 
 TEST_F(SimulatorSessionTest, WithoutNTheAlignmentIsSkippedAndItsModelHidden) {
@@ -173,6 +264,63 @@ TEST_F(SimulatorSessionTest, WarningsAndErrorsOfTheSystemAreShownNotOnlyLogged) 
     platform::Log::Warning("Wrote save-data to file: /data/environment0.json");
     Frames(1);
     EXPECT_EQ(session->GetView().BuildContent().notice, "Wrote save-data to file: /data/environment0.json");
+}
+
+TEST_F(SimulatorSessionTest, AFireLandsWhereTheCrossHairIsAlsoInACrowd) {
+    // A crowd in front and the gaze at the floor among them, short of them and beyond them.
+    EnterDemoWithCrowd(40);
+    for (const float pitch : {45.0F, 30.0F, 20.0F, 60.0F}) {
+        session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 10.0F, pitch);
+        Frames(2);
+        const auto crossHair = session->GetView().PointingHit();
+        ASSERT_TRUE(crossHair.has_value());
+        const std::size_t before = Content().fireManager->firePositions.size();
+        Click();
+        ASSERT_EQ(Content().fireManager->firePositions.size(), before + 1) << "no fire at pitch " << pitch;
+        const platform::Vec3 fire = Content().fireManager->firePositions.back();
+        const platform::Vec3 seen = FloorAtGaze();
+        EXPECT_LT(platform::Vec3::Distance(fire, {crossHair->x, 0.0F, crossHair->z}), 0.05F)
+            << "pitch " << pitch << ": the fire is not under the cross-hair";
+        EXPECT_LT(platform::Vec3::Distance(fire, seen), 0.05F)
+            << "pitch " << pitch << ": fire at " << fire.x << ", " << fire.z << ", the gaze on the floor at "
+            << seen.x << ", " << seen.z;
+    }
+}
+
+TEST_F(SimulatorSessionTest, AfterTheMenuTheAimIsBackAtTheCentreOfTheView) {
+    Tap({DesktopKey::t});
+    Tap({DesktopKey::g});
+    platform::DesktopInputState mouse;  // the mouse aims at the menu, down and to the left
+    mouse.mouseDelta = {-150.0F, 200.0F};
+    session->Step(mouse, FRAME, true);
+    Frames(2);
+    Tap({DesktopKey::g});
+    Content().characterManager->EnterCharacterCreationMode();
+    Tap({DesktopKey::space});  // a person, then its height
+    Tap({DesktopKey::space});
+    ASSERT_EQ(Content().characterManager->characters.size(), 1U);
+    const platform::Vec3 person = Content().characterManager->characters.front().Get()->GetPosition();
+    EXPECT_LT(platform::Vec3::Distance(person, FloorAtGaze()), 0.05F)
+        << "the person stands at " << person.x << ", " << person.z;
+}
+
+TEST_F(SimulatorSessionTest, ThePlacementMarkerAndTheCrossHairAreOneBehindAnObstacle) {
+    Tap({DesktopKey::t});
+    // An obstacle 1 m ahead between the eye and the floor it looks at.
+    Content().obstacleManager->RecreateObstacle({0.0F, 0.0F, 1.2F}, platform::Quat::Identity(),
+                                                {1.0F, 0.8F, 0.3F});
+    Content().characterManager->EnterCharacterCreationMode();
+    session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 30.0F);
+    Frames(2);
+    const auto crossHair = session->GetView().PointingHit();
+    ASSERT_TRUE(crossHair.has_value());
+    Tap({DesktopKey::space});
+    Tap({DesktopKey::space});
+    ASSERT_EQ(Content().characterManager->characters.size(), 1U);
+    const platform::Vec3 person = Content().characterManager->characters.front().Get()->GetPosition();
+    EXPECT_LT(platform::Vec3::Distance(person, *crossHair), 0.05F)
+        << "person at " << person.x << ", " << person.y << ", " << person.z << "; cross-hair at "
+        << crossHair->x << ", " << crossHair->y << ", " << crossHair->z;
 }
 
 }  // namespace
