@@ -19,7 +19,14 @@ namespace {
 
 using platform::DesktopKey;
 using platform::DesktopMouseButton;
-using Reason = std::optional<std::string>;
+using Reason = std::optional<KeyReasons::Reason>;
+
+Reason Sure(std::string text) {
+    return KeyReasons::Reason{std::move(text), true};
+}
+Reason Unsure(std::string text) {
+    return KeyReasons::Reason{std::move(text), false};
+}
 
 bool Is(const PressHolder::Control& control, DesktopKey key) {
     return !control.mouse && control.index == static_cast<int>(key);
@@ -47,11 +54,10 @@ Reason WhyNotPrimary(const std::string& key, const DefaultScene& content) {
         }
         const auto people = characters.GetCharacters();
         if (people.empty()) {
-            return key + ": no people to run; place them in creation mode (V leaves demo mode, G: menu)";
+            return Sure(key + ": no people to run; place them in creation mode (V leaves demo mode, G: menu)");
         }
         if (characters.GetCurrentDestinations().empty()) {
-            return key +
-                   ": no exits for the people to run to; add them in the exits step (V leaves demo mode)";
+            return Sure(key + ": no exits for the people to run to; add them in the exits step (V leaves demo mode)");
         }
         const bool allStarted =
             std::all_of(people.begin(), people.end(), [](const platform::NodeHandle& person) {
@@ -60,12 +66,12 @@ Reason WhyNotPrimary(const std::string& key, const DefaultScene& content) {
                 return character == nullptr || character->fleeing;
             });
         if (allStarted) {
-            return key + ": the run has started already; 2 resets it";
+            return Sure(key + ": the run has started already; 2 resets it");
         }
         return std::nullopt;
     }
     if (!InSetUpStep(content) && !PointsAtFloor(content)) {
-        return key + ": the cross-hair is not on the floor; aim at the floor";
+        return Sure(key + ": the cross-hair is not on the floor; aim at the floor");
     }
     return std::nullopt;
 }
@@ -77,20 +83,19 @@ Reason WhyNotSecondaryOrOption(const std::string& key, bool deletes, const Defau
                        : std::nullopt;
     }
     if (!game.creationMode) {
-        return deletes ? Reason(key + ": nothing to delete in the exits step; Space on an exit removes it")
+        return deletes ? Sure(key + ": nothing to delete in the exits step; Space on an exit removes it")
                        : std::nullopt;
     }
     if (InSetUpStep(content)) {
-        return key + ": finish the floor and the room alignment first";
+        return Unsure(key + ": finish the floor and the room alignment first");
     }
     const bool people = content.characterManager->GetCreationMode();
     if (content.obstacleManager->GetCreationInProgress() ||
         content.characterManager->GetHeightAdjustmentInProgress()) {
-        return key + ": finish the " + std::string(people ? "person" : "obstacle") +
-               " being placed first (Space)";
+        return Unsure(key + ": finish the " + std::string(people ? "person" : "obstacle") + " being placed first (Space)");
     }
     const std::string what = people ? "a person" : "an obstacle";
-    return key + ": aim at " + what + " to " + (deletes ? "delete" : "edit") + " it";
+    return Unsure(key + ": aim at " + what + " to " + (deletes ? "delete" : "edit") + " it");
 }
 
 }  // namespace
@@ -104,20 +109,20 @@ Reason KeyReasons::WhyNot(const PressHolder::Control& control, const DefaultScen
         const bool left = control.index == static_cast<int>(DesktopMouseButton::left);
         const std::string key = left ? "Left click" : "Right click";
         if (!game.demoMode) {
-            return key + ": fires and arcades are placed in demo mode (V from the exits step)";
+            return Sure(key + ": fires and arcades are placed in demo mode (V from the exits step)");
         }
         if (!PointsAtFloor(content)) {
-            return key + ": the cross-hair is not on the floor or an obstacle";
+            return Sure(key + ": the cross-hair is not on the floor or an obstacle");
         }
         return std::nullopt;
     }
     if (Is(control, DesktopKey::v) || Is(control, DesktopKey::z) || Is(control, DesktopKey::c)) {
         const std::string key = Is(control, DesktopKey::v) ? "V" : Is(control, DesktopKey::z) ? "Z" : "C";
         if (!Is(control, DesktopKey::v)) {
-            return key + ": demo mode needs both stick clicks (Z and C together, or V)";
+            return Unsure(key + ": demo mode needs both stick clicks (Z and C together, or V)");
         }
         if (game.creationMode && !game.demoMode) {
-            return "V: demo mode starts from the exits step; G, then the menu's creation mode switch off";
+            return Sure("V: demo mode starts from the exits step; G, then the menu's creation mode switch off");
         }
         return std::nullopt;
     }
@@ -133,7 +138,7 @@ Reason KeyReasons::WhyNot(const PressHolder::Control& control, const DefaultScen
     }
     if (Is(control, DesktopKey::m)) {
         if (game.demoMode) {
-            return "M: the option button has nothing to do in demo mode";
+            return Sure("M: the option button has nothing to do in demo mode");
         }
         return WhyNotSecondaryOrOption("M", true, content);
     }

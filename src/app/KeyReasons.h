@@ -15,9 +15,15 @@ class KeyReasons {
 public:
     KeyReasons() = delete;
 
-    /// For a controller key or mouse button that was pressed and not taken.
-    [[nodiscard]] static std::optional<std::string> WhyNot(const PressHolder::Control& control,
-                                                           const DefaultScene& content);
+    struct Reason {
+        std::string text;
+        /// The press changes nothing even where the system takes it (a run with nobody to run, a
+        /// placement off the floor): said at once, not only when the press goes unanswered.
+        bool sure = false;
+    };
+    /// For a controller key or mouse button pressed in the scene's current step.
+    [[nodiscard]] static std::optional<Reason> WhyNot(const PressHolder::Control& control,
+                                                      const DefaultScene& content);
     /// For G in demo mode when the grip found no trail to rewind.
     [[nodiscard]] static std::string WhyNoMenu();
 };

@@ -40,7 +40,7 @@ std::vector<PressHolder::Control> PressHolder::HeldControls(bool mouseToo) {
     return controls;
 }
 
-void PressHolder::Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
+std::vector<PressHolder::Control> PressHolder::Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
                         const platform::DesktopInputState& previous, float now, float lastInteraction,
                         float cooldown, bool mouseToo) {
     // Taken or given up: an interaction since the press means the system acted on something.
@@ -54,8 +54,10 @@ void PressHolder::Apply(platform::DesktopInputState& state, const platform::Desk
         }
         return false;
     });
+    std::vector<Control> pressed;
     for (const Control& control : HeldControls(mouseToo)) {
         if (IsHeld(given, control) && !IsHeld(previous, control)) {
+            pressed.push_back(control);
             std::erase_if(waiting, [&](const Waiting& press) { return press.control == control; });
             waiting.push_back(
                 {control, lastInteraction, std::max(now, lastInteraction + cooldown) + GRACE_SECONDS});
@@ -64,6 +66,7 @@ void PressHolder::Apply(platform::DesktopInputState& state, const platform::Desk
     for (const Waiting& press : waiting) {
         Hold(state, press.control);
     }
+    return pressed;
 }
 
 std::vector<PressHolder::Control> PressHolder::TakeUnanswered() {

@@ -27,10 +27,11 @@ public:
     /// triggers (mouse buttons, while `mouseToo`).
     [[nodiscard]] static std::vector<Control> HeldControls(bool mouseToo);
 
-    /// Takes this frame's presses (`given` against `previous`) and holds the waiting ones in `state`.
+    /// Takes this frame's presses (`given` against `previous`), holds the waiting ones in `state` and
+    /// returns the new ones.
     /// `now` is game time, `lastInteraction` the system's last accepted interaction and `cooldown` its
     /// length, seconds.
-    void Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
+    std::vector<Control> Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
                const platform::DesktopInputState& previous, float now, float lastInteraction, float cooldown,
                bool mouseToo);
     /// The presses that ended since the last call without the system taking them.

@@ -167,14 +167,19 @@ void SimulatorSession::HoldPresses(platform::DesktopInputState& state,
         presses.Clear();  // the menu suspends the keys, and a click is the menu's
         return;
     }
-    presses.Apply(state, given, previous, scene->GetTime(), game.lastInteraction, game.interactionCooldown,
-                  true);
+    const auto pressed = presses.Apply(state, given, previous, scene->GetTime(), game.lastInteraction,
+                                       game.interactionCooldown, true);
+    for (const PressHolder::Control& control : pressed) {
+        if (const auto reason = KeyReasons::WhyNot(control, *content); reason.has_value() && reason->sure) {
+            view->ShowReason(reason->text, REASON_SECONDS);
+        }
+    }
 }
 
 void SimulatorSession::ExplainUnansweredPresses() {
     for (const PressHolder::Control& control : presses.TakeUnanswered()) {
-        if (const auto reason = KeyReasons::WhyNot(control, *content)) {
-            view->ShowReason(*reason, REASON_SECONDS);
+        if (const auto reason = KeyReasons::WhyNot(control, *content); reason.has_value() && !reason->sure) {
+            view->ShowReason(reason->text, REASON_SECONDS);
         }
     }
 }

@@ -48,8 +48,8 @@ public:
     /// Why a room alignment was refused; the too-close text is followed by the distance and what to do.
     static constexpr const char* ALIGNMENT_TOO_CLOSE = "Alignment refused: points 2 and 3 are only ";
     static constexpr const char* ALIGNMENT_MIRRORED =
-        "Alignment refused: the room would lie behind the wall.\nLooking from point 2 to point 3 along the "
-        "wall, the room must be on your right.";
+        "Alignment refused: the room would lie behind the wall.\nTouch point 2 in the corner from which the "
+        "wall to point 3 has the room on its right.";
     static constexpr const char* ALIGNMENT_OUTSIDE =
         "Alignment refused: point 1 lies outside the placed room.\nTouch point 2 in a corner and point 3 on "
         "a wall of the room point 1 is in.";

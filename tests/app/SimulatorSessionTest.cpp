@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ constexpr int FRAMES_PAST_COOLDOWN = 20;  ///< Longer than COOLDOWN and the touc
 
 /// The simulator without a window, drawn offscreen, played key by key as the window hands them over.
 class SimulatorSessionTest : public ::testing::Test {
-protected:
+public:  // the table-driven cases arrange the scene through it
     static void SetUpTestSuite() {
         try {
             target = std::make_unique<gfx::OffscreenTarget>(320, 180, 1);
@@ -321,6 +322,80 @@ TEST_F(SimulatorSessionTest, ThePlacementMarkerAndTheCrossHairAreOneBehindAnObst
     EXPECT_LT(platform::Vec3::Distance(person, *crossHair), 0.05F)
         << "person at " << person.x << ", " << person.y << ", " << person.z << "; cross-hair at "
         << crossHair->x << ", " << crossHair->y << ", " << crossHair->z;
+}
+
+TEST_F(SimulatorSessionTest, AKeyTappedDuringTheCooldownActsWhenItEnds) {
+    // A menu operation restarts the cooldown; V right after it used to be lost.
+    Tap({DesktopKey::t});
+    Content().gameManager->interactionCooldown = 1.0F;
+    Content().gameManager->SetCreationMode(false);
+    Content().gameManager->UpdateLastInteractionTime();
+    platform::DesktopInputState v;
+    v.SetHeld(DesktopKey::v, true);
+    session->Step(v, FRAME, true);
+    Frames(80);  // past the cooldown and the press's grace
+    EXPECT_TRUE(Content().gameManager->demoMode);
+}
+
+TEST_F(SimulatorSessionTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatorSessionTest&)> arrange;
+        std::function<void(SimulatorSessionTest&)> press;
+        const char* reason;  ///< Start of the context line afterwards.
+    };
+    const auto tap = [](DesktopKey key) { return [key](SimulatorSessionTest& t) { t.Tap({key}); }; };
+    const auto demoWithout = [](bool people, bool exits) {
+        return [people, exits](SimulatorSessionTest& t) {
+            t.Tap({DesktopKey::t});
+            if (people) {
+                t.Content().characterManager->RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(),
+                                                                platform::Vec3::One());
+            }
+            if (exits) {
+                t.Content().characterManager->AddDestination({2.5F, 0.0F, 0.3F}, false);
+            }
+            t.Content().gameManager->SetCreationMode(false);
+            t.Tap({DesktopKey::v});
+        };
+    };
+    const auto floorSet = [](SimulatorSessionTest& t) { t.Tap({DesktopKey::t}); };
+    const Case cases[] = {
+        {"V in creation mode", floorSet, tap(DesktopKey::v), "V: demo mode starts from the exits step"},
+        {"Space in demo mode without people", demoWithout(false, false), tap(DesktopKey::space),
+         "Space: no people to run"},
+        {"Space in demo mode without exits", demoWithout(true, false), tap(DesktopKey::space),
+         "Space: no exits for the people to run to"},
+        {"Space once the run is on", demoWithout(true, true),
+         [](SimulatorSessionTest& t) {
+             t.Tap({DesktopKey::space});
+             t.Tap({DesktopKey::space});
+         },
+         "Space: the run has started already"},
+        {"G in demo mode away from any trail", demoWithout(true, true), tap(DesktopKey::g),
+         "G: the menu opens outside demo mode"},
+        {"M in demo mode", demoWithout(true, true), tap(DesktopKey::m), "M: the option button"},
+        {"a click outside demo mode", floorSet, [](SimulatorSessionTest& t) { t.Click(); },
+         "Left click: fires and arcades are placed in demo mode"},
+        {"2 with nothing under the cross-hair to edit", floorSet, tap(DesktopKey::digit2),
+         "2: aim at an obstacle to edit it"},
+        {"Space with the cross-hair off the floor",
+         [](SimulatorSessionTest& t) {
+             t.Tap({DesktopKey::t});
+             t.session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, -30.0F);  // at the ceiling
+             t.Frames(2);
+         },
+         tap(DesktopKey::space), "Space: the cross-hair is not on the floor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        SetUp();
+        c.arrange(*this);
+        c.press(*this);
+        const std::string line = session->GetView().BuildContent().contextLine;
+        EXPECT_EQ(line.rfind(c.reason, 0), 0U) << line;
+    }
 }
 
 }  // namespace
