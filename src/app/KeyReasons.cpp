@@ -54,10 +54,12 @@ Reason WhyNotPrimary(const std::string& key, const DefaultScene& content) {
         }
         const auto people = characters.GetCharacters();
         if (people.empty()) {
-            return Sure(key + ": no people to run; place them in creation mode (V leaves demo mode, G: menu)");
+            return Sure(key +
+                        ": no people to run; place them in creation mode (V leaves demo mode, G: menu)");
         }
         if (characters.GetCurrentDestinations().empty()) {
-            return Sure(key + ": no exits for the people to run to; add them in the exits step (V leaves demo mode)");
+            return Sure(
+                key + ": no exits for the people to run to; add them in the exits step (V leaves demo mode)");
         }
         const bool allStarted =
             std::all_of(people.begin(), people.end(), [](const platform::NodeHandle& person) {
@@ -92,7 +94,8 @@ Reason WhyNotSecondaryOrOption(const std::string& key, bool deletes, const Defau
     const bool people = content.characterManager->GetCreationMode();
     if (content.obstacleManager->GetCreationInProgress() ||
         content.characterManager->GetHeightAdjustmentInProgress()) {
-        return Unsure(key + ": finish the " + std::string(people ? "person" : "obstacle") + " being placed first (Space)");
+        return Unsure(key + ": finish the " + std::string(people ? "person" : "obstacle") +
+                      " being placed first (Space)");
     }
     const std::string what = people ? "a person" : "an obstacle";
     return Unsure(key + ": aim at " + what + " to " + (deletes ? "delete" : "edit") + " it");
@@ -122,7 +125,8 @@ Reason KeyReasons::WhyNot(const PressHolder::Control& control, const DefaultScen
             return Unsure(key + ": demo mode needs both stick clicks (Z and C together, or V)");
         }
         if (game.creationMode && !game.demoMode) {
-            return Sure("V: demo mode starts from the exits step; G, then the menu's creation mode switch off");
+            return Sure(
+                "V: demo mode starts from the exits step; G, then the menu's creation mode switch off");
         }
         return std::nullopt;
     }

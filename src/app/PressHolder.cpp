@@ -40,9 +40,10 @@ std::vector<PressHolder::Control> PressHolder::HeldControls(bool mouseToo) {
     return controls;
 }
 
-std::vector<PressHolder::Control> PressHolder::Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
-                        const platform::DesktopInputState& previous, float now, float lastInteraction,
-                        float cooldown, bool mouseToo) {
+std::vector<PressHolder::Control> PressHolder::Apply(platform::DesktopInputState& state,
+                                                     const platform::DesktopInputState& given,
+                                                     const platform::DesktopInputState& previous, float now,
+                                                     float lastInteraction, float cooldown, bool mouseToo) {
     // Taken or given up: an interaction since the press means the system acted on something.
     std::erase_if(waiting, [&](const Waiting& press) {
         if (press.lastInteraction != lastInteraction) {

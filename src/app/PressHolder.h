@@ -32,8 +32,8 @@ public:
     /// `now` is game time, `lastInteraction` the system's last accepted interaction and `cooldown` its
     /// length, seconds.
     std::vector<Control> Apply(platform::DesktopInputState& state, const platform::DesktopInputState& given,
-               const platform::DesktopInputState& previous, float now, float lastInteraction, float cooldown,
-               bool mouseToo);
+                               const platform::DesktopInputState& previous, float now, float lastInteraction,
+                               float cooldown, bool mouseToo);
     /// The presses that ended since the last call without the system taking them.
     [[nodiscard]] std::vector<Control> TakeUnanswered();
     /// Forgets every waiting press (the menu took over).

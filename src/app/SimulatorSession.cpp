@@ -184,6 +184,21 @@ void SimulatorSession::ExplainUnansweredPresses() {
     }
 }
 
+void SimulatorSession::TellCreationModeAfterSaveLoad(bool creationModeBefore) {
+    const bool inProgress = content->saveLoadManager->GetInProgress();
+    if (inProgress && !creationModeBeforeSaveLoad.has_value()) {
+        creationModeBeforeSaveLoad = creationModeBefore;
+    } else if (!inProgress && creationModeBeforeSaveLoad.has_value()) {
+        if (!*creationModeBeforeSaveLoad && content->gameManager->creationMode) {
+            view->ShowNotice(
+                "Back in creation mode, as after every save or load (menu: creation mode off "
+                "for exits and demo)",
+                NOTICE_SECONDS);
+        }
+        creationModeBeforeSaveLoad.reset();
+    }
+}
+
 void SimulatorSession::PreviewAlignment() {
     AlignmentManager& alignment = *content->alignmentManager;
     const int collected = alignment.GetAlignmentPositionsCollected();
@@ -270,6 +285,7 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
     UpdateTouch(state, seconds);
     HoldPresses(state, given);
     const bool gripPressedInDemo = Pressed(given, DesktopKey::g) && content->gameManager->demoMode;
+    const bool creationModeBefore = content->gameManager->creationMode;
     previous = given;
     input->SetInputState(state);
 
@@ -290,6 +306,7 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
         view->ShowReason(KeyReasons::WhyNoMenu(), REASON_SECONDS);
     }
     PreviewAlignment();
+    TellCreationModeAfterSaveLoad(creationModeBefore);
     target.MakeCurrent();
     view->mouseCaptured = mouseCaptured;
     view->Draw(seconds);

@@ -80,6 +80,7 @@ private:
     bool started = false;
     float defaultAimDistance = 3.0F;
     PressHolder presses;
+    std::optional<bool> creationModeBeforeSaveLoad;  // set while the save/load page is in progress
     std::optional<std::filesystem::path> lastScreenshot;
 
     [[nodiscard]] bool Pressed(const platform::DesktopInputState& state, platform::DesktopKey key) const;
@@ -96,6 +97,8 @@ private:
     void ExplainUnansweredPresses();
     /// While the room alignment waits for its last points, the model shows where they would lay it.
     void PreviewAlignment();
+    /// Leaving the save/load page switches creation mode on; said when it was off before.
+    void TellCreationModeAfterSaveLoad(bool creationModeBefore);
     void ResetView();
     void StartRoomAlignment();
     /// Keeps the room model through start-up so that the alignment can be started later, but off.

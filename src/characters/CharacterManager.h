@@ -116,6 +116,8 @@ public:
     void StartFleeing();
     /// A character has come close to its flight target; the last one shows the elapsed time.
     void OnCharacterCloseToDestination();
+    /// Someone stands more than a few centimetres from their starting place (a run moved them).
+    [[nodiscard]] bool GetAnyoneAwayFromStart() const;
     /// Every character back to its starting pose; fires removed, elapsed time hidden.
     void ResetCharacters();
     void StopNavMeshAgents();

@@ -319,6 +319,15 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
                                   "A. Continue works once the anchor is saved.",
                                   {0.0F, page.Next(3.5F * FONT)}, {INNER, 3.5F * FONT});
     instructions.GetNode().SetActive(false);
+    // After a run people stand where they got to; saving then keeps those places.
+    Node& moved = AddNode(saveLoad, "MovedPeopleNote", {0.0F, 0.0F});
+    AddLabel(moved, "MovedPeopleText",
+             "People are saved where they stand now, not at their starting places. Keep places (main page) "
+             "makes these their starts.",
+             {0.0F, page.Next(3.5F * FONT)}, {INNER, 3.5F * FONT});
+    AddButton(moved, "StartingPlacesButton", "Back to starting places", {0.0F, page.Next()}, INNER,
+              On<UIManager>(ui, &UIManager::OnBackToStartingPlaces));
+    moved.SetActive(false);
     const float continueRow = page.Next();
     auto& continueButton =
         AddButton(saveLoad, "SaveLoadContinueButton", "Continue", {HalfCentre(0), continueRow}, HalfWidth(),
@@ -360,6 +369,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     ui.traceLengthSlider = lengthRow.slider;
     ui.fileNameDropdown = files;
     ui.saveLoadContinueButton = continueButton;
+    ui.movedPeopleNote = moved;
     ui.saveLoadInstructions = instructions;
 
     controls.creationModeToggle = creation;

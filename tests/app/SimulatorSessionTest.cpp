@@ -349,8 +349,8 @@ TEST_F(SimulatorSessionTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
         return [people, exits](SimulatorSessionTest& t) {
             t.Tap({DesktopKey::t});
             if (people) {
-                t.Content().characterManager->RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(),
-                                                                platform::Vec3::One());
+                t.Content().characterManager->RecreateCharacter(
+                    {0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
             }
             if (exits) {
                 t.Content().characterManager->AddDestination({2.5F, 0.0F, 0.3F}, false);
@@ -396,6 +396,42 @@ TEST_F(SimulatorSessionTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
         const std::string line = session->GetView().BuildContent().contextLine;
         EXPECT_EQ(line.rfind(c.reason, 0), 0U) << line;
     }
+}
+
+TEST_F(SimulatorSessionTest, TheSavePageSaysPeopleAreSavedWhereTheyStandAndPutsThemBack) {
+    Tap({DesktopKey::t});
+    CharacterManager& characters = *Content().characterManager;
+    characters.RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+    Frames(2);
+    platform::Node& person = *characters.characters.front().Get();
+    UIManager& ui = *Content().uiManager;
+    const platform::NodeHandle note = ui.movedPeopleNote;
+    ui.SetSaveLoadVisibility(true);
+    ui.OnToggleSaveLoadMode(false);
+    EXPECT_FALSE(note.Get()->IsActiveSelf()) << "nobody has moved yet";
+    ui.SetSaveLoadVisibility(false);
+
+    person.SetPosition({2.4F, 0.0F, 0.3F});  // where a run left them, at the door
+    Tap({DesktopKey::g});
+    ui.SetSaveLoadVisibility(true);
+    Frames(1);
+    ASSERT_TRUE(note.Get()->IsActiveInHierarchy());
+    std::string text;
+    platform::Button* back = nullptr;
+    note.Get()->VisitHierarchy([&](platform::Node& node) {
+        if (const auto* label = node.GetComponent<platform::TextLabel>(); label != nullptr && text.empty()) {
+            text = label->text;
+        }
+        if (auto* button = node.GetComponent<platform::Button>()) {
+            back = button;
+        }
+    });
+    EXPECT_NE(text.find("saved where they stand"), std::string::npos) << text;
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->Click());
+    Frames(2);
+    EXPECT_LT(platform::Vec3::Distance(person.GetPosition(), {0.0F, 0.0F, 2.0F}), 0.05F);
+    EXPECT_FALSE(note.Get()->IsActiveSelf());
 }
 
 }  // namespace
