@@ -110,8 +110,10 @@ void SimulatorSession::HandleOwnKeys(platform::DesktopInputState& state) {
     }
 }
 
-void SimulatorSession::UpdateTouch(const platform::DesktopInputState& state, float seconds) {
-    if (Pressed(state, DesktopKey::t)) {
+void SimulatorSession::UpdateTouch(const platform::DesktopInputState& given,
+                                   const platform::DesktopInputState& state, float seconds) {
+    // Taken from the key as pressed; held as long as the press is held for the system.
+    if (Pressed(given, DesktopKey::t)) {
         const platform::Pose eye = input->GetHeadPose();
         input->tipTarget = SurfacePicker::Pick(*scene, eye.position, input->GetAimPoint() - eye.position,
                                                PointerAim::TouchLayers(*content));
@@ -203,7 +205,12 @@ void SimulatorSession::PreviewAlignment() {
     AlignmentManager& alignment = *content->alignmentManager;
     const int collected = alignment.GetAlignmentPositionsCollected();
     platform::Node* model = alignment.alignmentTarget.Get();
-    if (model == nullptr || !alignment.performObjectAlignment || collected < 2 || collected > 3) {
+    if (model == nullptr || !alignment.performObjectAlignment || collected > 3) {
+        return;
+    }
+    // Shown from the corner on, so a refused fit does not linger where it would have gone.
+    model->SetActive(collected >= 2);
+    if (collected < 2) {
         return;
     }
     // Until the third point is touched it follows the spot under the cross-hair.
@@ -282,8 +289,8 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
     const Vec3 eye = input->GetHeadPose().position;
     input->freeAim =
         MenuDistance(eye, (input->GetAimPoint() - eye).Normalized()).has_value() && !view->IsOverviewOn();
-    UpdateTouch(state, seconds);
     HoldPresses(state, given);
+    UpdateTouch(given, state, seconds);
     const bool gripPressedInDemo = Pressed(given, DesktopKey::g) && content->gameManager->demoMode;
     const bool creationModeBefore = content->gameManager->creationMode;
     previous = given;

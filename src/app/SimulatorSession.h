@@ -86,7 +86,8 @@ private:
     [[nodiscard]] bool Pressed(const platform::DesktopInputState& state, platform::DesktopKey key) const;
     /// The simulator's own keys; changes `state` where they take over the mouse or the grip.
     void HandleOwnKeys(platform::DesktopInputState& state);
-    void UpdateTouch(const platform::DesktopInputState& state, float seconds);
+    void UpdateTouch(const platform::DesktopInputState& given, const platform::DesktopInputState& state,
+                     float seconds);
     /// How far along the aim the pointing ray crosses it: on the menu's plane while it is shown, else
     /// on what the current step acts on under the cross-hair (PointerAim), else the default.
     [[nodiscard]] float AimDepth(const platform::Vec3& eye, const platform::Vec3& direction) const;

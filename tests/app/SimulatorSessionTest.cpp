@@ -324,6 +324,17 @@ TEST_F(SimulatorSessionTest, ThePlacementMarkerAndTheCrossHairAreOneBehindAnObst
         << crossHair->x << ", " << crossHair->y << ", " << crossHair->z;
 }
 
+TEST_F(SimulatorSessionTest, ATouchTappedDuringTheCooldownTouchesTheSpotWhenItEnds) {
+    Content().gameManager->interactionCooldown = 1.0F;
+    Content().gameManager->UpdateLastInteractionTime();
+    platform::DesktopInputState t;
+    t.SetHeld(DesktopKey::t, true);
+    session->Step(t, FRAME, true);
+    Frames(80);
+    ASSERT_TRUE(Content().alignmentManager->GetFloorHeightSet());
+    EXPECT_NEAR(Content().floor->GetPosition().y, 0.0F, 0.01F) << "the tip had left the spot";
+}
+
 TEST_F(SimulatorSessionTest, AKeyTappedDuringTheCooldownActsWhenItEnds) {
     // A menu operation restarts the cooldown; V right after it used to be lost.
     Tap({DesktopKey::t});
