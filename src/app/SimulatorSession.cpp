@@ -22,6 +22,7 @@
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/Layers.h"
+#include "ui/MenuSettingsFile.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
@@ -64,6 +65,20 @@ SimulatorSession::SimulatorSession(gfx::RenderTarget& renderTarget,
     input->tipOffset = content->hmd->controllerTipOffset;
     defaultAimDistance = input->aimDistance;
     input->aimDepth = [this](const Vec3& eye, const Vec3& direction) { return AimDepth(eye, direction); };
+    KeepMenuSettings();
+}
+
+void SimulatorSession::KeepMenuSettings() {
+    // After the UIManager, so the file is applied over the menu's start values.
+    auto& settings = scene->CreateNode("MenuSettingsFile").AddComponent<MenuSettingsFile>();
+    settings.directory = content->dataDirectory;
+    settings.ui = content->uiManager;
+    settings.characters = content->characterManager;
+    settings.humanoidToggle = content->menu.humanoidToggle;
+    settings.sphereToggle = content->menu.sphereToggle;
+    settings.trailToggle = content->menu.trailToggle;
+    settings.humanoidGhostToggle = content->menu.humanoidGhostToggle;
+    settings.sphereGhostToggle = content->menu.sphereGhostToggle;
 }
 
 SimulatorSession::~SimulatorSession() = default;

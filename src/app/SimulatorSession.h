@@ -101,6 +101,8 @@ private:
     /// Leaving the save/load page switches creation mode on; said when it was off before.
     void TellCreationModeAfterSaveLoad(bool creationModeBefore);
     void ResetView();
+    /// The menu's looks and traces are kept in the data directory from one start to the next.
+    void KeepMenuSettings();
     void StartRoomAlignment();
     /// Keeps the room model through start-up so that the alignment can be started later, but off.
     void KeepAlignmentAvailable(bool beforeStart);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/PassthroughRoom.h"
+#include "ui/MenuSettingsFile.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
@@ -443,6 +445,46 @@ TEST_F(SimulatorSessionTest, TheSavePageSaysPeopleAreSavedWhereTheyStandAndPutsT
     Frames(2);
     EXPECT_LT(platform::Vec3::Distance(person.GetPosition(), {0.0F, 0.0F, 2.0F}), 0.05F);
     EXPECT_FALSE(note.Get()->IsActiveSelf());
+}
+
+TEST_F(SimulatorSessionTest, LooksAndTracesAreKeptAcrossStartsInTheDataFolder) {
+    const std::filesystem::path file = data.Path() / MenuSettingsFile::FILE_NAME;
+    Frames(2);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written before any change";
+    // As clicks on the menu would: spheres 40 % transparent, sphere ghosts with their own length.
+    Content().menu.sphereToggle.Get()->SetIsOn(true);
+    Content().uiManager->sphereTransparencySlider.Get()->SetValue(0.4F);
+    Content().menu.sphereGhostToggle.Get()->SetIsOn(true);
+    Content().uiManager->traceLengthSlider.Get()->SetValue(0.5F);
+    Content().uiManager->traceTransparencySlider.Get()->SetValue(0.3F);
+    Frames(2);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    session.reset();
+    SetUp();  // the next start, on the same data folder
+    const CharacterManager& characters = *Content().characterManager;
+    EXPECT_EQ(characters.activeVisualization, CharacterManager::VisualizationMode::sphere);
+    EXPECT_NEAR(characters.currentMaterialOpacity, 0.6F, 1e-5F);
+    EXPECT_EQ(characters.activeTrace, CharacterManager::TraceMode::ghostSphere);
+    EXPECT_TRUE(Content().menu.sphereToggle.Get()->IsOn());
+    EXPECT_FALSE(Content().menu.trailToggle.Get()->IsOn());
+    EXPECT_NEAR(Content().uiManager->traceLengthSlider.Get()->GetValue(), 0.5F, 1e-5F);
+    EXPECT_NEAR(Content().uiManager->traceTransparencySlider.Get()->GetValue(), 0.3F, 1e-5F);
+    EXPECT_EQ(Content().uiManager->sphereTransparencyText.Get()->text, "40%");
+}
+
+TEST_F(SimulatorSessionTest, AnUnreadableSettingsFileIsIgnoredWithANotice) {
+    for (const char* text : {"{ not json", "[1, 2]", R"({"humanoidTransparency": "half"})"}) {
+        SCOPED_TRACE(text);
+        session.reset();
+        { std::ofstream(data.Path() / MenuSettingsFile::FILE_NAME) << text; }
+        SetUp();
+        EXPECT_EQ(Content().characterManager->activeVisualization,
+                  CharacterManager::VisualizationMode::humanoid);
+        EXPECT_NEAR(Content().characterManager->currentMaterialOpacity, 1.0F, 1e-5F);
+        const std::string notice = session->GetView().BuildContent().notice;
+        EXPECT_EQ(notice.rfind("Menu settings not read", 0), 0U) << notice;
+    }
 }
 
 }  // namespace
