@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     platform::NodeHandle egressPage;  ///< Second page of the elapsed-time panel, below `timerParent`.
     platform::Handle<platform::LineChart> egressChart;  ///< People out over time on the second page.
     platform::Handle<platform::TextLabel> egressText;   ///< Who got out last, on the second page.
+    /// Which moment of the run a rewind shows, beside the elapsed-time panel; hidden outside a rewind.
+    platform::Handle<platform::TextLabel> rewindMomentText;
     float timerPageDuration = 4.0F;  ///< Seconds each page of the elapsed-time panel stays up. [> 0]
 
     // Run-time state.
@@ -74,11 +77,15 @@ public:
     void SetRewindIndicatorVisibility(bool visible);
     /// Hides the status panel and shows "Elapsed time:\n" and `time` seconds with two decimals.
     void ShowTimer(float time);
+    /// "Rewind: " and `seconds` since the run's start with two decimals; none hides it.
+    void ShowRewindMoment(std::optional<float> seconds);
     /// Hides the elapsed-time panel and its second page.
     void HideTimer();
     /// Gives the elapsed-time panel a second page, shown in turn with the time: the egress curve (people
     /// out by seconds since the start, one point per arrival) and person `lastPersonId`, out at `lastTime`.
     void ShowEgressPage(const std::vector<platform::Vec2>& curve, int lastPersonId, float lastTime);
+    /// Numbers and labels of the egress chart's axes for a run of `endTime` seconds and `everyone` out.
+    static void SetEgressAxes(platform::LineChart& chart, float endTime, float everyone);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier error message.
     void ShowErrorMessage(const std::string& message);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier success message.
