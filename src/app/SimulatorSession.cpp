@@ -40,17 +40,6 @@ float Milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<float, std::milli>(duration).count();
 }
 
-/// A file "roomevac-screenshot-N.png" in `directory`, N the first number not in use.
-std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory) {
-    for (int n = 1;; ++n) {
-        const std::filesystem::path candidate =
-            std::filesystem::absolute(directory / ("roomevac-screenshot-" + std::to_string(n) + ".png"));
-        if (!std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-    }
-}
-
 }  // namespace
 
 SimulatorSession::SimulatorSession(gfx::RenderTarget& renderTarget,
@@ -82,6 +71,16 @@ void SimulatorSession::KeepMenuSettings() {
 }
 
 SimulatorSession::~SimulatorSession() = default;
+
+std::filesystem::path SimulatorSession::NextScreenshotPath(const std::filesystem::path& directory) {
+    for (int n = 1;; ++n) {
+        const std::filesystem::path candidate =
+            std::filesystem::absolute(directory / ("roomevac-screenshot-" + std::to_string(n) + ".png"));
+        if (!std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+}
 
 bool SimulatorSession::Pressed(const platform::DesktopInputState& state, DesktopKey key) const {
     return state.IsHeld(key) && !previous.IsHeld(key);

@@ -50,6 +50,9 @@ public:
     SimulatorSession(const SimulatorSession&) = delete;
     SimulatorSession& operator=(const SimulatorSession&) = delete;
 
+    /// A file "roomevac-screenshot-N.png" in `directory`, N the first number not in use.
+    [[nodiscard]] static std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory);
+
     /// One frame: takes `state` (`seconds` of real time since the last frame), runs the scene's frame
     /// and draws it. `mouseCaptured` says whether mouse movement turns the view.
     void Step(platform::DesktopInputState state, float seconds, bool mouseCaptured);
