@@ -430,6 +430,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     controls.openSaveLoadButton = openSaveLoad;
     controls.closeSaveLoadButton = back;
     controls.quitButton = quit;
+    controls.startingPlacesButton = startingPlaces;
     controls.pointer = widgetPointer;
     return controls;
 }
