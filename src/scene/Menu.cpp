@@ -349,8 +349,8 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     widgetPointer.layerMask = Layers::UI_MASK;
     widgetPointer.cursor = cursor;
 
-    // What the pointed control does, on a strip below the panel.
-    Node& strip = AddNode(menu, "HintStrip", {0.0F, -HEIGHT / 2.0F - 45.0F});
+    // What the pointed control does, on a strip above the panel, where the hand holding it does not hide it.
+    Node& strip = AddNode(menu, "HintStrip", {0.0F, HEIGHT / 2.0F + 45.0F});
     auto& stripBackdrop = strip.AddComponent<platform::Image>();
     stripBackdrop.size = {WIDTH, 80.0F};
     stripBackdrop.color = materials.panel->color;

@@ -12,7 +12,7 @@
 
 namespace roomevac {
 
-/// One line under the menu saying what the control the ray points at does, so that no control has to
+/// One line on the menu saying what the control the ray points at does, so that no control has to
 /// be tried to be understood.
 class MenuHints : public platform::Component {
 public:
