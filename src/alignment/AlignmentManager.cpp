@@ -1,5 +1,6 @@
 #include "alignment/AlignmentManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,8 @@ HMD& Device() {
     return *ManagerCollection::gameManager->hmd;
 }
 
+/// Steepest rise from the second to the third point that still counts as level (about 3 degrees).
+constexpr float MAX_LEVEL_SLOPE = 0.05F;
 /// Slack for points touched on the outline itself, metres.
 constexpr float OUTLINE_TOLERANCE = 0.05F;
 
@@ -154,6 +157,10 @@ AlignmentManager::Fit AlignmentManager::CheckFit(const platform::Vec3& inside, c
     if (alignmentFootprint.x <= 0.0F || alignmentFootprint.y <= 0.0F) {
         return Fit::good;
     }
+    // The model's outline stands on the floor; a point touched up a wall would tilt it.
+    if (std::abs(ahead.y - origin.y) > MAX_LEVEL_SLOPE * span.Length()) {
+        return Fit::notLevel;
+    }
     const Pose pose = AlignmentPose(origin, ahead);
     const platform::Vec3 local = pose.rotation.Inverse() * (inside - pose.position);
     if (!Within(local.z, alignmentFootprint.y)) {
@@ -180,6 +187,9 @@ void AlignmentManager::RefuseAlignment(Fit fit) {
             break;
         case Fit::mirrored:
             message = StatusTextManager::ALIGNMENT_MIRRORED;
+            break;
+        case Fit::notLevel:
+            message = StatusTextManager::ALIGNMENT_NOT_LEVEL;
             break;
         case Fit::outside:
         case Fit::good:

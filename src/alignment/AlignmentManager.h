@@ -36,6 +36,7 @@ public:
         pointsTooClose,  ///< The second and third point are closer than `minAlignmentSpan`.
         mirrored,  ///< The outline lies on the other side of the line from the second point to the third.
         outside,   ///< The first point lies outside the placed outline, not only mirrored.
+        notLevel,  ///< The second and third point differ in height: the outline would tilt.
     };
     struct Pose {
         platform::Vec3 position;

@@ -53,6 +53,9 @@ public:
     static constexpr const char* ALIGNMENT_MIRRORED =
         "Alignment refused: the room would lie behind the wall.\nTouch point 2 in the corner from which the "
         "wall to point 3 has the room on its right.";
+    static constexpr const char* ALIGNMENT_NOT_LEVEL =
+        "Alignment refused: points 2 and 3 are not at one height.\nTouch point 2 and point 3 on the floor, "
+        "where it meets the wall.";
     static constexpr const char* ALIGNMENT_OUTSIDE =
         "Alignment refused: point 1 lies outside the placed room.\nTouch point 2 in a corner and point 3 on "
         "a wall of the room point 1 is in.";
