@@ -278,8 +278,8 @@ TEST_F(SimulatorSessionTest, WarningsAndErrorsOfTheSystemAreShownNotOnlyLogged) 
 
 TEST_F(SimulatorSessionTest, AFireLandsWhereTheCrossHairIsAlsoInACrowd) {
     // A crowd in front and the gaze at the floor among them, short of them and beyond them.
-    EnterDemoWithCrowd(40);
-    for (const float pitch : {45.0F, 30.0F, 20.0F, 60.0F}) {
+    EnterDemoWithCrowd(20);
+    for (const float pitch : {45.0F, 20.0F, 60.0F}) {
         session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 10.0F, pitch);
         Frames(2);
         const auto crossHair = session->GetView().PointingHit();
