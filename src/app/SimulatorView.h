@@ -49,8 +49,9 @@ public:
     void ShowNotice(std::string text, float seconds);
     /// Shows `text` instead of the context line for `seconds` of real time: why a key did nothing.
     void ShowReason(std::string text, float seconds);
-    /// The latest frame times, milliseconds; shown smoothed.
-    void SetFrameTimes(float simulationMs, float drawingMs);
+    /// The latest frame times, milliseconds (the whole frame: from the last frame's start to this
+    /// one's); shown smoothed.
+    void SetFrameTimes(float simulationMs, float drawingMs, float wholeFrameMs);
 
     /// Draws the frame; `seconds` is the real time since the last one.
     void Draw(float seconds);
@@ -77,7 +78,7 @@ private:
     float overviewYaw = 0.0F;
     std::string notice;
     float noticeSeconds = 0.0F;
-    std::optional<platform::Vec2> frameMilliseconds;
+    std::optional<gfx::ControlsOverlay::FrameTimes> frameMilliseconds;
     std::string reason;
     float reasonSeconds = 0.0F;
 

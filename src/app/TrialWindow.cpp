@@ -28,7 +28,7 @@ constexpr std::array<Line, 7> KEYS{{
     {"Mouse, wheel", "Orbit and zoom the overview (look around in the head's view)"},
     {"W A S D, Q / E", "Walk the head, crouch / rise"},
     {"F1", "Help: compact, all keys, hidden"},
-    {"F3", "Frame times (simulation and drawing)"},
+    {"F3", "Frame rate and times (whole frame, simulation, drawing)"},
     {"F12", "Screenshot (numbered PNG in the working folder)"},
 }};
 constexpr float NOTICE_SECONDS = 6.0F;
@@ -133,16 +133,22 @@ void TrialWindow::Draw(float seconds, std::chrono::steady_clock::duration simula
     shown.contextLine = WalkCaption(*trial, scene->GetTime());
     shown.notice = notice;
     if (showFrameTimes) {
-        shown.frameMilliseconds = frameMilliseconds.value_or(platform::Vec2{});
+        shown.frameMilliseconds = frameMilliseconds.value_or(gfx::ControlsOverlay::FrameTimes{});
     }
     const auto width = static_cast<float>(window->GetWidth());
     const auto height = static_cast<float>(window->GetHeight());
     renderer->DrawOverlay([&] { overlay.Build(shown, width, height); }, seconds);
-    const platform::Vec2 latest{Milliseconds(simulation),
-                                Milliseconds(std::chrono::steady_clock::now() - drawStart)};
-    frameMilliseconds = frameMilliseconds.has_value() ? *frameMilliseconds * (1.0F - FRAME_TIME_SMOOTHING) +
-                                                            latest * FRAME_TIME_SMOOTHING
-                                                      : latest;
+    const gfx::ControlsOverlay::FrameTimes latest{Milliseconds(simulation),
+                                                  Milliseconds(std::chrono::steady_clock::now() - drawStart),
+                                                  seconds * 1000.0F};
+    if (!frameMilliseconds.has_value()) {
+        frameMilliseconds = latest;
+        return;
+    }
+    const auto smooth = [](float& mean, float value) { mean += (value - mean) * FRAME_TIME_SMOOTHING; };
+    smooth(frameMilliseconds->simulation, latest.simulation);
+    smooth(frameMilliseconds->drawing, latest.drawing);
+    smooth(frameMilliseconds->whole, latest.whole);
 }
 
 void TrialWindow::Run() {

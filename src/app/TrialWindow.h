@@ -53,7 +53,7 @@ private:
     gfx::OverviewCamera overview;
     bool overviewOn = true;  // the whole walk in view from the start
     bool showFrameTimes = false;
-    std::optional<platform::Vec2> frameMilliseconds;
+    std::optional<gfx::ControlsOverlay::FrameTimes> frameMilliseconds;
     std::string notice;
     float noticeSeconds = 0.0F;
     platform::DesktopInputState previous;
