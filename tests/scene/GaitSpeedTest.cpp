@@ -84,7 +84,6 @@ TEST(GaitSpeedTest, TheCrowdAheadSlowsThePersonDown) {
     floor.areaSize = {10.0F, 10.0F};
     scene.AddSystem<platform::NavigationWorld>(floor);
     std::vector<GaitSpeed*> people;
-    platform::ProceduralHumanoid::Parts figure;
     scene.Build([&] {
         // A person with three others close ahead on the way to the goal, and one alone.
         for (const platform::Vec3 at :

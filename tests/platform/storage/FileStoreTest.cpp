@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <csignal>
@@ -129,6 +131,9 @@ TEST(FileStore, WriteReplacesTheWholeContentAndLeavesNothingElse) {
 }
 
 TEST(FileStore, FailedTemporaryWriteKeepsTheOldFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file system has no file size limit (setrlimit)";
+#endif
     const TempDirectory temp;
     FileStore::WriteAtomic(temp.Path(), "save.json", "old content");
     {
@@ -173,7 +178,7 @@ TEST(FileStore, InjectedWriteFaultsKeepTheOldFile) {
         const char* reason;
     } cases[] = {{FileStore::WriteFault::readOnly, "cannot create a temporary file: Read-only file system"},
                  {FileStore::WriteFault::full, "No space left on device"},
-                 {FileStore::WriteFault::halfWay, "Input/output error"}};
+                 {FileStore::WriteFault::halfWay, std::strerror(EIO)}};  // the C library's own text
     for (const auto& row : cases) {
         FileStore::SetWriteFault(temp.Path(), row.fault, "environment");
         try {
