@@ -24,6 +24,7 @@
 #include "environment/ObstacleManager.h"
 #include "gfx/RenderView.h"
 #include "gfx/SceneRenderer.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/TextLabel.h"
@@ -168,7 +169,25 @@ nlohmann::json Report() {
     report["timer"] = IsShown(status.timerParent) && timerPanel != nullptr
                           ? TextOf(timerPanel->GetComponentInChildren<platform::TextLabel>(true))
                           : "";
-    report["obstacles"] = content.obstacleManager->obstacles.size();
+    nlohmann::json obstacles = nlohmann::json::array();
+    for (const platform::NodeHandle& handle : content.obstacleManager->obstacles) {
+        if (const platform::Node* obstacle = handle.Get()) {
+            const platform::Vec3 at = obstacle->GetPosition();
+            const platform::Vec3 size = obstacle->GetLossyScale();
+            nlohmann::json entry{{"position", {at.x, at.y, at.z}}, {"scale", {size.x, size.y, size.z}}};
+            if (const auto* box = obstacle->GetComponentInChildren<platform::BoxCollider>()) {
+                const platform::Bounds bounds = box->GetWorldBounds();
+                entry["centre"] = {bounds.center.x, bounds.center.y, bounds.center.z};
+            }
+            obstacles.push_back(entry);
+        }
+    }
+    report["obstacles"] = obstacles;
+    nlohmann::json exits = nlohmann::json::array();
+    for (const platform::Vec3& exit : content.characterManager->GetCurrentDestinations()) {
+        exits.push_back({exit.x, exit.y, exit.z});
+    }
+    report["destinations"] = exits;
     report["fires"] = content.fireManager->GetFirePositions().size();
     nlohmann::json people = nlohmann::json::array();
     for (const platform::NodeHandle& handle : content.characterManager->characters) {

@@ -29,8 +29,11 @@ WebXrHeadset::WebXrHeadset(bool realRoom) : realRoom(realRoom) {
     for (Eye& eye : eyes) {
         eye.target.Resize(16, 16);
         eye.renderer = std::make_unique<gfx::SceneRenderer>(eye.target);
-        // Where the real room shows, nothing drawn means nothing covers it.
-        eye.renderer->clearColor.a = realRoom ? 0.0F : 1.0F;
+        // Where the real room shows, nothing drawn means nothing covers it; the page composites
+        // premultiplied, so the clear colour is transparent black.
+        if (realRoom) {
+            eye.renderer->clearColor = {0.0F, 0.0F, 0.0F, 0.0F};
+        }
     }
 }
 

@@ -22,9 +22,13 @@ std::string Normalised(const std::string& label) {
 
 }  // namespace
 
+bool IsGlobalMesh(const WebXrDetectedMesh& mesh) {
+    return Normalised(mesh.semanticLabel) == "globalmesh";
+}
+
 RoomElementLabel RoomElementLabelOf(const std::string& semanticLabel) {
     static const std::vector<std::pair<std::vector<std::string>, RoomElementLabel>> NAMES{
-        {{"wall", "wallface", "wallart"}, RoomElementLabel::wall},
+        {{"wall", "wallface"}, RoomElementLabel::wall},
         {{"floor"}, RoomElementLabel::floor},
         {{"ceiling"}, RoomElementLabel::ceiling},
         {{"door", "doorframe"}, RoomElementLabel::doorFrame},
@@ -93,7 +97,10 @@ void WebXrRoomModel::Answer(const std::vector<WebXrDetectedPlane>& planes,
         elements.push_back(RoomElementOf(plane));
     }
     for (const WebXrDetectedMesh& mesh : meshes) {
-        elements.push_back(RoomElementOf(mesh));
+        // The global mesh is the whole scanned room, not a thing in it.
+        if (!IsGlobalMesh(mesh)) {
+            elements.push_back(RoomElementOf(mesh));
+        }
     }
     open->elements = std::move(elements);
 }

@@ -64,6 +64,8 @@ private:
 [[nodiscard]] RoomElementLabel RoomElementLabelOf(const std::string& semanticLabel);
 /// A detected plane as a room element: its rectangle in the element's x/y plane, +z along the normal.
 [[nodiscard]] RoomElement RoomElementOf(const WebXrDetectedPlane& plane);
+/// Whether the mesh is the scan of the whole room ("global mesh").
+[[nodiscard]] bool IsGlobalMesh(const WebXrDetectedMesh& mesh);
 /// A detected mesh as a room element: the box of its vertices.
 [[nodiscard]] RoomElement RoomElementOf(const WebXrDetectedMesh& mesh);
 

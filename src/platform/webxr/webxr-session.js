@@ -13,6 +13,7 @@ export class WebXrSession {
     this.session = null;
     this.layerFramebuffer = null;
     this.roomAsked = 0;
+    this.frames = 0;
     this.onEnd = null;
     module.roomevacXr = this;
   }
@@ -66,6 +67,7 @@ export class WebXrSession {
       this.module.ccall('roomevac_room_answer', null, ['string'], [JSON.stringify(this.readRoom(frame))]);
     }
     this.module._roomevac_xr_frame(time);
+    this.frames += 1;
   }
 
   writeFrame(frame, pose) {
