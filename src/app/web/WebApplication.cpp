@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MenuOperations.h"
+#include "app/SimulatorSession.h"
 #include "app/web/WebDesktopInput.h"
 #include "app/web/WebXrHeadset.h"
 #include "characters/Character.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/webxr/WebXrRoomModel.h"
 #include "platform/webxr/WebXrXrInput.h"
-#include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "ui/StatusTextManager.h"
 
@@ -70,18 +70,19 @@ void CanvasTarget::BindForDrawing() {
 
 /// The running application: one scene, and the mode that feeds and draws it.
 struct Application {
-    platform::Scene scene;
-    DefaultScene content;
+    platform::Scene ownScene;
+    DefaultScene ownContent;
+    platform::Scene* scene = &ownScene;
+    DefaultScene* content = &ownContent;
     std::unique_ptr<MenuOperations> menu;
     // XR mode
     std::shared_ptr<platform::WebXrXrInput> xrInput;
     std::shared_ptr<platform::WebXrRoomModel> roomModel;
     std::unique_ptr<WebXrHeadset> headset;
-    // desktop mode
-    std::shared_ptr<platform::DesktopSimulatorXrInput> desktopInput;
+    // desktop mode: the desktop simulator's own session over the canvas
     std::unique_ptr<WebDesktopInput> keyboardAndMouse;
     std::unique_ptr<CanvasTarget> canvas;
-    std::unique_ptr<gfx::SceneRenderer> canvasRenderer;
+    std::unique_ptr<SimulatorSession> simulator;
     double lastFrame = 0.0;
     // what the last frame cost, milliseconds
     double stepMilliseconds = 0.0;
@@ -113,8 +114,8 @@ bool Build(const std::shared_ptr<platform::XrInput>& input, std::shared_ptr<plat
         application = new Application();
         DefaultScene::Options options{input, {}, std::filesystem::path(DATA_DIRECTORY), {}};
         options.roomModel = std::move(roomModel);
-        application->content = DefaultScene::Build(application->scene, options);
-        application->menu = std::make_unique<MenuOperations>(application->content);
+        application->ownContent = DefaultScene::Build(application->ownScene, options);
+        application->menu = std::make_unique<MenuOperations>(application->ownContent);
         return true;
     } catch (const std::exception& failed) {
         std::fprintf(stderr, "roomevac: %s\n", failed.what());
@@ -133,20 +134,14 @@ float StepSeconds(double now) {
                        : std::clamp(static_cast<float>((now - last) / 1000.0), 0.0F, MAX_FRAME_SECONDS);
 }
 
+EM_JS(int, IsPointerLocked, (), { return document.pointerLockElement == = Module["canvas"] ? 1 : 0; });
+
 void DesktopFrame() {
     Application& app = *application;
     const double started = Milliseconds();
     const float seconds = StepSeconds(started);
-    app.desktopInput->SetInputState(app.keyboardAndMouse->TakeState(seconds));
-    app.scene.Tick(seconds);
-    const double stepped = Milliseconds();
-    gfx::RenderView view;
-    if (const platform::Camera* camera = platform::Camera::GetMain(app.scene)) {
-        view = gfx::RenderView::FromCamera(*camera);
-    }
-    app.canvasRenderer->Render(app.scene, view);
-    app.stepMilliseconds = stepped - started;
-    app.drawMilliseconds = Milliseconds() - stepped;
+    app.simulator->Step(app.keyboardAndMouse->TakeState(seconds), seconds, IsPointerLocked() != 0);
+    app.drawMilliseconds = Milliseconds() - started;
 }
 
 std::string TextOf(const platform::TextLabel* label) {
@@ -159,7 +154,7 @@ bool IsShown(const platform::NodeHandle& panel) {
 }
 
 nlohmann::json Report() {
-    const DefaultScene& content = application->content;
+    const DefaultScene& content = *application->content;
     const StatusTextManager& status = *content.statusTextManager;
     const platform::Node* timerPanel = status.timerParent.Get();
     nlohmann::json report;
@@ -217,14 +212,19 @@ extern "C" {
 
 /// Starts the desktop mode: keyboard and mouse over the canvas, drawn from the head.
 EMSCRIPTEN_KEEPALIVE int roomevac_start_desktop() {
-    auto input = std::make_shared<platform::DesktopSimulatorXrInput>();
-    if (!roomevac::Build(input, nullptr)) {
+    try {
+        application = new roomevac::Application();
+        application->canvas = std::make_unique<roomevac::CanvasTarget>();
+        application->simulator = std::make_unique<roomevac::SimulatorSession>(
+            *application->canvas, std::filesystem::path(roomevac::DATA_DIRECTORY), "/tmp");
+        application->scene = &application->simulator->GetScene();
+        application->content = &application->simulator->GetContent();
+        application->menu = std::make_unique<roomevac::MenuOperations>(*application->content);
+        application->keyboardAndMouse = std::make_unique<roomevac::WebDesktopInput>("#canvas");
+    } catch (const std::exception& failed) {
+        std::fprintf(stderr, "roomevac: %s\n", failed.what());
         return 0;
     }
-    application->desktopInput = input;
-    application->keyboardAndMouse = std::make_unique<roomevac::WebDesktopInput>("#canvas");
-    application->canvas = std::make_unique<roomevac::CanvasTarget>();
-    application->canvasRenderer = std::make_unique<gfx::SceneRenderer>(*application->canvas);
     emscripten_set_main_loop(roomevac::DesktopFrame, 0, 0);
     return 1;
 }
@@ -243,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE platform::WebXrFrame* roomevac_start_xr(int realRoom, int d
     application->roomModel = roomModel;
     application->headset = std::make_unique<roomevac::WebXrHeadset>(realRoom != 0);
     // The stand-in room is drawn only where the real one does not show.
-    application->content.passthroughRoom->SetActive(realRoom == 0);
+    application->content->passthroughRoom->SetActive(realRoom == 0);
     return &input->GetFrame();
 }
 
@@ -251,9 +251,9 @@ EMSCRIPTEN_KEEPALIVE platform::WebXrFrame* roomevac_start_xr(int realRoom, int d
 EMSCRIPTEN_KEEPALIVE void roomevac_xr_frame(double now) {
     roomevac::Application& app = *application;
     const double started = roomevac::Milliseconds();
-    app.scene.Tick(roomevac::StepSeconds(now));
+    app.scene->Tick(roomevac::StepSeconds(now));
     const double stepped = roomevac::Milliseconds();
-    app.headset->Draw(app.scene, app.xrInput->GetFrame());
+    app.headset->Draw(*app.scene, app.xrInput->GetFrame());
     app.stepMilliseconds = stepped - started;
     app.drawMilliseconds = roomevac::Milliseconds() - stepped;
 }

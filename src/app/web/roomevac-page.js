@@ -47,8 +47,17 @@ async function start() {
       [control, value === undefined ? '' : JSON.stringify(value)]) };
   const mode = await xr.supportedMode();
   if (!mode) {
-    note.textContent = 'No XR device: desktop mode (WASD walk, mouse look; F1 lists the keys)';
+    note.textContent = 'No XR device: the desktop simulator (click to look around with the mouse, Esc to let go; F1 lists the keys)';
+    // The canvas draws at the size it is shown at.
+    const fit = () => {
+      canvas.width = Math.round(canvas.clientWidth * devicePixelRatio);
+      canvas.height = Math.round(canvas.clientHeight * devicePixelRatio);
+    };
+    fit();
+    addEventListener('resize', fit);
     module._roomevac_start_desktop();
+    setTimeout(() => { note.hidden = true; }, 8000);
+    canvas.addEventListener('click', () => { if (document.pointerLockElement !== canvas) canvas.requestPointerLock(); });
     canvas.focus();
     window.roomevac.mode = 'desktop';
     return;
