@@ -76,14 +76,22 @@ export async function play({ page, base, session, shots, check }) {
   });
   await session.head(OVERVIEW.position, OVERVIEW.forward);
   const bare = await shots.take(page, '01-floor-set');
+  // The emulated room alone: the emulator composites the page's canvas over its own drawing of the
+  // captured room, so hiding the page's canvas for a moment leaves only the room.
+  await page.evaluate(() => { document.getElementById('canvas').style.visibility = 'hidden'; });
+  await session.waitFrames(2);
+  const roomOnly = await shots.take(page, '01b-room-alone');
+  await page.evaluate(() => { document.getElementById('canvas').style.visibility = ''; });
+  await session.waitFrames(2);
   await part(check, 'both eyes drawn, each at its own viewport, from its own position (the halves differ)', async () => {
     const eyes = [share(bare, LEFT, notGrey), share(bare, RIGHT, notGrey)];
     const halves = changed(halve(bare, 0), halve(bare, 1), [0, 0, 1, 1]);
     return [eyes.every((s) => s > 0.01) && halves > 0.005, { notGreyShare: eyes, halvesDiffer: halves }];
   });
-  await part(check, 'the room shows through where nothing is drawn (the top of each eye is the captured room)', async () => {
-    const top = [share(bare, [0, 0, 0.5, 0.12], grey), share(bare, [0.5, 0, 1, 0.12], grey)];
-    return [top.every((s) => s > 0.85), { greyShare: top }];
+  await part(check, 'the room shows through where nothing is drawn (the top of each eye is the captured room, unchanged)', async () => {
+    const top = [changed(roomOnly, bare, [0, 0, 0.5, 0.12]), changed(roomOnly, bare, [0.5, 0, 1, 0.12])];
+    const drawn = [changed(roomOnly, bare, LEFT), changed(roomOnly, bare, RIGHT)];
+    return [top.every((c) => c < 0.03) && drawn.every((c) => c > 0.01), { topChanged: top, eyeChanged: drawn }];
   });
 
   await part(check, 'obstacles made from the captured room\'s walls (planes) and furniture (meshes), drawn over the room', async () => {

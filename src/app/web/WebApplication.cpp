@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -134,7 +135,10 @@ float StepSeconds(double now) {
                        : std::clamp(static_cast<float>((now - last) / 1000.0), 0.0F, MAX_FRAME_SECONDS);
 }
 
-EM_JS(int, IsPointerLocked, (), { return document.pointerLockElement == = Module["canvas"] ? 1 : 0; });
+// JavaScript, which clang-format would split.
+// clang-format off
+EM_JS(int, IsPointerLocked, (), { return document.pointerLockElement === Module["canvas"] ? 1 : 0; });
+// clang-format on
 
 void DesktopFrame() {
     Application& app = *application;
@@ -207,6 +211,7 @@ nlohmann::json Report() {
 }  // namespace roomevac
 
 using roomevac::application;
+using roomevac::CharacterManager;
 
 extern "C" {
 
@@ -308,6 +313,34 @@ EMSCRIPTEN_KEEPALIVE const char* roomevac_operate(const char* control, const cha
         answer = bad.what();
     }
     return answer.c_str();
+}
+
+/// For measuring the page: `count` people on a grid 0.6 m apart from 1.5 m ahead, an exit `exitAhead`
+/// metres ahead, and the run started.
+EMSCRIPTEN_KEEPALIVE int roomevac_measure_run(int count, float exitAhead) {
+    if (application == nullptr || count <= 0) {
+        return 0;
+    }
+    CharacterManager& people = *application->content->characterManager;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    for (int i = 0; i < count; ++i) {
+        const auto column = static_cast<float>(i % columns);
+        const auto row = static_cast<float>(i / columns);
+        people.RecreateCharacter(
+            {0.6F * (column - 0.5F * static_cast<float>(columns - 1)), 0.0F, 1.5F + 0.6F * row},
+            platform::Quat::Identity(), platform::Vec3::One());
+    }
+    people.AddDestination({0.0F, 0.0F, exitAhead}, false);
+    people.StartFleeing();
+    return static_cast<int>(people.characters.size());
+}
+
+/// What the last frame's scene step and drawing took, milliseconds.
+EMSCRIPTEN_KEEPALIVE double roomevac_last_step_ms() {
+    return application != nullptr ? application->stepMilliseconds : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE double roomevac_last_draw_ms() {
+    return application != nullptr ? application->drawMilliseconds : 0.0;
 }
 
 /// What the user is shown and where the people are, as JSON (for the page's tests and its read-out).
