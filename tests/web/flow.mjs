@@ -158,7 +158,7 @@ export async function play({ page, base, session, shots, check }) {
       { timer: ran.timer, panelChanged: panel, changedElsewhere: elsewhere }];
   });
 
-  await part(check, 'after a reload of the page the saved room loads again at the same place (positions and picture)', async () => {
+  await part(check, 'after a reload of the page the saved room loads again at the same place, through the browser\'s persistent anchor', async () => {
     // Save with a room anchor: the tip at the anchor spot, A, Continue.
     await session.press([['left', 'thumbstick'], ['right', 'thumbstick']]);  // leave demo mode
     await session.operate('UIManager.SetSaveLoadVisibility', true);
@@ -169,6 +169,8 @@ export async function play({ page, base, session, shots, check }) {
     await session.operate('fileNameDropdown', 0);
     await session.operate('saveLoadContinueButton');
     const saved = await session.until('the save file written', (r) => r.success === 'Successfully created a save file!', 20);
+    // The room anchor is the browser's: made by the anchors module, kept under its persistent handle.
+    const kept = await page.evaluate(() => Array.from(window.roomevac.xr.session.persistentAnchors || []));
     await session.operate('UIManager.SetSaveLoadVisibility', false);
     await session.head(OVERVIEW.position, OVERVIEW.forward);
     const savedShot = await shots.take(page, '06-saved');
@@ -182,15 +184,19 @@ export async function play({ page, base, session, shots, check }) {
     await session.operate('saveLoadContinueButton');
     const loaded = await session.until('the save file loaded',
       (r) => r.obstacles.length === saved.obstacles.length && r.people.length === saved.people.length, 30);
+    const restored = await page.evaluate(() => Array.from(window.roomevac.xr.session.persistentAnchors || []));
     await session.operate('UIManager.SetSaveLoadVisibility', false);
     await session.head(OVERVIEW.position, OVERVIEW.forward);
     const loadedShot = await shots.take(page, '07-loaded-after-reload');
     const same = saved.obstacles.every((o, i) => near(o.position, loaded.obstacles[i].position, 0.02)) &&
       saved.people.every((p, i) => near(p.position, loaded.people[i].position, 0.05));
     // What was drawn over the room when saved is drawn at the same pixels after the load.
-    const kept = overlap(savedShot, loadedShot, notGrey);
-    return [same && loaded.destinations.length === 1 && kept > 0.9,
-      { obstacles: loaded.obstacles.length, people: loaded.people.length, samePlaces: same, drawnAgainShare: kept }];
+    const drawnAgain = overlap(savedShot, loadedShot, notGrey);
+    const anchorKept = saved.anchor !== '' && kept.includes(saved.anchor) && restored.includes(saved.anchor) &&
+      loaded.anchor === saved.anchor;
+    return [same && loaded.destinations.length === 1 && drawnAgain > 0.9 && anchorKept,
+      { obstacles: loaded.obstacles.length, people: loaded.people.length, samePlaces: same, drawnAgainShare: drawnAgain,
+        anchor: saved.anchor, browserHandlesAfterSave: kept, afterReload: restored, loadedAnchor: loaded.anchor }];
   });
 
   await part(check, 'without an XR device the page runs the desktop mode: the stand-in room drawn, W walks forward', async () => {

@@ -26,10 +26,13 @@
 #include "environment/ObstacleManager.h"
 #include "gfx/RenderView.h"
 #include "gfx/SceneRenderer.h"
+#include "persistence/SaveLoadManager.h"
+#include "platform/anchors/SpatialAnchor.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/webxr/WebXrAnchorService.h"
 #include "platform/webxr/WebXrRoomModel.h"
 #include "platform/webxr/WebXrXrInput.h"
 #include "scene/DefaultScene.h"
@@ -80,6 +83,7 @@ struct Application {
     std::shared_ptr<platform::WebXrXrInput> xrInput;
     std::shared_ptr<platform::WebXrRoomModel> roomModel;
     std::unique_ptr<WebXrHeadset> headset;
+    platform::WebXrAnchorService* anchors = nullptr;  // owned by the scene's anchor system
     // desktop mode: the desktop simulator's own session over the canvas
     std::unique_ptr<WebDesktopInput> keyboardAndMouse;
     std::unique_ptr<CanvasTarget> canvas;
@@ -93,6 +97,50 @@ struct Application {
 Application* application = nullptr;
 
 EM_JS(void, AskPageForRoom, (), { Module["roomevacXr"].askRoom(); });
+EM_JS(void, PageCreateAnchor, (int id, float px, float py, float pz, float qx, float qy, float qz, float qw),
+      { Module["roomevacXr"].createAnchor(id, px, py, pz, qx, qy, qz, qw); });
+EM_JS(void, PageRestoreAnchor, (int id, const char* handle),
+      { Module["roomevacXr"].restoreAnchor(id, UTF8ToString(handle)); });
+EM_JS(void, PageEraseAnchor, (const char* handle),
+      { Module["roomevacXr"].eraseAnchor(UTF8ToString(handle)); });
+EM_JS(void, PageReleaseAnchor, (int id), { Module["roomevacXr"].releaseAnchor(id); });
+EM_JS(int, PagePersistentHandles, (char* out, int size), {
+    const text = Module["roomevacXr"].persistentHandles();
+    stringToUTF8(text, out, size);
+    return lengthBytesUTF8(text);
+});
+
+/// The browser's persistent anchor handles.
+std::vector<std::string> PersistentHandles() {
+    std::string text(4096, '\0');
+    const int length = PagePersistentHandles(text.data(), static_cast<int>(text.size()));
+    if (length >= static_cast<int>(text.size())) {
+        text.assign(static_cast<std::size_t>(length) + 1, '\0');
+        PagePersistentHandles(text.data(), static_cast<int>(text.size()));
+    }
+    text.resize(static_cast<std::size_t>(length));
+    try {
+        return nlohmann::json::parse(text).get<std::vector<std::string>>();
+    } catch (const std::exception& bad) {
+        std::fprintf(stderr, "roomevac: the page's anchor handles are not readable: %s\n", bad.what());
+        return {};
+    }
+}
+
+/// The anchors module of the session, through the page.
+platform::WebXrAnchorPage AnchorPage() {
+    platform::WebXrAnchorPage page;
+    page.create = [](std::uint64_t id, const platform::WebXrPoseData& p) {
+        PageCreateAnchor(static_cast<int>(id), p.px, p.py, p.pz, p.qx, p.qy, p.qz, p.qw);
+    };
+    page.restore = [](std::uint64_t id, const std::string& handle) {
+        PageRestoreAnchor(static_cast<int>(id), handle.c_str());
+    };
+    page.erase = [](const std::string& handle) { PageEraseAnchor(handle.c_str()); };
+    page.release = [](std::uint64_t id) { PageReleaseAnchor(static_cast<int>(id)); };
+    page.persistentHandles = [] { return PersistentHandles(); };
+    return page;
+}
 
 bool MakeContext() {
     EmscriptenWebGLContextAttributes attributes;
@@ -115,6 +163,12 @@ bool Build(const std::shared_ptr<platform::XrInput>& input, std::shared_ptr<plat
         application = new Application();
         DefaultScene::Options options{input, {}, std::filesystem::path(DATA_DIRECTORY), {}};
         options.roomModel = std::move(roomModel);
+        options.makeAnchorService = [](platform::Scene& scene,
+                                       const std::filesystem::path& /*dataDirectory*/) {
+            auto service = std::make_unique<platform::WebXrAnchorService>(scene, AnchorPage());
+            application->anchors = service.get();
+            return service;
+        };
         application->ownContent = DefaultScene::Build(application->ownScene, options);
         application->menu = std::make_unique<MenuOperations>(application->ownContent);
         return true;
@@ -203,6 +257,8 @@ nlohmann::json Report() {
     report["people"] = people;
     report["stepMilliseconds"] = application->stepMilliseconds;
     report["drawMilliseconds"] = application->drawMilliseconds;
+    const platform::SpatialAnchor* anchor = content.saveLoadManager->spatialAnchor.Get();
+    report["anchor"] = anchor != nullptr && anchor->IsCreated() ? anchor->GetUuid().ToString() : "";
     report["realRoomShows"] = application->headset != nullptr && application->headset->ShowsRealRoom();
     return report;
 }
@@ -261,6 +317,24 @@ EMSCRIPTEN_KEEPALIVE void roomevac_xr_frame(double now) {
     app.headset->Draw(*app.scene, app.xrInput->GetFrame());
     app.stepMilliseconds = stepped - started;
     app.drawMilliseconds = roomevac::Milliseconds() - stepped;
+}
+
+/// The page's answers for the anchor service.
+EMSCRIPTEN_KEEPALIVE void roomevac_anchor_made(int id, const char* handle) {
+    if (application != nullptr && application->anchors != nullptr) {
+        application->anchors->OnAnchorMade(static_cast<std::uint64_t>(id), handle);
+    }
+}
+EMSCRIPTEN_KEEPALIVE void roomevac_anchor_deleted(const char* handle, int success) {
+    if (application != nullptr && application->anchors != nullptr) {
+        application->anchors->OnAnchorDeleted(handle, success != 0);
+    }
+}
+EMSCRIPTEN_KEEPALIVE void roomevac_anchor_pose(int id, float px, float py, float pz, float qx, float qy,
+                                               float qz, float qw) {
+    if (application != nullptr && application->anchors != nullptr) {
+        application->anchors->OnAnchorPose(static_cast<std::uint64_t>(id), {px, py, pz, qx, qy, qz, qw});
+    }
 }
 
 /// The page's answer to a room request: {"failed": bool, "planes": [...], "meshes": [...]}.

@@ -14,6 +14,8 @@ export class WebXrSession {
     this.layerFramebuffer = null;
     this.roomAsked = 0;
     this.frames = 0;
+    this.anchors = new Map();  // the module's anchor id -> XRAnchor
+    this.anchorJobs = [];      // what needs an XRFrame, done at the start of the next one
     this.onEnd = null;
     module.roomevacXr = this;
   }
@@ -38,6 +40,7 @@ export class WebXrSession {
     this.space = await session.requestReferenceSpace('local-floor');
     const features = Array.from(session.enabledFeatures || []);
     this.features = features;
+    this.anchorsOffered = features.includes('anchors') && typeof XRFrame !== 'undefined' && 'createAnchor' in XRFrame.prototype;
     const realRoom = mode === 'immersive-ar' && session.environmentBlendMode !== 'opaque';
     const detection = features.includes('plane-detection') || features.includes('mesh-detection');
     const frame = this.module._roomevac_start_xr(realRoom ? 1 : 0, detection ? 1 : 0);
@@ -61,13 +64,65 @@ export class WebXrSession {
     const pose = frame.getViewerPose(this.space);
     if (!pose) return;
     this.layerFramebuffer = this.layer.framebuffer;
+    for (const job of this.anchorJobs.splice(0)) job(frame);
     this.writeFrame(frame, pose);
+    this.writeAnchorPoses(frame);
     while (this.roomAsked > 0) {
       this.roomAsked -= 1;
       this.module.ccall('roomevac_room_answer', null, ['string'], [JSON.stringify(this.readRoom(frame))]);
     }
     this.module._roomevac_xr_frame(time);
     this.frames += 1;
+  }
+
+  // The anchors module, for the module's WebXrAnchorService; every answer goes back by the anchor's id.
+  // A promise of the runtime that never settles (createAnchor without the feature) fails after a while.
+  within(promise, ms) {
+    return Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error('no answer')), ms))]);
+  }
+
+  createAnchor(id, px, py, pz, qx, qy, qz, qw) {
+    const made = (handle) => this.module.ccall('roomevac_anchor_made', null, ['number', 'string'], [id, handle]);
+    if (!this.anchorsOffered) { setTimeout(() => made(''), 0); return; }
+    this.anchorJobs.push((frame) => {
+      this.within(frame.createAnchor(new XRRigidTransform({ x: px, y: py, z: pz }, { x: qx, y: qy, z: qz, w: qw }), this.space), 5000)
+        .then((anchor) => { this.anchors.set(id, anchor); return this.within(anchor.requestPersistentHandle(), 5000); })
+        .then((handle) => made(String(handle)), () => made(''));
+    });
+  }
+
+  restoreAnchor(id, handle) {
+    const made = (h) => this.module.ccall('roomevac_anchor_made', null, ['number', 'string'], [id, h]);
+    if (!this.anchorsOffered || !this.session.restorePersistentAnchor) { setTimeout(() => made(''), 0); return; }
+    this.within(this.session.restorePersistentAnchor(handle), 5000)
+      .then((anchor) => { this.anchors.set(id, anchor); made(handle); }, () => made(''));
+  }
+
+  eraseAnchor(handle) {
+    const deleted = (ok) => this.module.ccall('roomevac_anchor_deleted', null, ['string', 'number'], [handle, ok ? 1 : 0]);
+    if (!this.session || !this.session.deletePersistentAnchor) { setTimeout(() => deleted(false), 0); return; }
+    this.within(this.session.deletePersistentAnchor(handle), 5000).then(() => deleted(true), () => deleted(false));
+  }
+
+  releaseAnchor(id) {
+    const anchor = this.anchors.get(id);
+    if (anchor) anchor.delete();
+    this.anchors.delete(id);
+  }
+
+  persistentHandles() {
+    return JSON.stringify(Array.from((this.session && this.session.persistentAnchors) || []));
+  }
+
+  writeAnchorPoses(frame) {
+    for (const [id, anchor] of this.anchors) {
+      if (!frame.trackedAnchors || !frame.trackedAnchors.has(anchor)) continue;
+      const pose = frame.getPose(anchor.anchorSpace, this.space);
+      if (!pose) continue;
+      const p = pose.transform.position;
+      const q = pose.transform.orientation;
+      this.module._roomevac_anchor_pose(id, p.x, p.y, p.z, q.x, q.y, q.z, q.w);
+    }
   }
 
   writeFrame(frame, pose) {
