@@ -56,6 +56,10 @@ else()
 
   pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
   roomevac_require(CAIRO_FOUND libcairo2-dev)
+
+  # The walkable area of a trajectory file: polygon union, difference and validity.
+  find_package(GEOS 3.10 CONFIG QUIET)
+  roomevac_require(GEOS_FOUND libgeos-dev)
   pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
   roomevac_require(OPENXR_FOUND libopenxr-dev)
 

@@ -18,6 +18,7 @@
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -98,11 +99,7 @@ std::filesystem::path Runner::ChooseDataDir(bool& temporary) const {
     if (options.dataDir.has_value()) {
         dir = *options.dataDir;
     } else if (session.dataDir.has_value() && !session.dataDir->empty()) {
-        // A relative data directory belongs to the session file's folder, wherever the run starts.
-        dir = *session.dataDir;
-        if (dir.is_relative()) {
-            dir = std::filesystem::path(session.sourceName).parent_path() / dir;
-        }
+        dir = SessionDataDir();
     } else {
         temporary = true;
         return MakeTemporaryDirectory();
@@ -116,6 +113,20 @@ std::filesystem::path Runner::ChooseDataDir(bool& temporary) const {
     return std::filesystem::absolute(dir).lexically_normal();
 }
 
+std::filesystem::path Runner::SessionDataDir() const {
+    // A session file may come from anyone: its data directory stays inside the session's own folder,
+    // wherever the run starts. Only --data-dir reaches elsewhere.
+    const std::filesystem::path asWritten(*session.dataDir);
+    const std::filesystem::path inside = asWritten.lexically_normal();
+    if (asWritten.is_absolute() || asWritten.has_root_name() || inside.empty() || *inside.begin() == "..") {
+        throw platform::SessionFileError(session.sourceName + ":" + std::to_string(session.dataDirLine) +
+                                         ": expected a folder inside the session file's folder for "
+                                         "\"dataDir\" (relative, not climbing out with \"..\"), not \"" +
+                                         *session.dataDir + "\"; use --data-dir for another place");
+    }
+    return std::filesystem::path(session.sourceName).parent_path() / inside;
+}
+
 RunReport Runner::Run() {
     RunReport report;
     report.session = session.sourceName;
@@ -125,8 +136,17 @@ RunReport Runner::Run() {
     std::optional<std::filesystem::path> dataDir;
     try {
         dataDir = ChooseDataDir(temporary);
+        // A folder that cannot be made is told now, not after the whole session has played.
+        if (options.screenshotDir.has_value()) {
+            platform::FileStore::EnsureFolder(*options.screenshotDir);
+        }
         Play(report, *dataDir);
         report.saveFiles = platform::FileStore::ListFiles(*dataDir);
+        // The folder's lock files are the same in every run; they tell nothing about what was saved.
+        std::erase_if(report.saveFiles, [](const std::string& name) {
+            return name == platform::DataFolderLock::LOCK_FILE_NAME ||
+                   name == platform::DataFolderPresence::LOCK_FILE_NAME;
+        });
     } catch (const std::exception& failure) {
         report.error = failure.what();
     }

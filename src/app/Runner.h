@@ -86,6 +86,9 @@ private:
     /// Builds the scene on `dataDir` and plays the session in it.
     void Play(RunReport& report, const std::filesystem::path& dataDir);
     [[nodiscard]] std::filesystem::path ChooseDataDir(bool& temporary) const;
+    /// The session's "dataDir" inside the session file's folder; throws SessionFileError, naming the
+    /// line, for one that is absolute or climbs out.
+    [[nodiscard]] std::filesystem::path SessionDataDir() const;
     /// Hands the script's input on and waits for the headset's next frame, `paused` the time it waited
     /// for the session to run; false once the runtime ends.
     bool StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused);

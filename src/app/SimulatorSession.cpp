@@ -17,6 +17,7 @@
 #include "persistence/SaveLoadManager.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/FileStore.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/Layers.h"
@@ -209,8 +210,9 @@ void SimulatorSession::StartRoomAlignment() {
 }
 
 void SimulatorSession::SaveScreenshot() {
-    const std::filesystem::path path = NextScreenshotPath(screenshotDirectory);
     try {
+        platform::FileStore::EnsureFolder(screenshotDirectory);
+        const std::filesystem::path path = NextScreenshotPath(screenshotDirectory);
         target.SavePng(path);
         lastScreenshot = path;
         view->ShowNotice("Screenshot saved: " + path.string(), NOTICE_SECONDS);

@@ -9,6 +9,7 @@
 #include "app/ReportRecorder.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/scene/Log.h"
+#include "platform/storage/FileStore.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "rewind/Rewindable.h"
 #include "rewind/TrailMesh.h"
@@ -67,6 +68,9 @@ TrialReport TrialRunner::Run() {
     report.target = TrialScene::TARGET;
     const auto started = std::chrono::steady_clock::now();
     try {
+        if (options.screenshotDir.has_value()) {
+            platform::FileStore::EnsureFolder(*options.screenshotDir);
+        }
         live.reset();
         live = std::make_unique<Live>();
         Play(report);

@@ -13,6 +13,7 @@
 #include "app/commands/RunCommand.h"
 #include "app/commands/SimulatorCommand.h"
 #include "app/commands/SoakCommand.h"
+#include "app/commands/SweepCommand.h"
 #include "app/commands/TrialCommand.h"
 #include "platform/scene/Log.h"
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     roomevac::TrialCommand trial(app);
     roomevac::EvaluateCommand evaluate(app);
     roomevac::SoakCommand soak(app);
-    const std::array<roomevac::SubCommand*, 5> commands{&run, &demo, &trial, &evaluate, &soak};
+    roomevac::SweepCommand sweep(app);
+    const std::array<roomevac::SubCommand*, 6> commands{&run, &demo, &trial, &evaluate, &soak, &sweep};
 
     CLI11_PARSE(app, argc, argv);
 

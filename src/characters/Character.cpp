@@ -1,6 +1,7 @@
 #include "characters/Character.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "characters/CharacterManager.h"
@@ -181,8 +182,9 @@ void Character::Update() {
             SetAnimatorBool(IS_WALKING, false);
             SetAnimatorBool(IS_RUNNING, false);
             RecorderSetRecording(false);
-            // The first arrival of a flight is its exit time; a resumed replay does not move it.
-            if (fleeing && !arrivalTime.has_value() && chosenDestination >= 0) {
+            // The first arrival of a flight is its exit time; a resumed replay does not move it. Where a
+            // cut-off path ends is not the exit: the character stands there, trapped.
+            if (fleeing && !arrivalTime.has_value() && IsHeadingOutThroughChosenExit()) {
                 arrivalTime = GetScene().GetTime();
             }
         }
@@ -205,9 +207,31 @@ bool Character::CheckIfArrived() const {
     return agent->IsRemainingDistanceAtMost(agent->stoppingDistance);
 }
 
+bool Character::IsHeadingOutThroughChosenExit() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr || chosenDestination < 0 ||
+        static_cast<std::size_t>(chosenDestination) >= destinations.size() || !agent->IsPathComplete()) {
+        return false;
+    }
+    // A resumed replay walks towards recorded states, not towards the exit.
+    const platform::Vec3 aim = agent->GetDestination();
+    const platform::Vec3& exit = destinations[static_cast<std::size_t>(chosenDestination)];
+    return std::hypot(aim.x - exit.x, aim.z - exit.z) <=
+           std::max(agent->stoppingDistance, MIN_DIRECTION_LENGTH);
+}
+
+bool Character::IsTrapped() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (!fleeing || chosenDestination < 0 || arrivalTime.has_value() || agent == nullptr ||
+        !agent->IsEnabled()) {
+        return false;
+    }
+    return !agent->PathPending() && !agent->IsPathComplete();
+}
+
 bool Character::CheckIfCloseToDestination() const {
     const platform::NavMeshAgent* agent = navMeshAgent.Get();
-    if (agent == nullptr || !agent->HasPath()) {
+    if (agent == nullptr || !agent->HasPath() || !IsHeadingOutThroughChosenExit()) {
         return false;
     }
     return agent->IsRemainingDistanceAtMost(agent->stoppingDistance * closeThresholdMultiplier);

@@ -73,6 +73,9 @@ public:
 
     /// `arrivalTime`.
     [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
+    /// Fleeing towards a chosen exit that the navigation mesh does not connect it with (or standing off
+    /// the mesh): it cannot get out. False while its path is still being planned and once it is out.
+    [[nodiscard]] bool IsTrapped() const;
 
     void SetCharacterManager(CharacterManager* manager);
     /// Sets `autoRotate`; switching it off records the current pose as the starting pose.
@@ -116,9 +119,12 @@ protected:
     void Update() override;
 
 private:
+    /// Its path is complete and leads to the chosen exit (not to a recorded state of a replay).
+    [[nodiscard]] bool IsHeadingOutThroughChosenExit() const;
     /// Not waiting for a path, and within the stopping distance along it.
     [[nodiscard]] bool CheckIfArrived() const;
-    /// Has a path, and within `closeThresholdMultiplier` times the stopping distance along it.
+    /// Has a complete path (one that ends at the exit, not where a cut-off way ends), and within
+    /// `closeThresholdMultiplier` times the stopping distance along it.
     [[nodiscard]] bool CheckIfCloseToDestination() const;
     /// The trail material keeps its colour and takes 1 - `transparency` as its alpha.
     void ApplyTrailTransparency(float transparency);

@@ -419,6 +419,11 @@ void CharacterManager::StartFleeing() {
     RecordInteraction();
     simulationStartTime = GetScene().GetTime();
     charactersCloseToDestination = 0;
+    lastCloseTime = simulationStartTime;
+    runInProgress = true;
+    trappedShown = 0;
+    trappedSeen = 0;
+    nextTrappedCheck = simulationStartTime;
     const FireManager* fires = ManagerCollection::fireManager;
     const std::vector<platform::Vec3> firePositions =
         fires != nullptr ? fires->GetFirePositions() : std::vector<platform::Vec3>{};
@@ -437,14 +442,85 @@ void CharacterManager::StartFleeing() {
 
 void CharacterManager::OnCharacterCloseToDestination() {
     ++charactersCloseToDestination;
+    lastCloseTime = GetScene().GetTime();
     if (static_cast<std::size_t>(charactersCloseToDestination) >= characters.size()) {
         if (StatusTextManager* status = Status()) {
             status->ShowTimer(GetScene().GetTime() - simulationStartTime);
         }
+        return;
+    }
+    // Counted again only when the last look's trapped people would complete the run.
+    if (trappedSeen > 0 &&
+        static_cast<std::size_t>(charactersCloseToDestination + trappedSeen) >= characters.size()) {
+        ShowTrappedOutcome();
     }
 }
 
+int CharacterManager::CountTrapped() const {
+    int trapped = 0;
+    for (const platform::NodeHandle& handle : characters) {  // every frame of a run: no list is built
+        const platform::Node* node = handle.Get();
+        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        trapped += character != nullptr && character->IsTrapped() ? 1 : 0;
+    }
+    return trapped;
+}
+
+void CharacterManager::Update() {
+    // Ten looks a second are at once to the eye and spare a large crowd a pass every frame; the time
+    // shown is that of the last person out, whenever the look comes.
+    if (runInProgress && GetScene().GetTime() >= nextTrappedCheck) {
+        nextTrappedCheck = GetScene().GetTime() + TRAPPED_CHECK_INTERVAL;
+        ShowTrappedOutcome();
+    }
+}
+
+void CharacterManager::ShowTrappedOutcome() {
+    const int trapped = CountTrapped();
+    trappedSeen = trapped;
+    if (trapped == 0 || trapped == trappedShown ||
+        static_cast<std::size_t>(charactersCloseToDestination + trapped) < characters.size()) {
+        return;
+    }
+    trappedShown = trapped;
+    TintTrapped();
+    StatusTextManager* status = Status();
+    if (status == nullptr) {
+        return;
+    }
+    if (charactersCloseToDestination == 0) {
+        status->ShowNoWayOut(trapped);
+    } else {
+        status->ShowTimer(lastCloseTime - simulationStartTime, trapped);
+    }
+}
+
+void CharacterManager::TintTrapped() {
+    for (const platform::NodeHandle& handle : characters) {
+        platform::Node* node = handle.Get();
+        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        const bool tinted = std::any_of(tintedTrapped.begin(), tintedTrapped.end(),
+                                        [&](const auto& entry) { return entry.first.Get() == node; });
+        platform::SkinnedMeshRenderer* body = node != nullptr ? BodyRenderer(*node) : nullptr;
+        if (character == nullptr || !character->IsTrapped() || tinted || body == nullptr) {
+            continue;
+        }
+        tintedTrapped.emplace_back(platform::NodeHandle(*node), body->GetMaterial().color);
+        ApplyOpacityToCharacter(*node, currentMaterialOpacity, trappedTint);
+    }
+}
+
+void CharacterManager::UntintTrapped() {
+    for (const auto& [handle, color] : tintedTrapped) {
+        if (platform::Node* node = handle.Get()) {
+            ApplyOpacityToCharacter(*node, currentMaterialOpacity, color);
+        }
+    }
+    tintedTrapped.clear();
+}
+
 void CharacterManager::ResetCharacters() {
+    UntintTrapped();
     for (Character* character : FinishedCharacters()) {
         character->ResetToStartingPos();
     }
@@ -454,6 +530,8 @@ void CharacterManager::ResetCharacters() {
     if (StatusTextManager* status = Status()) {
         status->HideTimer();
     }
+    runInProgress = false;
+    trappedShown = 0;
     if (EvacuationRecorder* recorder = evacuationRecorder.Get()) {
         recorder->EndRun();
     }

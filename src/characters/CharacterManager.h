@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "characters/Character.h"
@@ -57,6 +58,8 @@ public:
     float maxDestinationDeleteDistance = 0.5F;  ///< Pointing this close to a destination deletes it, metres.
     std::vector<platform::Rgba> characterColors;              ///< Palette of the characters, used in order.
     platform::Handle<EvacuationRecorder> evacuationRecorder;  ///< Records each run's results; optional.
+    /// Body colour of the people who cannot reach an exit, once the run's outcome is shown.
+    platform::Rgba trappedTint{0.9F, 0.15F, 0.1F, 1.0F};
 
     // Run-time state.
     std::vector<platform::NodeHandle> characters;     ///< Finished characters in the order finished.
@@ -73,6 +76,15 @@ public:
     std::map<TraceMode, float> traceTransparencySettings;  ///< Transparency setting per trace mode. [0..1]
     float simulationStartTime = 0.0F;               ///< Clock time at which the current run started, seconds.
     std::int32_t charactersCloseToDestination = 0;  ///< Closeness reports in the current run.
+    float lastCloseTime = 0.0F;  ///< Clock time of the latest closeness report of the current run, seconds.
+    bool runInProgress = false;  ///< From a start until a reset: trapped people are watched for.
+    std::int32_t trappedShown = 0;  ///< Trapped people the shown outcome counts; 0 before it is shown.
+    float nextTrappedCheck = 0.0F;  ///< Clock time of the next look for trapped people, seconds.
+    std::int32_t trappedSeen = 0;   ///< Trapped people the last look found.
+    /// The tinted trapped people and their own body colours, given back by a reset.
+    std::vector<std::pair<platform::NodeHandle, platform::Rgba>> tintedTrapped;
+    /// Seconds between looks for trapped people during a run.
+    static constexpr float TRAPPED_CHECK_INTERVAL = 0.1F;
 
     // Creation and editing.
     [[nodiscard]] bool GetCreationMode() const { return characterCreationMode; }
@@ -114,7 +126,8 @@ public:
     void ClearDestinations();
     /// Starts a run: every character picks its flight target and runs.
     void StartFleeing();
-    /// A character has come close to its flight target; the last one shows the elapsed time.
+    /// A character has come close to its flight target; the last one shows the elapsed time (with the
+    /// number of those who cannot reach an exit, when there are any).
     void OnCharacterCloseToDestination();
     /// Every character back to its starting pose; fires removed, elapsed time hidden.
     void ResetCharacters();
@@ -139,12 +152,22 @@ public:
     /// The stored transparency setting of `mode`, storing the default first when there is none.
     float GetTraceTransparencySetting(TraceMode mode);
 
+    /// People of the current run who cannot reach their exit.
+    [[nodiscard]] int CountTrapped() const;
+
 protected:
     void Awake() override;
+    /// Shows the outcome of a run in which some people cannot get out, once everyone else is out.
+    void Update() override;
     void OnDestroy() override;
 
 private:
     void RestartCharacterCreation();
+    /// When everyone who can get out is out and some cannot, shows the time and how many cannot, and
+    /// tints those who cannot.
+    void ShowTrappedOutcome();
+    void TintTrapped();
+    void UntintTrapped();
     void FinalizeNewCharacter();
     void CreateCharacter(const platform::Vec3& pos);
     /// Palette entry (number of characters) modulo (palette length); none with an empty palette.

@@ -91,16 +91,19 @@ void EvacuationRecorder::Update() {
         PersonResult& person = run.people[i];
         person.exit = character->chosenDestination;
         if (character->arrivalTime.has_value()) {
+            person.trapped = false;
             Close(person, *node, *character->arrivalTime - run.startTime);
             follow.done = true;
             continue;
         }
         Sample(person, *node, sinceStart);
-        allDone = false;
+        // The trapped are followed while others still leave, but nobody waits for them.
+        person.trapped = character->IsTrapped();
+        allDone = allDone && person.trapped;
     }
     if (allDone) {
         recording = false;
-        if (run.EveryoneOut()) {
+        if (run.EvacuationTime().has_value()) {
             ShowEgress(run);
         }
     }

@@ -9,12 +9,29 @@ bool EvacuationResults::EveryoneOut() const {
                        [](const PersonResult& person) { return person.exitTime.has_value(); });
 }
 
+bool EvacuationResults::Settled() const {
+    return std::all_of(people.begin(), people.end(), [](const PersonResult& person) {
+        return person.exitTime.has_value() || person.trapped;
+    });
+}
+
 std::optional<float> EvacuationResults::EvacuationTime() const {
     const PersonResult* last = LastPersonOut();
-    if (people.empty() || !EveryoneOut() || last == nullptr) {
+    if (people.empty() || !Settled() || last == nullptr) {
         return std::nullopt;
     }
     return last->exitTime;
+}
+
+std::vector<int> EvacuationResults::TrappedIds() const {
+    std::vector<int> ids;
+    for (const PersonResult& person : people) {
+        if (person.trapped) {
+            ids.push_back(person.id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 const PersonResult* EvacuationResults::LastPersonOut() const {

@@ -19,6 +19,7 @@ struct PersonResult {
     int id = 0;                     ///< 1 for the first character of the run, then in list order.
     float startTime = 0.0F;         ///< Clock time the run started, seconds.
     std::optional<float> exitTime;  ///< Seconds from the start to its arrival; none: it never arrived.
+    bool trapped = false;           ///< Its exit could not be reached from where it stood: it never gets out.
     int exit = -1;                  ///< Index of the chosen destination; -1 when it had none.
     float pathLength = 0.0F;        ///< Metres walked until arrival.
     float meanSpeed = 0.0F;         ///< Path length over the time taken, m/s.
@@ -53,8 +54,13 @@ struct EvacuationResults {
 
     /// Every person arrived.
     [[nodiscard]] bool EveryoneOut() const;
-    /// Seconds from the start to the last arrival, once everyone is out.
+    /// Everyone who can get out is out: each person has arrived or is trapped.
+    [[nodiscard]] bool Settled() const;
+    /// Seconds from the start to the last arrival, once everyone who can get out is out (the trapped do
+    /// not count); none while someone who may still get out is inside, and when nobody got out.
     [[nodiscard]] std::optional<float> EvacuationTime() const;
+    /// Ids of the trapped people, ascending.
+    [[nodiscard]] std::vector<int> TrappedIds() const;
     /// The person who arrived last so far; none before the first arrival.
     [[nodiscard]] const PersonResult* LastPersonOut() const;
     /// People out over time, ascending: one point per arrival, through `exit` only when it is given.

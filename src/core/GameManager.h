@@ -28,10 +28,11 @@ public:
     int fireSpawnLayers = 0;  ///< Layer mask of surfaces for fires; the pointer's mask in demo mode.
     platform::Handle<platform::Toggle> creationModeToggle;  ///< Menu toggle that shows creation mode.
     std::vector<platform::NodeHandle> tooltipParents;       ///< Tooltip groups, active exactly in demo mode.
-    bool reverseHandRoles = false;     ///< false: the right controller points and acts; true: the left.
-    float pointerLength = 10.0F;       ///< Length of the drawn controller ray, metres. [> 0]
-    float interactionCooldown = 1.0F;  ///< Seconds before the next button, trigger, grip or demo toggle.
-    float interactionCooldownJoystick = 0.25F;  ///< Seconds before the next left-stick step.
+    bool reverseHandRoles = false;  ///< false: the right controller points and acts; true: the left.
+    float pointerLength = 10.0F;    ///< Length of the drawn controller ray, metres. [> 0]
+    float interactionCooldown =
+        1.0F;  ///< Seconds before the next button, trigger, grip or demo toggle. [>= 0]
+    float interactionCooldownJoystick = 0.25F;  ///< Seconds before the next left-stick step. [>= 0]
     bool useZeroAsFloorHeight = false;          ///< Skip the floor step and put the floor at height 0.
     bool performObjectAlignment = false;        ///< Include the three-point object alignment in set-up.
     float triggerClickThreshold = 0.5F;         ///< Index-trigger value that counts as a press. [0..1]

@@ -307,6 +307,15 @@ void ObstacleManager::HandleArcadePlacement(bool pointerController, int floorLay
     FaceHeadHorizontally(arcade);
 }
 
+void ObstacleManager::RecreateArcade(const platform::Vec3& localPos, const platform::Quat& localRot,
+                                     const platform::Vec3& localScale) {
+    platform::Node& arcade = GetScene().Instantiate(arcadePrefab, obstacleParent.Get());
+    arcade.SetLocalPosition(localPos);
+    arcade.SetLocalRotation(localRot);
+    arcade.SetLocalScale(localScale);
+    arcades.emplace_back(arcade);
+}
+
 void ObstacleManager::RemoveAllArcades() {
     while (!arcades.empty()) {
         if (platform::Node* arcade = arcades.front().Get(); arcade != nullptr) {

@@ -95,6 +95,9 @@ public:
     // Arcades.
     /// Places one arcade at the pointed floor spot, turned horizontally towards the head.
     void HandleArcadePlacement(bool pointerController, int floorLayer);
+    /// Builds an arcade from saved local pose values below `obstacleParent`.
+    void RecreateArcade(const platform::Vec3& localPos, const platform::Quat& localRot,
+                        const platform::Vec3& localScale);
     /// Destroys every arcade (end of frame) and empties the list.
     void RemoveAllArcades();
 

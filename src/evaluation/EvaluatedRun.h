@@ -18,9 +18,12 @@ struct EvaluatedRun {
     std::uint64_t seed = 0;
     float frameRate = 0.0F;  ///< Frames per second of game time; one trajectory sample each.
     float timeLimit = 0.0F;  ///< Seconds after which the run was given up.
+    /// A person is out once this close to its exit along a complete path, metres: its stopping distance.
+    float arrivalRadius = 0.0F;
     EvacuationResults results;
     std::vector<Footprint> obstacles;   ///< Footprints of the obstacles.
     std::vector<platform::Vec2> fires;  ///< Where the fires burn.
+    float floorHeight = 0.0F;           ///< World y of the floor, metres.
     platform::Vec2 walkableMin;         ///< Lower corner of the walkable floor.
     platform::Vec2 walkableMax;         ///< Upper corner of the walkable floor.
 };

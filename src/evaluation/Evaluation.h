@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "evaluation/EvaluatedRun.h"
@@ -31,14 +34,24 @@ public:
         std::uint64_t seed = 1;                         ///< Seed of the first run; each further run adds 1.
         int runs = 1;                                   ///< [Limit: >= 1]
         std::function<void(const Progress&)> progress;  ///< May be empty.
+        /// Told of what is noteworthy but not wrong, such as a fire outside the walkable floor; may be empty.
+        std::function<void(const std::string&)> warning;
     };
 
-    /// The names of the files written, in the order written.
+    /// The names of the files written, in the order written; with several runs, each further run adds
+    /// its own trajectory file (RunTrajectoryFile).
     static constexpr std::array<const char*, 5> FILES{"summary.json", "people.csv", "trajectories.sqlite",
                                                       "egress.png", "paths.png"};
 
-    /// Plays the runs and writes the files; returns the runs. Throws EvaluationError, before anything is
-    /// written, for a file that is not a valid environment, and when the files cannot be written.
+    /// The trajectory file of run `run` (0 for the first): FILES[2] for the first, else
+    /// "trajectories-seed<seed>.sqlite".
+    [[nodiscard]] static std::string RunTrajectoryFile(std::size_t run, std::uint64_t seed);
+
+    /// Plays the runs and writes the files; returns the runs. The fires are the options' or, when it
+    /// has none, the environment's own. Throws EvaluationError, before anything is played, for a file
+    /// that is not a valid environment and for an output folder that cannot be made or written; when a
+    /// file cannot be written the output folder stays as it was. A fire beyond EnvironmentFile::MAX_REACH
+    /// is refused; one outside the walkable floor is played (people still run away from it) and warned of.
     static std::vector<EvaluatedRun> Run(const Options& options);
 };
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <cairo.h>
 
@@ -24,6 +26,7 @@ constexpr double PATH_WIDTH = 2.5;
 constexpr double FONT_SIZE = 14.0;
 constexpr int PATHS_PADDING = 40;    // pixels around the room
 constexpr double ROOM_MARGIN = 0.5;  // metres around what is drawn
+constexpr int MAX_TICKS = 64;        // grid lines per axis, whatever the extent
 
 void SetColor(cairo_t* cr, const PlotColor& color) {
     cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
@@ -54,19 +57,45 @@ double TickStep(double range, int ticks) {
     return 10.0 * power;
 }
 
-/// Writes the surface to `file` in one step: a partial file is renamed once it is complete.
+/// Writes the surface to `file`, which lies in the evaluation's own staging folder.
 void WritePng(cairo_surface_t* surface, const std::filesystem::path& file) {
-    std::filesystem::path partial = file;
-    partial += ".part";
-    std::error_code failed;
-    if (cairo_surface_write_to_png(surface, partial.c_str()) != CAIRO_STATUS_SUCCESS) {
-        std::filesystem::remove(partial, failed);
+    if (cairo_surface_write_to_png(surface, file.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
         throw EvaluationError("cannot write " + file.string());
     }
-    std::filesystem::rename(partial, file, failed);
-    if (failed) {
-        throw EvaluationError("cannot write " + file.string() + ": " + failed.message());
+}
+
+/// Grid and tick positions from `from` to `to` at `step`, never more than MAX_TICKS of them.
+std::vector<double> Ticks(double from, double to, double step) {
+    std::vector<double> ticks;
+    if (!(step > 0.0) || !std::isfinite(from) || !std::isfinite(to)) {
+        return ticks;
     }
+    const double first = std::ceil(from / step - 1e-9);
+    for (int i = 0; i < MAX_TICKS; ++i) {
+        const double value = (first + i) * step;
+        if (value > to + 1e-9 * std::max(1.0, std::fabs(to))) {
+            break;
+        }
+        ticks.push_back(value);
+    }
+    return ticks;
+}
+
+std::string FireList(const std::vector<platform::Vec2>& fires) {
+    if (fires.empty()) {
+        return "no fire";
+    }
+    std::string text = fires.size() == 1 ? "fire at" : "fires at";
+    for (std::size_t i = 0; i < fires.size(); ++i) {
+        text +=
+            (i == 0 ? " (" : ", (") + Format("%.1f", fires[i].x) + ", " + Format("%.1f", fires[i].y) + ")";
+        if (i == 3 && fires.size() > 5) {
+            return text + " and " + std::to_string(fires.size() - 4) + " more";
+        }
+    }
+    return text;
 }
 
 struct Canvas {
@@ -85,29 +114,49 @@ struct Canvas {
 
 }  // namespace
 
-void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem::path& file) {
+namespace {
+
+/// One step curve from (0, 0) through `times` (ascending) to `endTime`.
+void StepCurve(cairo_t* cr, const std::vector<float>& times, double endTime,
+               const std::function<double(double)>& px, const std::function<double(double)>& py) {
+    cairo_move_to(cr, px(0.0), py(0.0));
+    int out = 0;
+    for (const float t : times) {
+        cairo_line_to(cr, px(t), py(out));
+        ++out;
+        cairo_line_to(cr, px(t), py(out));
+    }
+    cairo_line_to(cr, px(endTime), py(out));
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem::path& file,
+                                  const std::string& environment) {
     Canvas canvas(EGRESS_WIDTH, EGRESS_HEIGHT);
     cairo_t* cr = canvas.cr.get();
     const Area area = EGRESS_CURVES;
     const std::vector<ExitResult> exits = run.results.Exits();
-
-    float lastTime = 0.0F;
-    int most = 1;
-    for (const ExitResult& exit : exits) {
-        most = std::max(most, exit.count);
-        if (!exit.exitTimes.empty()) {
-            lastTime = std::max(lastTime, exit.exitTimes.back());
-        }
+    std::vector<float> allTimes;
+    for (const EgressPoint& point : run.results.EgressCurve()) {
+        allTimes.push_back(point.time);
     }
+
+    const float lastTime = allTimes.empty() ? 0.0F : allTimes.back();
+    const int most = std::max(1, static_cast<int>(allTimes.size()));
     const double endTime = std::max(1.0, lastTime * 1.05);
     const double topCount = most * 1.1;
     const auto px = [&](double t) { return area.left + t / endTime * (area.right - area.left); };
     const auto py = [&](double n) { return area.bottom - n / topCount * (area.bottom - area.top); };
 
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    Text(cr, area.left, 20, environment + ", seed " + std::to_string(run.seed) + ", " + FireList(run.fires));
+
     // Grid and axes with their ticks.
     cairo_set_line_width(cr, 1.0);
     const double timeStep = TickStep(endTime, 8);
-    for (double t = 0.0; t <= endTime + 1e-9; t += timeStep) {
+    for (const double t : Ticks(0.0, endTime, timeStep)) {
         cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
         cairo_move_to(cr, std::round(px(t)) + 0.5, area.top);
         cairo_line_to(cr, std::round(px(t)) + 0.5, area.bottom);
@@ -116,7 +165,7 @@ void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem
         Text(cr, px(t), area.bottom + 20, Format(timeStep < 1.0 ? "%.1f" : "%.0f", t), 0.5);
     }
     const double countStep = std::max(1.0, TickStep(topCount, 6));
-    for (double n = 0.0; n <= topCount + 1e-9; n += countStep) {
+    for (const double n : Ticks(0.0, topCount, countStep)) {
         cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
         cairo_move_to(cr, area.left, std::round(py(n)) + 0.5);
         cairo_line_to(cr, area.right, std::round(py(n)) + 0.5);
@@ -137,22 +186,23 @@ void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem
     Text(cr, 0, 0, "People out", 0.5);
     cairo_restore(cr);
 
-    // One step curve per exit, and its legend entry.
+    // Everyone together, then one step curve per exit, each with its legend entry.
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    double legendY = area.top + 10;
+    SetColor(cr, EvaluationPlots::ALL_EXITS);
+    cairo_set_line_width(cr, CURVE_WIDTH);
+    cairo_set_dash(cr, std::array<double, 2>{8.0, 5.0}.data(), 2, 0.0);
+    StepCurve(cr, allTimes, endTime, px, py);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+    cairo_rectangle(cr, area.right + 20, legendY - 11, 18, 12);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    Text(cr, area.right + 46, legendY, "All exits: " + std::to_string(allTimes.size()));
     for (const ExitResult& exit : exits) {
+        legendY += 26.0;
         SetColor(cr, PlotColors::Exit(exit.exit));
         cairo_set_line_width(cr, CURVE_WIDTH);
-        cairo_move_to(cr, px(0.0), py(0.0));
-        int out = 0;
-        for (const float t : exit.exitTimes) {
-            cairo_line_to(cr, px(t), py(out));
-            ++out;
-            cairo_line_to(cr, px(t), py(out));
-        }
-        cairo_line_to(cr, px(endTime), py(out));
-        cairo_stroke(cr);
-
-        const double legendY = area.top + 10 + exit.exit * 26.0;
+        StepCurve(cr, exit.exitTimes, endTime, px, py);
         cairo_rectangle(cr, area.right + 20, legendY - 11, 18, 12);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -161,21 +211,33 @@ void EvaluationPlots::WriteEgress(const EvaluatedRun& run, const std::filesystem
             caption += Format(", %.2f/s", *exit.flow);
         }
         Text(cr, area.right + 46, legendY, caption);
+        if (legendY > area.bottom - 40) {
+            break;  // the legend has room for this many
+        }
+    }
+    const std::size_t trapped = run.results.TrappedIds().size();
+    if (trapped > 0) {
+        cairo_set_source_rgb(cr, 0.75, 0.0, 0.0);
+        Text(cr, area.right + 20, area.bottom,
+             std::to_string(trapped) + (trapped == 1 ? " person" : " people") + " cannot");
+        Text(cr, area.right + 20, area.bottom + 18, "reach an exit");
     }
     WritePng(canvas.surface.get(), file);
 }
 
 void EvaluationPlots::WritePaths(const EvaluatedRun& run, const std::filesystem::path& file) {
-    // The room's extent: everything drawn, with a margin.
-    float minX = std::numeric_limits<float>::max();
-    float minY = minX;
-    float maxX = std::numeric_limits<float>::lowest();
-    float maxY = maxX;
+    // The room's extent: the floor and everything drawn, with a margin.
+    float minX = std::min(run.walkableMin.x, run.walkableMax.x);
+    float maxX = std::max(run.walkableMin.x, run.walkableMax.x);
+    float minY = std::min(run.walkableMin.y, run.walkableMax.y);
+    float maxY = std::max(run.walkableMin.y, run.walkableMax.y);
     const auto include = [&](float x, float y) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
+        if (std::isfinite(x) && std::isfinite(y)) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
     };
     for (const PersonResult& person : run.results.people) {
         for (const TrajectorySample& sample : person.trajectory) {
@@ -193,34 +255,55 @@ void EvaluationPlots::WritePaths(const EvaluatedRun& run, const std::filesystem:
     for (const platform::Vec2& fire : run.fires) {
         include(fire.x, fire.y);
     }
-    if (minX > maxX) {
-        include(run.walkableMin.x, run.walkableMin.y);
-        include(run.walkableMax.x, run.walkableMax.y);
-    }
     const double width = maxX - minX + 2.0 * ROOM_MARGIN;
     const double height = maxY - minY + 2.0 * ROOM_MARGIN;
     const double scale = (PATHS_SIZE - 2.0 * PATHS_PADDING) / std::max(width, height);
-    const int pixelsX = static_cast<int>(std::ceil(width * scale)) + 2 * PATHS_PADDING;
-    const int pixelsY = static_cast<int>(std::ceil(height * scale)) + 2 * PATHS_PADDING;
-    // Seen from above with +z up the picture.
-    const auto px = [&](double x) { return PATHS_PADDING + (x - minX + ROOM_MARGIN) * scale; };
+    const int pixelsX = static_cast<int>(std::ceil(width * scale)) + 2 * PATHS_PADDING + PATHS_AXIS;
+    const int pixelsY = static_cast<int>(std::ceil(height * scale)) + 2 * PATHS_PADDING + PATHS_AXIS;
+    // Seen from above with +z up the picture; the axes' labels take the left and bottom strips.
+    const auto px = [&](double x) { return PATHS_AXIS + PATHS_PADDING + (x - minX + ROOM_MARGIN) * scale; };
     const auto py = [&](double z) { return PATHS_PADDING + (maxY + ROOM_MARGIN - z) * scale; };
 
     Canvas canvas(pixelsX, pixelsY);
     cairo_t* cr = canvas.cr.get();
     cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    Text(cr, PATHS_PADDING, PATHS_PADDING - 14,
-         "Paths of " + std::to_string(run.results.people.size()) + " people, seen from above (1 m grid)");
-    cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+    Text(cr, PATHS_AXIS + PATHS_PADDING, PATHS_PADDING - 14,
+         "Paths of " + std::to_string(run.results.people.size()) + " people, seen from above");
+
+    // Grid with axes in metres of the file's frame: x to the right, z up the picture.
+    const double step = std::max(1.0, TickStep(std::max(width, height), 12));
+    const double left = minX - ROOM_MARGIN;
+    const double right = maxX + ROOM_MARGIN;
+    const double bottom = minY - ROOM_MARGIN;
+    const double top = maxY + ROOM_MARGIN;
+    const char* label = "%.0f";  // the step is a whole number of metres
     cairo_set_line_width(cr, 1.0);
-    for (double x = std::ceil(minX - ROOM_MARGIN); x <= maxX + ROOM_MARGIN; x += 1.0) {
-        cairo_move_to(cr, px(x), py(minY - ROOM_MARGIN));
-        cairo_line_to(cr, px(x), py(maxY + ROOM_MARGIN));
+    for (const double x : Ticks(left, right, step)) {
+        cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+        cairo_move_to(cr, px(x), py(bottom));
+        cairo_line_to(cr, px(x), py(top));
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        Text(cr, px(x), py(bottom) + 18, Format(label, x), 0.5);
     }
-    for (double z = std::ceil(minY - ROOM_MARGIN); z <= maxY + ROOM_MARGIN; z += 1.0) {
-        cairo_move_to(cr, px(minX - ROOM_MARGIN), py(z));
-        cairo_line_to(cr, px(maxX + ROOM_MARGIN), py(z));
+    for (const double z : Ticks(bottom, top, step)) {
+        cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+        cairo_move_to(cr, px(left), py(z));
+        cairo_line_to(cr, px(right), py(z));
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+        Text(cr, px(left) - 6, py(z) + 5, Format(label, z), 1.0);
     }
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    Text(cr, (px(left) + px(right)) / 2.0, pixelsY - 8, "x (m)", 0.5);
+    Text(cr, 4, PATHS_PADDING + 4, "z (m)");
+
+    // The walkable floor's outline.
+    SetColor(cr, FLOOR_OUTLINE);
+    cairo_set_line_width(cr, 3.0);
+    cairo_rectangle(cr, px(run.walkableMin.x), py(run.walkableMax.y),
+                    (run.walkableMax.x - run.walkableMin.x) * scale,
+                    (run.walkableMax.y - run.walkableMin.y) * scale);
     cairo_stroke(cr);
 
     for (const EvaluatedRun::Footprint& footprint : run.obstacles) {
@@ -259,6 +342,12 @@ void EvaluationPlots::WritePaths(const EvaluatedRun& run, const std::filesystem:
 
     for (std::size_t k = 0; k < run.results.exits.size(); ++k) {
         const platform::Vec3& exit = run.results.exits[k];
+        // Where people count as out and leave the data.
+        cairo_new_path(cr);
+        cairo_arc(cr, px(exit.x), py(exit.z), run.arrivalRadius * scale, 0.0, 2.0 * M_PI);
+        cairo_set_source_rgb(cr, 0.0, 0.45, 0.0);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
         cairo_rectangle(cr, px(exit.x) - 8, py(exit.z) - 8, 16, 16);
         cairo_set_source_rgb(cr, 0.0, 0.45, 0.0);
         cairo_fill_preserve(cr);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "evaluation/WalkableArea.h"
+
 namespace roomevac {
 namespace {
 
@@ -34,10 +36,16 @@ platform::Json Statistics(const std::vector<std::optional<float>>& values) {
 
 }  // namespace
 
+platform::Json EvaluationSummary::TrappedToJson(const EvacuationResults& results) {
+    const std::vector<int> ids = results.TrappedIds();
+    return {{"count", ids.size()}, {"ids", ids}};
+}
+
 platform::Json EvaluationSummary::PersonToJson(const PersonResult& person) {
     return {{"id", person.id},
             {"start", person.startTime},
             {"exitTime", Optional(person.exitTime)},
+            {"trapped", person.trapped},
             {"exit", person.exit >= 0 ? platform::Json(person.exit + 1) : platform::Json(nullptr)},
             {"pathLength", person.pathLength},
             {"meanSpeed", person.meanSpeed},
@@ -66,6 +74,7 @@ platform::Json EvaluationSummary::ResultsToJson(const EvacuationResults& results
     return {{"start", results.startTime},
             {"everyoneOut", results.EveryoneOut()},
             {"evacuationTime", Optional(results.EvacuationTime())},
+            {"trapped", TrappedToJson(results)},
             {"lastPersonOut", last != nullptr ? platform::Json(last->id) : platform::Json(nullptr)},
             {"exits", exits},
             {"egressCurve", egress},
@@ -108,7 +117,9 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
         }
         exits.push_back(
             {{"exit", exit.exit + 1},
+             {"id", exit.exit + 1},
              {"position", platform::Json::array({exit.position.x, exit.position.y, exit.position.z})},
+             {"arrivalRadius", first.arrivalRadius},
              {"count", Statistics(counts)},
              {"flow", Statistics(flows)}});
     }
@@ -126,6 +137,16 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
         entry.update(results);
         runList.push_back(entry);
     }
+    const WalkableArea walkable = WalkableArea::Of(first);
+    platform::Json pieces = platform::Json::array();
+    for (const WalkableArea::Piece& piece : walkable.pieces) {
+        pieces.push_back({{"area", piece.area}, {"people", piece.people}, {"exits", piece.exits}});
+    }
+    const platform::Json walkableArea = {
+        {"pieces", pieces},
+        {"written", walkable.written >= 0 ? platform::Json(walkable.written) : platform::Json(nullptr)},
+        {"peopleWithoutExit", walkable.noExit},
+        {"peopleOffFloor", walkable.offFloor}};
     return {{"environment", environment},
             {"runs", runs.size()},
             {"frameRate", first.frameRate},
@@ -134,21 +155,26 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
             {"people", first.results.people.size()},
             {"everyoneOut", everyoneOut},
             {"evacuationTime", Statistics(times)},
+            {"trapped", TrappedToJson(first.results)},
             {"exits", exits},
+            {"walkableArea", walkableArea},
             {"personResults", people},
             {"runResults", runList}};
 }
 
 std::string EvaluationSummary::PeopleCsv(const std::vector<EvaluatedRun>& runs) {
-    std::string csv = "run,seed,id,start,exit_time,exit,path_length,mean_speed,max_speed,waiting_time\n";
+    std::string csv =
+        "run,seed,id,run_start_clock_s,exit_time_s,exit,trapped,path_length_m,mean_speed_m_s,max_speed_m_s,"
+        "waiting_time_s\n";
     for (std::size_t r = 0; r < runs.size(); ++r) {
         for (const PersonResult& person : runs[r].results.people) {
             csv += std::to_string(r + 1) + "," + std::to_string(runs[r].seed) + "," +
                    std::to_string(person.id) + "," + Number(person.startTime) + "," +
                    (person.exitTime.has_value() ? Number(*person.exitTime) : std::string()) + "," +
                    (person.exit >= 0 ? std::to_string(person.exit + 1) : std::string()) + "," +
-                   Number(person.pathLength) + "," + Number(person.meanSpeed) + "," +
-                   Number(person.maxSpeed) + "," + Number(person.waitingTime) + "\n";
+                   (person.trapped ? "1" : "0") + "," + Number(person.pathLength) + "," +
+                   Number(person.meanSpeed) + "," + Number(person.maxSpeed) + "," +
+                   Number(person.waitingTime) + "\n";
         }
     }
     return csv;

@@ -18,7 +18,10 @@ public:
     /// people of the first run, and one entry per run. `runs` is not empty.
     [[nodiscard]] static platform::Json ToJson(const std::string& environment,
                                                const std::vector<EvaluatedRun>& runs);
-    /// One person's figures: id, start, exitTime, exit, pathLength, meanSpeed, maxSpeed, waitingTime.
+    /// The trapped people of a run: {"count": N, "ids": [...]}.
+    [[nodiscard]] static platform::Json TrappedToJson(const EvacuationResults& results);
+    /// One person's figures: id, start, exitTime, trapped, exit, pathLength, meanSpeed, maxSpeed,
+    /// waitingTime.
     [[nodiscard]] static platform::Json PersonToJson(const PersonResult& person);
     /// One run: start, everyoneOut, evacuationTime, lastPersonOut, exits with counts and flows, the
     /// egress curve as [time, people out] pairs and the people.

@@ -11,7 +11,8 @@
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "persistence/SaveLoadManager.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
@@ -53,19 +54,20 @@ void Play(platform::Scene& scene, float seconds, float frameTime) {
     }
 }
 
-/// The floor under an obstacle's body box, corner by corner around it.
+/// The floor under the box with which an obstacle or arcade carves the navigation mesh, corner by
+/// corner around it.
 EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
     EvaluatedRun::Footprint corners{};
-    const auto* box = obstacle.GetComponentInChildren<platform::BoxCollider>(true);
-    if (box == nullptr) {
+    const auto* carve = obstacle.GetComponent<platform::NavMeshObstacle>();
+    if (carve == nullptr) {
         return corners;
     }
-    const platform::Vec3 c = box->GetCenter();
-    const platform::Vec3 h = box->GetSize() * 0.5F;
+    const platform::Vec3 c = carve->center;
+    const platform::Vec3 h = carve->size * 0.5F;
     const std::array<platform::Vec2, 4> signs{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
     for (std::size_t i = 0; i < signs.size(); ++i) {
         const platform::Vec3 world =
-            box->GetNode().TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
+            obstacle.TransformPoint({c.x + signs[i].x * h.x, c.y, c.z + signs[i].y * h.z});
         corners[i] = {world.x, world.z};
     }
     return corners;
@@ -119,10 +121,24 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     if (results != nullptr) {
         run.results = *results;
     }
+    for (const platform::NodeHandle& character : content.characterManager->GetCharacters()) {
+        if (const platform::Node* node = character.Get()) {
+            if (const auto* agent = node->GetComponent<platform::NavMeshAgent>()) {
+                run.arrivalRadius = agent->stoppingDistance;
+                break;
+            }
+        }
+    }
     for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
         run.obstacles.push_back(FootprintOf(*obstacle));
     }
+    for (const platform::NodeHandle& arcade : content.obstacleManager->arcades) {
+        if (const platform::Node* node = arcade.Get()) {
+            run.obstacles.push_back(FootprintOf(*node));
+        }
+    }
     run.fires = setup.fires;
+    run.floorHeight = content.navigation != nullptr ? content.navigation->GetFloorHeight() : 0.0F;
     constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
     run.walkableMin = {DefaultScene::HEAD_START.x - HALF, DefaultScene::HEAD_START.z - HALF};
     run.walkableMax = {DefaultScene::HEAD_START.x + HALF, DefaultScene::HEAD_START.z + HALF};

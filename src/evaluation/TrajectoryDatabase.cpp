@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "evaluation/EvaluationError.h"
+#include "evaluation/WalkableArea.h"
 
 namespace roomevac {
 namespace {
@@ -26,6 +27,8 @@ CREATE TABLE trajectory_data(frame INTEGER NOT NULL, id INTEGER NOT NULL, pos_x 
 CREATE TABLE geometry(hash INTEGER NOT NULL, wkt TEXT NOT NULL, PRIMARY KEY(hash));
 CREATE TABLE frame_data(frame INTEGER NOT NULL, geometry_hash INTEGER NOT NULL);
 CREATE INDEX frame_id_idx ON trajectory_data(frame, id);
+CREATE TABLE exits(id INTEGER NOT NULL PRIMARY KEY, pos_x REAL NOT NULL, pos_y REAL NOT NULL,
+                   radius REAL NOT NULL);
 )";
 
 void Check(sqlite3* db, int code, const std::string& what) {
@@ -57,26 +60,6 @@ void Step(sqlite3* db, sqlite3_stmt* statement) {
     sqlite3_clear_bindings(statement);
 }
 
-void Ring(std::ostringstream& wkt, const std::vector<platform::Vec2>& corners) {
-    wkt << "(";
-    for (std::size_t i = 0; i <= corners.size(); ++i) {
-        const platform::Vec2& p = corners[i % corners.size()];  // a ring ends where it starts
-        wkt << (i == 0 ? "" : ", ") << p.x << " " << p.y;
-    }
-    wkt << ")";
-}
-
-/// Twice the signed area: positive when the corners run counter-clockwise.
-float SignedArea(const std::vector<platform::Vec2>& corners) {
-    float sum = 0.0F;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const platform::Vec2& a = corners[i];
-        const platform::Vec2& b = corners[(i + 1) % corners.size()];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum;
-}
-
 std::int64_t FrameOf(float seconds, float frameRate) {
     return static_cast<std::int64_t>(std::lround(static_cast<double>(seconds) * frameRate));
 }
@@ -84,24 +67,7 @@ std::int64_t FrameOf(float seconds, float frameRate) {
 }  // namespace
 
 std::string TrajectoryDatabase::WalkableAreaWkt(const EvaluatedRun& run) {
-    std::ostringstream wkt;
-    wkt.precision(std::numeric_limits<float>::max_digits10);
-    wkt << "POLYGON (";
-    // The shell runs counter-clockwise and the holes clockwise, as simple-feature readers expect.
-    Ring(wkt, {run.walkableMin,
-               {run.walkableMax.x, run.walkableMin.y},
-               run.walkableMax,
-               {run.walkableMin.x, run.walkableMax.y}});
-    for (const EvaluatedRun::Footprint& footprint : run.obstacles) {
-        std::vector<platform::Vec2> hole(footprint.begin(), footprint.end());
-        if (SignedArea(hole) > 0.0F) {
-            std::reverse(hole.begin(), hole.end());
-        }
-        wkt << ", ";
-        Ring(wkt, hole);
-    }
-    wkt << ")";
-    return wkt.str();
+    return WalkableArea::Of(run).wkt;
 }
 
 void TrajectoryDatabase::Write(const EvaluatedRun& run, const std::filesystem::path& file) {
@@ -167,6 +133,15 @@ void TrajectoryDatabase::Fill(const EvaluatedRun& run, const std::filesystem::pa
                 ymin = std::min(ymin, sample.position.z);
                 ymax = std::max(ymax, sample.position.z);
             }
+        }
+        const Statement exits =
+            Prepare(db.get(), "INSERT INTO exits(id, pos_x, pos_y, radius) VALUES (?, ?, ?, ?)");
+        for (std::size_t k = 0; k < run.results.exits.size(); ++k) {
+            sqlite3_bind_int64(exits.get(), 1, static_cast<std::int64_t>(k) + 1);
+            sqlite3_bind_double(exits.get(), 2, run.results.exits[k].x);
+            sqlite3_bind_double(exits.get(), 3, run.results.exits[k].z);
+            sqlite3_bind_double(exits.get(), 4, run.arrivalRadius);
+            Step(db.get(), exits.get());
         }
         const Statement frames =
             Prepare(db.get(), "INSERT INTO frame_data(frame, geometry_hash) VALUES (?, ?)");

@@ -1,5 +1,6 @@
 #include "persistence/SaveData.h"
 
+#include <cmath>
 #include <utility>
 
 #include "persistence/SaveJson.h"
@@ -62,6 +63,19 @@ platform::Json SaveData::ToJson() const {
     json["characterParentData"] = characterParentData.ToJson();
     json["destinations"] = std::move(destinationArray);
     json["anchorUUID"] = anchorUUID;
+    if (floorHeight.has_value()) {
+        json["floorHeight"] = *floorHeight;
+    }
+    if (!fires.empty()) {
+        platform::Json fireArray = platform::Json::array();
+        for (const platform::Vec3& fire : fires) {
+            fireArray.push_back(SaveJson::FromVec3(fire));
+        }
+        json["fires"] = std::move(fireArray);
+    }
+    if (!arcadeData.empty()) {
+        json["arcadeData"] = ArrayOf(arcadeData);
+    }
     return json;
 }
 
@@ -84,13 +98,53 @@ SaveData SaveData::FromJson(const platform::Json& json, const std::string& where
         throw platform::JsonError(where + ".anchorUUID: expected a UUID text");
     }
     data.anchorUUID = uuid.get<std::string>();
+    if (json.contains("floorHeight")) {
+        const platform::Json& floor = json["floorHeight"];
+        if (!floor.is_number() || !std::isfinite(floor.get<float>()) ||
+            std::abs(floor.get<float>()) > MAX_FLOOR_OFFSET) {
+            throw platform::JsonError(where + ".floorHeight: expected a number of metres within " +
+                                      std::to_string(static_cast<int>(MAX_FLOOR_OFFSET)) + " of the anchor");
+        }
+        data.floorHeight = floor.get<float>();
+    }
+    if (json.contains("fires")) {
+        const platform::Json& fireArray = SaveJson::ArrayMember(json, "fires", where);
+        CheckCount(fireArray.size(), MAX_FIRES, "fires", where);
+        for (std::size_t i = 0; i < fireArray.size(); ++i) {
+            data.fires.push_back(SaveJson::ToVec3(fireArray[i], where + ".fires[" + std::to_string(i) + "]"));
+        }
+    }
+    if (json.contains("arcadeData")) {
+        data.arcadeData = ReadArray<ObstacleData>(json, "arcadeData", where, MAX_ARCADES);
+    }
     return data;
+}
+
+std::vector<platform::Vec2> SaveData::FloorFires() const {
+    std::vector<platform::Vec2> floor;
+    floor.reserve(fires.size());
+    for (const platform::Vec3& fire : fires) {
+        floor.push_back({fire.x, fire.z});
+    }
+    return floor;
+}
+
+std::optional<float> SaveData::FloorHeight() const {
+    if (floorHeight.has_value()) {
+        return floorHeight;
+    }
+    if (!destinations.empty()) {
+        return destinations.front().y;
+    }
+    return std::nullopt;
 }
 
 void SaveData::CheckLimits(const std::string& where) const {
     CheckCount(obstacleData.size(), MAX_OBSTACLES, "obstacleData", where);
     CheckCount(characterData.size(), MAX_CHARACTERS, "characterData", where);
     CheckCount(destinations.size(), MAX_DESTINATIONS, "destinations", where);
+    CheckCount(fires.size(), MAX_FIRES, "fires", where);
+    CheckCount(arcadeData.size(), MAX_ARCADES, "arcadeData", where);
 }
 
 }  // namespace roomevac

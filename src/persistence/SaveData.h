@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "persistence/ObstacleData.h"
 #include "persistence/ParentData.h"
 #include "platform/anchors/Uuid.h"
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/storage/Json.h"
 
@@ -28,6 +30,12 @@ struct SaveData {
     static constexpr std::size_t MAX_CHARACTERS = 4096;
     /// Every person weighs every destination at the start of a run; a room has a handful of exits.
     static constexpr std::size_t MAX_DESTINATIONS = 64;
+    /// Every person weighs every fire at the start of a run.
+    static constexpr std::size_t MAX_FIRES = 64;
+    /// Arcades carve the navigation mesh as obstacles do.
+    static constexpr std::size_t MAX_ARCADES = 64;
+    /// The anchor spot is touched in the room: its floor is within reach of it, metres.
+    static constexpr float MAX_FLOOR_OFFSET = 10.0F;
     /// The records nest four deep; deeper text is not a save file.
     static constexpr std::size_t MAX_DEPTH = 8;
 
@@ -37,6 +45,13 @@ struct SaveData {
     ParentData characterParentData;            ///< Pose of the characters' parent.
     std::vector<platform::Vec3> destinations;  ///< Destinations in the anchored node's local space, in order.
     std::string anchorUUID;                    ///< 36 characters: lower-case hex digits in groups 8-4-4-4-12.
+    /// Height of the floor in the anchored node's local space, metres: the anchor spot need not be on the
+    /// floor. Optional: files written before it was kept have none.
+    std::optional<float> floorHeight;
+    /// The scenario of the run, optional (older files have none, older readers skip it): the fires in
+    /// the anchored node's local space, and the arcades relative to `obstacleParent`.
+    std::vector<platform::Vec3> fires;
+    std::vector<ObstacleData> arcadeData;
 
     SaveData() = default;
     /// The six values in field order; the UUID is stored in its text form.
@@ -45,11 +60,17 @@ struct SaveData {
              std::vector<platform::Vec3> destinations, const platform::Uuid& anchorUUID);
 
     /// The file's object: "obstacleData", "characterData", "obstacleParentData", "characterParentData",
-    /// "destinations", "anchorUUID", in this order.
+    /// "destinations", "anchorUUID", in this order, then the optional members that are set.
     [[nodiscard]] platform::Json ToJson() const;
     /// Reads the file's object; `where` (the file) starts every error message. Throws
     /// platform::JsonError for a missing or malformed member, also for an `anchorUUID` that is not a UUID.
     [[nodiscard]] static SaveData FromJson(const platform::Json& json, const std::string& where);
+
+    /// The floor's height in the anchored node's local space: `floorHeight`, else that of the
+    /// destinations (each was put on the floor when it was added); none when the file has neither.
+    [[nodiscard]] std::optional<float> FloorHeight() const;
+    /// The fires' floor positions (x, z) in the file's frame, that of the anchored node.
+    [[nodiscard]] std::vector<platform::Vec2> FloorFires() const;
 
     /// Throws platform::JsonError, starting with `where`, when the record holds more entries of a
     /// kind than a file may.

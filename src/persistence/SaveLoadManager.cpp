@@ -1,18 +1,24 @@
 #include "persistence/SaveLoadManager.h"
 
 #include <exception>
+#include <regex>
 #include <utility>
 
+#include "alignment/AlignmentManager.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
 #include "core/ManagerCollection.h"
+#include "core/ManagerQueries.h"
 #include "device/HMD.h"
+#include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/anchors/SpatialAnchorSystem.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
 #include "platform/storage/StorageError.h"
@@ -52,12 +58,66 @@ void SaveLoadManager::Awake() {
     ManagerCollection::saveLoadManager = this;
     // Start-up input: a directory that cannot be used fails here with its path and reason.
     persistentPath = platform::DataDirectory::Resolve(dataDirectory).string();
-    // Nothing writes yet: any temporary file of ours here is what a crash during a save left.
+    // Joined before anything is saved, so that a start that comes later never tidies what this one uses.
+    presence = std::make_unique<platform::DataFolderPresence>(persistentPath);
+    if (presence->IsAlone()) {
+        RemoveStaleTemporaryFiles();
+    }
+}
+
+void SaveLoadManager::RemoveStaleTemporaryFiles() const {
+    // No other start uses the folder and this one writes nothing yet: any temporary file here is what
+    // a crash during a save left. With another start there, it may be one being written.
     const std::vector<std::string> stale = platform::FileStore::RemoveStaleTemporaryFiles(persistentPath);
     if (!stale.empty()) {
         platform::Log::Info("Removed " + std::to_string(stale.size()) +
                             " temporary file(s) left by an interrupted save from " + persistentPath);
     }
+}
+
+void SaveLoadManager::Start() {
+    if (presence != nullptr && presence->IsAlone()) {
+        RemoveUnreferencedAnchors();
+        presence->Share();
+    }
+}
+
+void SaveLoadManager::RemoveUnreferencedAnchors() {
+    platform::AnchorService* service = platform::SpatialAnchorSystem::Find(GetScene());
+    if (service == nullptr) {
+        return;
+    }
+    try {
+        const platform::DataFolderLock lock(persistentPath);
+        const std::set<std::string> referenced = AnchorsReferencedByFiles();
+        const std::optional<std::size_t> removed = service->RemoveStored(
+            [&](const platform::Uuid& uuid) { return !referenced.contains(uuid.ToString()); });
+        if (removed.value_or(0) > 0) {
+            platform::Log::Info("Removed " + std::to_string(*removed) +
+                                " spatial anchor(s) that no save file refers to from local storage");
+        }
+    } catch (const std::exception& error) {
+        // Nothing is removed unless every save file could be read.
+        platform::Log::Error(std::string("Kept every stored spatial anchor: ") + error.what());
+    }
+}
+
+std::set<std::string> SaveLoadManager::AnchorsReferencedByFiles(const std::string& except) const {
+    // Every UUID text in a save file counts, also in one that no longer parses: it may be mended.
+    static const std::regex UUID_TEXT("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    std::set<std::string> referenced;
+    for (const std::string& name : platform::FileStore::ListFiles(persistentPath)) {
+        if (!name.starts_with(SAVE_FILE_PREFIX) || "/" + name == except) {
+            continue;
+        }
+        const std::string text =
+            platform::FileStore::ReadAll(persistentPath, name, roomevac::SaveData::MAX_FILE_BYTES);
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), UUID_TEXT);
+             match != std::sregex_iterator(); ++match) {
+            referenced.insert(match->str());
+        }
+    }
+    return referenced;
 }
 
 void SaveLoadManager::OnDestroy() {
@@ -109,21 +169,52 @@ std::string SaveLoadManager::GetNewFileName() const {
 }
 
 void SaveLoadManager::WriteSaveFile(const std::string& fileName) {
-    const std::optional<roomevac::SaveData> data = CollectSaveData();
-    if (!data.has_value()) {
-        platform::Log::Error("Cannot write save file " + persistentPath + fileName +
-                             ": there is no saved spatial anchor to refer to");
-        return;
-    }
     const std::optional<std::string> name = PlainFileName(fileName);
     if (!name.has_value()) {
         platform::Log::Error("Refused save file name '" + fileName +
                              "': expected \"/\" and a plain file name");
         return;
     }
+    CommitSaveFile(fileName, [&](const std::string& text) {
+        const std::set<std::string> replaced = AnchorsOfFile(fileName);
+        platform::FileStore::WriteAtomic(persistentPath, *name, text);
+        EraseReplacedAnchors(replaced, fileName);
+        return fileName;
+    });
+}
+
+void SaveLoadManager::WriteNewSaveFile() {
+    // The name the file will most likely get, for messages before it is taken.
+    CommitSaveFile(GetNewFileName(), [&](const std::string& text) {
+        // Under the lock no other start of ours takes a name; the exclusive creation also keeps
+        // whatever else may write here from being overwritten.
+        for (int attempt = 0; attempt < NEW_NAME_ATTEMPTS; ++attempt) {
+            const std::string fileName = GetNewFileName();
+            if (platform::FileStore::CreateExclusive(persistentPath, fileName.substr(1), text)) {
+                return fileName;
+            }
+        }
+        throw platform::StorageError("Cannot create a new save file in " + persistentPath +
+                                     ": every name tried was taken");
+    });
+}
+
+void SaveLoadManager::CommitSaveFile(const std::string& likelyName,
+                                     const std::function<std::string(const std::string& text)>& write) {
+    const std::optional<roomevac::SaveData> data = CollectSaveData();
+    if (!data.has_value()) {
+        platform::Log::Error("Cannot write a save file in " + persistentPath +
+                             ": there is no saved spatial anchor to refer to");
+        return;
+    }
+    std::string fileName;
     try {
-        data->CheckLimits(persistentPath + fileName);
-        platform::FileStore::WriteAtomic(persistentPath, *name, platform::DumpCompact(data->ToJson()));
+        data->CheckLimits(persistentPath + likelyName);
+        const std::string text = platform::DumpCompact(data->ToJson());
+        // Other starts may save into this folder at the same time: choosing the name, writing the file
+        // and changing the anchor store are one step for them.
+        const platform::DataFolderLock lock(persistentPath);
+        fileName = write(text);
     } catch (const std::exception& error) {
         // The old file, if any, is unchanged; the anchor made for this save would be referred to by
         // nothing, so it goes.
@@ -133,6 +224,43 @@ void SaveLoadManager::WriteSaveFile(const std::string& fileName) {
     }
     platform::Log::Warning("Wrote save-data to file: " + persistentPath + fileName);
     ShowSuccessMessage("Successfully created a save file!");
+}
+
+std::set<std::string> SaveLoadManager::AnchorsOfFile(const std::string& fileName) const {
+    std::set<std::string> uuids;
+    try {
+        uuids.insert(ReadSaveFile(fileName).anchorUUID);
+    } catch (const std::exception&) {
+        // A new name, or a file that does not read: it refers to no anchor that may go.
+    }
+    return uuids;
+}
+
+void SaveLoadManager::EraseReplacedAnchors(const std::set<std::string>& replaced,
+                                           const std::string& fileName) {
+    platform::AnchorService* service = platform::SpatialAnchorSystem::Find(GetScene());
+    const platform::SpatialAnchor* current = spatialAnchor.Get();
+    if (service == nullptr || replaced.empty() || current == nullptr) {
+        return;
+    }
+    std::set<std::string> unused = replaced;
+    unused.erase(current->GetUuid().ToString());
+    try {
+        for (const std::string& uuid : AnchorsReferencedByFiles(fileName)) {
+            unused.erase(uuid);
+        }
+    } catch (const std::exception& error) {
+        platform::Log::Error(std::string("Kept the replaced save file's spatial anchor: ") + error.what());
+        return;
+    }
+    if (unused.empty()) {
+        return;
+    }
+    // The file is written; an anchor that stays behind only costs room in the store.
+    if (!service->RemoveStored(
+            [&](const platform::Uuid& uuid) { return unused.contains(uuid.ToString()); })) {
+        platform::Log::Error("Kept the replaced save file's spatial anchor: " + service->GetFailureReason());
+    }
 }
 
 roomevac::SaveData SaveLoadManager::ReadSaveFile(const std::string& fileName) const {
@@ -222,6 +350,7 @@ void SaveLoadManager::AlignAnchor() {
     if (anchored->GetChildCount() > 0) {
         DiscardParentHierarchy();
     }
+    RemoveAbandonedAnchor();
     ReleaseCurrentAnchor();
     anchored->SetPosition(alignmentPosition);
     CreateParentHierarchy();
@@ -245,15 +374,17 @@ void SaveLoadManager::SaveSpatialAnchor() {
     if (service == nullptr) {
         return;  // The anchor was replaced or removed during the delay; its successor saves itself.
     }
-    service->Save(*anchor, [self = platform::Handle<SaveLoadManager>(this)](
+    service->Save(*anchor, [self = platform::Handle<SaveLoadManager>(this), service](
                                platform::SpatialAnchor* /*saved*/, const platform::Uuid& uuid, bool success) {
         if (SaveLoadManager* manager = self.Get()) {
-            manager->SpatialAnchorSaveOnCompleteCallback(uuid, success);
+            // The service is the one calling: it is alive, and its reason is this request's.
+            manager->SpatialAnchorSaveOnCompleteCallback(uuid, success, service->GetFailureReason());
         }
     });
 }
 
-void SaveLoadManager::SpatialAnchorSaveOnCompleteCallback(const platform::Uuid& uuid, bool success) {
+void SaveLoadManager::SpatialAnchorSaveOnCompleteCallback(const platform::Uuid& uuid, bool success,
+                                                          const std::string& reason) {
     if (success) {
         platform::Log::Warning(
             "Successfully saved spatial anchor with the following UUID to local storage: " + uuid.ToString());
@@ -265,8 +396,9 @@ void SaveLoadManager::SpatialAnchorSaveOnCompleteCallback(const platform::Uuid& 
         }
         return;
     }
-    ReportFailure("The spatial anchor with the following UUID could not be saved to local storage: " +
-                  uuid.ToString());
+    const std::string text =
+        "The spatial anchor with the following UUID could not be saved to local storage: " + uuid.ToString();
+    ReportFailure(reason.empty() ? text : text + ": " + reason);
 }
 
 void SaveLoadManager::DestroySpatialAnchor() {
@@ -315,6 +447,27 @@ void SaveLoadManager::EraseUnusedAnchor() {
     });
 }
 
+void SaveLoadManager::RemoveAbandonedAnchor() {
+    const platform::SpatialAnchor* anchor = spatialAnchor.Get();
+    platform::AnchorService* service = anchor != nullptr ? anchor->GetService() : nullptr;
+    if (service == nullptr || !anchor->IsCreated()) {
+        return;
+    }
+    // An anchor saved for a spot that is now given up, and that no file refers to, would only fill the
+    // store; one that a file refers to (a loaded room's) stays.
+    const std::string uuid = anchor->GetUuid().ToString();
+    try {
+        const platform::DataFolderLock lock(persistentPath);
+        if (AnchorsReferencedByFiles().contains(uuid)) {
+            return;
+        }
+        static_cast<void>(
+            service->RemoveStored([&](const platform::Uuid& stored) { return stored.ToString() == uuid; }));
+    } catch (const std::exception& error) {
+        platform::Log::Error("Kept the spatial anchor " + uuid + ": " + error.what());
+    }
+}
+
 void SaveLoadManager::ReleaseCurrentAnchor() {
     if (platform::SpatialAnchor* anchor = spatialAnchor.Get()) {
         if (platform::AnchorService* service = anchor->GetService()) {
@@ -359,13 +512,30 @@ std::optional<roomevac::SaveData> SaveLoadManager::CollectSaveData() const {
             destinations.push_back(anchored->InverseTransformPoint(destination));
         }
     }
-    return roomevac::SaveData(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
-                              ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    roomevac::SaveData data(std::move(obstacleData), std::move(characterData), ParentData(*obstacles),
+                            ParentData(*characters), std::move(destinations), anchor->GetUuid());
+    data.floorHeight = anchored->InverseTransformPoint({0.0F, managers::FloorHeight(), 0.0F}).y;
+    if (const FireManager* fireManager = ManagerCollection::fireManager) {
+        for (const platform::Vec3& fire : fireManager->GetFirePositions()) {
+            data.fires.push_back(anchored->InverseTransformPoint(fire));
+        }
+    }
+    if (const ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const platform::NodeHandle& arcade : obstacleManager->arcades) {
+            if (const platform::Node* node = arcade.Get()) {
+                data.arcadeData.emplace_back(*node);
+            }
+        }
+    }
+    return data;
 }
 
 void SaveLoadManager::SaveData(const std::string& fileToOverwrite) {
-    const std::string fileName = fileToOverwrite == CREATE_NEW_FILE ? GetNewFileName() : fileToOverwrite;
-    WriteSaveFile(fileName);
+    if (fileToOverwrite == CREATE_NEW_FILE) {
+        WriteNewSaveFile();
+    } else {
+        WriteSaveFile(fileToOverwrite);
+    }
     inProgress = false;
     MarkersOff();
 }
@@ -457,13 +627,38 @@ void SaveLoadManager::BindAnchorToSaveLoadParent(const platform::UnboundAnchor& 
 void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
     saveData = data;
     if (platform::Node* anchored = saveLoadParent.Get()) {
-        anchored->SetPositionAndRotation(platform::Vec3::Zero(), platform::Quat::Identity());
+        // The anchor spot is wherever the user touched, often well above the floor: the file's floor
+        // goes to height 0, where the headless scene has its floor.
+        const float floor = data.FloorHeight().value_or(0.0F);
+        anchored->SetPositionAndRotation({0.0F, -floor, 0.0F}, platform::Quat::Identity());
     }
     RecreateObjectsFromSaveData();
+    // The run's scenario: its arcades stand as they stood (its fires are lit by the caller).
+    if (ObstacleManager* obstacleManager = ManagerCollection::obstacleManager) {
+        for (const ObstacleData& arcade : data.arcadeData) {
+            obstacleManager->RecreateArcade(arcade.localPos, arcade.localRot, arcade.localScale);
+        }
+    }
+}
+
+void SaveLoadManager::TakeFloorFromFile() {
+    AlignmentManager* alignment = ManagerCollection::alignmentManager;
+    const platform::Node* anchored = saveLoadParent.Get();
+    const std::optional<float> floor = saveData.FloorHeight();
+    // A floor the user has set is the real one; before that the file knows better than the tip.
+    if (alignment == nullptr || alignment->GetFloorHeightSet() || anchored == nullptr || !floor.has_value()) {
+        return;
+    }
+    const float height = anchored->TransformPoint({0.0F, *floor, 0.0F}).y;
+    alignment->SetFloorHeightTo(height);
+    // The mesh stands on the new floor before anyone is rebuilt on it, as in a headless evaluation;
+    // otherwise its later rebuild would pull everyone onto it, also those saved off the floor.
+    GetScene().GetOrAddSystem<platform::NavigationWorld>().BuildAt(height);
 }
 
 void SaveLoadManager::RecreateObjectsFromSaveData() {
     CreateParentHierarchy();
+    TakeFloorFromFile();
     if (platform::Node* obstacles = obstacleParent.Get()) {
         obstacles->SetLocalPosition(saveData.obstacleParentData.localPos);
         obstacles->SetLocalRotation(saveData.obstacleParentData.localRot);

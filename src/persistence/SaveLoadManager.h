@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Node.h"
+#include "platform/storage/DataFolderLock.h"
 
 namespace roomevac {
 
@@ -62,9 +66,13 @@ public:
     /// Clears the environment, reads `fileToLoad` and asks for its anchor; the content is rebuilt once
     /// the anchor is localised. A missing file is reported and leaves the environment untouched.
     void LoadData(const std::string& fileToLoad);
-    /// Rebuilds the content of `data` in the file's own frame: the anchored node stands at the world
-    /// origin, unturned, and no anchor is asked for. Headless evaluations use it.
+    /// Rebuilds the content of `data`, with its arcades, in the file's own frame: the anchored node stands
+    /// unturned above the world origin so that the file's floor is at height 0, and no anchor is asked
+    /// for. Headless evaluations use it.
     void RecreateInFileFrame(const roomevac::SaveData& data);
+    /// Before the user has set the floor, puts it at the loaded file's floor, so that what is rebuilt
+    /// stands on it.
+    void TakeFloorFromFile();
     /// The primary button while in progress: takes the controller tip as the anchor spot (once) and
     /// creates and saves the anchor there.
     void HandleAlignmentInput(bool controller);
@@ -88,17 +96,42 @@ public:
     [[nodiscard]] std::string GetNewFileName() const;
     /// Writes the environment into `fileName` ("/" + a plain file name), logs it and shows the success
     /// message. A file that cannot be written is reported with its name and the reason, the old file
-    /// stays as it was and the anchor made for this save is erased.
+    /// stays as it was and the anchor made for this save is erased. The anchor of the file it replaces
+    /// is removed from local storage unless another save file refers to it.
     void WriteSaveFile(const std::string& fileName);
+    /// As WriteSaveFile, into a new file named as GetNewFileName says, created only where no file is.
+    void WriteNewSaveFile();
     /// Reads and parses `fileName` ("/" + a plain file name). Throws platform::StorageError or
     /// platform::JsonError naming the file when it cannot be read or is not a save record.
     [[nodiscard]] roomevac::SaveData ReadSaveFile(const std::string& fileName) const;
 
 protected:
     void Awake() override;
+    /// A start that is alone in its data folder removes the stored anchors that no save file refers
+    /// to: those of interrupted or abandoned saves.
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    /// New names tried before a save gives up; others take names only if they skip the folder's lock.
+    static constexpr int NEW_NAME_ATTEMPTS = 1000;
+
+    std::unique_ptr<platform::DataFolderPresence> presence;  ///< This start's use of the data folder.
+
+    /// Under the data folder's lock, `write` puts the text of the collected environment into a file and
+    /// returns its name; success or failure is then logged and shown. `likelyName` names the file in
+    /// messages about the environment itself.
+    void CommitSaveFile(const std::string& likelyName,
+                        const std::function<std::string(const std::string& text)>& write);
+    /// The UUID texts that the save files refer to, but for the file `except` ("/" + name). Throws
+    /// StorageError when a save file cannot be read.
+    [[nodiscard]] std::set<std::string> AnchorsReferencedByFiles(const std::string& except = {}) const;
+    /// The anchor UUID of a save file that reads; none for a missing or damaged one.
+    [[nodiscard]] std::set<std::string> AnchorsOfFile(const std::string& fileName) const;
+    /// Removes from local storage the anchors of a replaced file that no save file refers to any more.
+    void EraseReplacedAnchors(const std::set<std::string>& replaced, const std::string& fileName);
+    void RemoveUnreferencedAnchors();
+    void RemoveStaleTemporaryFiles() const;
     /// The plain file name inside `persistentPath` of a "/"-prefixed save file name; none for a name
     /// that would reach outside the directory.
     [[nodiscard]] static std::optional<std::string> PlainFileName(const std::string& fileName);
@@ -113,10 +146,15 @@ private:
     void AlignAnchor();
     void CreateNewSpatialAnchor();
     void SaveSpatialAnchor();
-    void SpatialAnchorSaveOnCompleteCallback(const platform::Uuid& uuid, bool success);
+    /// `reason`: the service's words for a failure, shown after the message.
+    void SpatialAnchorSaveOnCompleteCallback(const platform::Uuid& uuid, bool success,
+                                             const std::string& reason = {});
     void UpdateSpatialAnchorCallback(const platform::Uuid& uuid, bool success);
     /// Destroys the current anchor's handle, if any; the stored anchor stays.
     void ReleaseCurrentAnchor();
+    /// Removes the current anchor from local storage when no save file refers to it: its spot is
+    /// given up for a new one.
+    void RemoveAbandonedAnchor();
     /// Erases the current anchor from storage and releases its handle: no file refers to it.
     void EraseUnusedAnchor();
 

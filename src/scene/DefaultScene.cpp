@@ -385,7 +385,8 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     Hud panels;
     panels.text = &AddPanel(hud, "StatusCanvas", {0.0F, 150.0F}, {520.0F, 90.0F}, backdrop, white, 28.0F);
     panels.canvas = panels.text->GetNode().GetParent();
-    panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {300.0F, 90.0F}, backdrop, white, 32.0F)
+    // Tall enough for a third line: how many cannot reach an exit.
+    panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {440.0F, 130.0F}, backdrop, white, 32.0F)
                              .GetNode()
                              .GetParent();
     // The timer's second page: how the room emptied, over the place of the status panel it replaces.
@@ -442,23 +443,32 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
 }
 
 void DefaultScene::RegisterSettings() {
+    // Each number setting takes the values that work: a cooldown below 0, an acceleration of 0 or a
+    // snapshot interval of 0 would break the scene later, far from the setting.
+    using Range = SettingRange;
     GameManager& game = *gameManager;
     settings.AddBool("GameManager.reverseHandRoles", game.reverseHandRoles);
-    settings.AddFloat("GameManager.pointerLength", game.pointerLength);
-    settings.AddFloat("GameManager.interactionCooldown", game.interactionCooldown);
-    settings.AddFloat("GameManager.interactionCooldownJoystick", game.interactionCooldownJoystick);
+    settings.AddFloat("GameManager.pointerLength", game.pointerLength, Range::AboveUpTo(0, 1000));
+    settings.AddFloat("GameManager.interactionCooldown", game.interactionCooldown, Range::Between(0, 60));
+    settings.AddFloat("GameManager.interactionCooldownJoystick", game.interactionCooldownJoystick,
+                      Range::Between(0, 60));
     settings.AddBool("GameManager.useZeroAsFloorHeight", game.useZeroAsFloorHeight);
     settings.AddBool("GameManager.performObjectAlignment", game.performObjectAlignment);
-    settings.AddFloat("GameManager.triggerClickThreshold", game.triggerClickThreshold);
-    settings.AddFloat("GameManager.grabClickThreshold", game.grabClickThreshold);
-    settings.AddFloat("GameManager.joystickAntiDriftThreshold", game.joystickAntiDriftThreshold);
+    settings.AddFloat("GameManager.triggerClickThreshold", game.triggerClickThreshold, Range::Between(0, 1));
+    settings.AddFloat("GameManager.grabClickThreshold", game.grabClickThreshold, Range::Between(0, 1));
+    settings.AddFloat("GameManager.joystickAntiDriftThreshold", game.joystickAntiDriftThreshold,
+                      Range::Between(0, 1));
 
     AlignmentManager& alignment = *alignmentManager;
-    settings.AddVec3("AlignmentManager.alignmentTranslationOffset", alignment.alignmentTranslationOffset);
-    settings.AddVec3("AlignmentManager.alignmentRotationOffset", alignment.alignmentRotationOffset);
-    settings.AddFloat("AlignmentManager.delayForFloorHiding", alignment.delayForFloorHiding);
+    settings.AddVec3("AlignmentManager.alignmentTranslationOffset", alignment.alignmentTranslationOffset,
+                     Range::Between(-100, 100));
+    settings.AddVec3("AlignmentManager.alignmentRotationOffset", alignment.alignmentRotationOffset,
+                     Range::Between(-360, 360));
+    settings.AddFloat("AlignmentManager.delayForFloorHiding", alignment.delayForFloorHiding,
+                      Range::Between(0, 3600));
 
-    settings.AddFloat("StatusTextManager.messageDuration", statusTextManager->messageDuration);
+    settings.AddFloat("StatusTextManager.messageDuration", statusTextManager->messageDuration,
+                      Range::Between(0, 3600));
 
     Quest2HMD& device = *hmd;
     settings.AddBool("Quest2HMD.useCustomHandRay", device.useCustomHandRay);
@@ -466,48 +476,63 @@ void DefaultScene::RegisterSettings() {
                      {{"none", HMD::noneLeftRightEnum::none},
                       {"left", HMD::noneLeftRightEnum::left},
                       {"right", HMD::noneLeftRightEnum::right}});
-    settings.AddVec3("Quest2HMD.controllerTipOffset", device.controllerTipOffset);
+    settings.AddVec3("Quest2HMD.controllerTipOffset", device.controllerTipOffset, Range::Between(-1, 1));
 
     ObstacleManager& obstacles = *obstacleManager;
-    settings.AddFloat("ObstacleManager.obstacleTranslationSpeed", obstacles.obstacleTranslationSpeed);
-    settings.AddFloat("ObstacleManager.obstacleRotationSpeed", obstacles.obstacleRotationSpeed);
-    settings.AddFloat("ObstacleManager.obstacleDeleteDestroyDelay", obstacles.obstacleDeleteDestroyDelay);
-    settings.AddFloat("RoomObstacleMaker.wallThickness", roomObstacleMaker->wallThickness);
-    settings.AddFloat("RoomObstacleMaker.exitDistance", roomObstacleMaker->exitDistance);
+    settings.AddFloat("ObstacleManager.obstacleTranslationSpeed", obstacles.obstacleTranslationSpeed,
+                      Range::Between(0, 100));
+    settings.AddFloat("ObstacleManager.obstacleRotationSpeed", obstacles.obstacleRotationSpeed,
+                      Range::Between(0, 3600));
+    settings.AddFloat("ObstacleManager.obstacleDeleteDestroyDelay", obstacles.obstacleDeleteDestroyDelay,
+                      Range::Between(0, 3600));
+    settings.AddFloat("RoomObstacleMaker.wallThickness", roomObstacleMaker->wallThickness,
+                      Range::AboveUpTo(0, 10));
+    settings.AddFloat("RoomObstacleMaker.exitDistance", roomObstacleMaker->exitDistance,
+                      Range::Between(0, 100));
 
     CharacterManager& characters = *characterManager;
-    settings.AddFloat("CharacterManager.characterTranslationSpeed", characters.characterTranslationSpeed);
-    settings.AddFloat("CharacterManager.characterRotationSpeed", characters.characterRotationSpeed);
-    settings.AddFloat("CharacterManager.characterDeleteDestroyDelay", characters.characterDeleteDestroyDelay);
-    settings.AddFloat("CharacterManager.destinationIndicatorHeight", characters.destinationIndicatorHeight);
-    settings.AddFloat("CharacterManager.triggerFullOpacityThreshold", characters.triggerFullOpacityThreshold);
-    settings.AddFloat("CharacterManager.lengthScale", characters.lengthScale);
-    settings.AddInt("CharacterManager.infiniteLengthVal", characters.infiniteLengthVal);
-    settings.AddFloat("CharacterManager.defaultLengthSetting", characters.defaultLengthSetting);
-    settings.AddFloat("CharacterManager.defaultTransparencySetting", characters.defaultTransparencySetting);
+    settings.AddFloat("CharacterManager.characterTranslationSpeed", characters.characterTranslationSpeed,
+                      Range::Between(0, 100));
+    settings.AddFloat("CharacterManager.characterRotationSpeed", characters.characterRotationSpeed,
+                      Range::Between(0, 3600));
+    settings.AddFloat("CharacterManager.characterDeleteDestroyDelay", characters.characterDeleteDestroyDelay,
+                      Range::Between(0, 3600));
+    settings.AddFloat("CharacterManager.destinationIndicatorHeight", characters.destinationIndicatorHeight,
+                      Range::Between(0, 100));
+    settings.AddFloat("CharacterManager.triggerFullOpacityThreshold", characters.triggerFullOpacityThreshold,
+                      Range::Between(0, 1));
+    settings.AddFloat("CharacterManager.lengthScale", characters.lengthScale, Range::Between(0, 86400));
+    settings.AddInt("CharacterManager.infiniteLengthVal", characters.infiniteLengthVal,
+                    Range::Between(0, 86400));
+    settings.AddFloat("CharacterManager.defaultLengthSetting", characters.defaultLengthSetting,
+                      Range::Between(0, 1));
+    settings.AddFloat("CharacterManager.defaultTransparencySetting", characters.defaultTransparencySetting,
+                      Range::Between(0, 1));
     settings.AddFloat("CharacterManager.maxDestinationDeleteDistance",
-                      characters.maxDestinationDeleteDistance);
+                      characters.maxDestinationDeleteDistance, Range::Between(0, 100));
     settings.AddColors("CharacterManager.characterColors", characters.characterColors);
 
     // Settings of the character template, by the component on it that uses them.
     Templates::CharacterSettings& character = *characterSettings;
-    settings.AddFloat("Character.closeThresholdMultiplier", character.closeThresholdMultiplier);
-    settings.AddFloat("NavMeshAgent.acceleration", character.acceleration);
-    settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed);
-    settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance);
-    settings.AddFloat("GaitSpeed.walkSpeedMean", character.walkSpeedMean);
-    settings.AddFloat("GaitSpeed.walkSpeedSpread", character.walkSpeedSpread);
-    settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean);
-    settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread);
-    settings.AddInt("GaitSpeed.seed", character.speedSeed);
-    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius);
-    settings.AddFloat("TrailRenderer.width", character.trailWidth);
-    settings.AddFloat("Rewindable.saveInterval", character.saveInterval);
-    settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime);
+    settings.AddFloat("Character.closeThresholdMultiplier", character.closeThresholdMultiplier,
+                      Range::AboveUpTo(0, 100));
+    settings.AddFloat("NavMeshAgent.acceleration", character.acceleration, Range::AboveUpTo(0, 1000));
+    settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed, Range::Between(0, 36000));
+    settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance, Range::AboveUpTo(0, 100));
+    settings.AddFloat("GaitSpeed.walkSpeedMean", character.walkSpeedMean, Range::AboveUpTo(0, 10));
+    settings.AddFloat("GaitSpeed.walkSpeedSpread", character.walkSpeedSpread, Range::Between(0, 5));
+    settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean, Range::AboveUpTo(0, 10));
+    settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread, Range::Between(0, 5));
+    settings.AddInt("GaitSpeed.seed", character.speedSeed, Range::Any());
+    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius, Range::Between(0, 10));
+    settings.AddFloat("TrailRenderer.width", character.trailWidth, Range::Between(0, 10));
+    settings.AddFloat("Rewindable.saveInterval", character.saveInterval, Range::AboveUpTo(0, 60));
+    settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime, Range::AboveUpTo(0, 86400));
     RegisterFaultSettings();
 }
 
 void DefaultScene::RegisterFaultSettings() {
+    using Range = SettingRange;
     // Failures on purpose, so that scripted sessions can show what the user meets when storage fails.
     using Mode = platform::AnchorFaults::Mode;
     const std::vector<std::pair<std::string, Mode>> modes{
@@ -519,7 +544,7 @@ void DefaultScene::RegisterFaultSettings() {
     settings.AddEnum("AnchorFaults.load", faults.load, modes);
     settings.AddEnum("AnchorFaults.find", faults.find, modes);
     settings.AddEnum("AnchorFaults.localize", faults.localize, modes);
-    settings.AddFloat("AnchorFaults.timeOutSeconds", faults.timeOutSeconds);
+    settings.AddFloat("AnchorFaults.timeOutSeconds", faults.timeOutSeconds, Range::Between(0, 3600));
 
     // The fault and the names it hits are set one at a time; each applies both.
     using Fault = platform::FileStore::WriteFault;

@@ -25,6 +25,14 @@ bool ReadFloats(const nlohmann::json& value, std::size_t least, std::size_t most
     return true;
 }
 
+std::string RangeSuffix(const SettingRange& range) {
+    return range.IsBounded() ? " " + range.Text() : std::string();
+}
+
+std::string NumberText(const SettingRange& range) {
+    return "a number" + RangeSuffix(range);
+}
+
 }  // namespace
 
 void SceneSettings::Add(const std::string& name, std::string expected,
@@ -42,9 +50,10 @@ void SceneSettings::AddBool(const std::string& name, bool& field) {
     });
 }
 
-void SceneSettings::AddFloat(const std::string& name, float& field) {
-    Add(name, "a number", [&field](const nlohmann::json& value) {
-        if (!IsFiniteNumber(value)) {
+void SceneSettings::AddFloat(const std::string& name, float& field, SettingRange range) {
+    Add(name, NumberText(range), [&field, range](const nlohmann::json& value) {
+        // The range holds for the value as the field keeps it: 1e-50 is 0 as a float.
+        if (!IsFiniteNumber(value) || !range.Contains(value.get<float>())) {
             return false;
         }
         field = value.get<float>();
@@ -52,13 +61,14 @@ void SceneSettings::AddFloat(const std::string& name, float& field) {
     });
 }
 
-void SceneSettings::AddInt(const std::string& name, int& field) {
-    Add(name, "a whole number", [&field](const nlohmann::json& value) {
+void SceneSettings::AddInt(const std::string& name, int& field, SettingRange range) {
+    Add(name, "a whole number" + RangeSuffix(range), [&field, range](const nlohmann::json& value) {
         if (!value.is_number_integer()) {
             return false;
         }
         const auto number = value.get<std::int64_t>();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max() ||
+            !range.Contains(static_cast<double>(number))) {
             return false;
         }
         field = static_cast<int>(number);
@@ -66,11 +76,16 @@ void SceneSettings::AddInt(const std::string& name, int& field) {
     });
 }
 
-void SceneSettings::AddVec3(const std::string& name, platform::Vec3& field) {
-    Add(name, "[x, y, z]", [&field](const nlohmann::json& value) {
+void SceneSettings::AddVec3(const std::string& name, platform::Vec3& field, SettingRange range) {
+    Add(name, "[x, y, z], each" + RangeSuffix(range), [&field, range](const nlohmann::json& value) {
         std::vector<float> xyz;
         if (!ReadFloats(value, 3, 3, xyz)) {
             return false;
+        }
+        for (const float each : xyz) {
+            if (!range.Contains(each)) {
+                return false;
+            }
         }
         field = {xyz[0], xyz[1], xyz[2]};
         return true;
@@ -110,6 +125,11 @@ void SceneSettings::Apply(const std::string& name, const nlohmann::json& value) 
         throw SettingError("setting \"" + name + "\" takes " + found->second.expected + ", not " +
                            value.dump());
     }
+}
+
+std::string SceneSettings::GetExpected(const std::string& name) const {
+    const auto found = entries.find(name);
+    return found == entries.end() ? std::string() : found->second.expected;
 }
 
 std::vector<std::string> SceneSettings::GetNames() const {

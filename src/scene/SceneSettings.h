@@ -11,6 +11,7 @@
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec3.h"
 #include "scene/SettingError.h"
+#include "scene/SettingRange.h"
 
 namespace roomevac {
 
@@ -20,10 +21,11 @@ namespace roomevac {
 class SceneSettings {
 public:
     void AddBool(const std::string& name, bool& field);
-    void AddFloat(const std::string& name, float& field);
-    void AddInt(const std::string& name, int& field);
-    /// Takes [x, y, z].
-    void AddVec3(const std::string& name, platform::Vec3& field);
+    /// Number settings carry the range of values that work; any other value is refused.
+    void AddFloat(const std::string& name, float& field, SettingRange range);
+    void AddInt(const std::string& name, int& field, SettingRange range);
+    /// Takes [x, y, z], each in `range`.
+    void AddVec3(const std::string& name, platform::Vec3& field, SettingRange range);
     /// Takes a list of [r, g, b] or [r, g, b, a], each 0..1.
     void AddColors(const std::string& name, std::vector<platform::Rgba>& field);
     /// Takes one of the names in `values`.
@@ -36,12 +38,15 @@ public:
         Add(name, std::move(expected), std::move(set));
     }
 
-    /// Sets the named setting. Throws SettingError for an unknown name or a value of the wrong kind,
-    /// leaving the field as it was.
+    /// Sets the named setting. Throws SettingError for an unknown name, a value of the wrong kind or
+    /// one outside the setting's range, naming the setting, the value and what it takes; the field
+    /// stays as it was.
     void Apply(const std::string& name, const nlohmann::json& value);
     [[nodiscard]] bool Has(const std::string& name) const { return entries.contains(name); }
     /// Every name, sorted.
     [[nodiscard]] std::vector<std::string> GetNames() const;
+    /// What the setting takes ("a number in [0, 60]", "true or false", ...); empty for an unknown name.
+    [[nodiscard]] std::string GetExpected(const std::string& name) const;
 
 private:
     struct Entry {

@@ -12,15 +12,15 @@ class Templates {
 public:
     /// Settings of the character template, read each time a character is made.
     struct CharacterSettings {
-        float walkSpeedMean = 1.34F;      ///< People's mean desired walking speed, m/s. [Limit: >= 0]
+        float walkSpeedMean = 1.34F;      ///< People's mean desired walking speed, m/s. [Limit: > 0]
         float walkSpeedSpread = 0.26F;    ///< Its standard deviation, m/s. [Limit: >= 0]
-        float runSpeedMean = 1.8F;        ///< People's mean desired fleeing speed, m/s. [Limit: >= 0]
+        float runSpeedMean = 1.8F;        ///< People's mean desired fleeing speed, m/s. [Limit: > 0]
         float runSpeedSpread = 0.35F;     ///< Its standard deviation, m/s. [Limit: >= 0]
         int speedSeed = 1;                ///< Seed of everyone's desired speeds.
         float densitySenseRadius = 0.7F;  ///< How far ahead the crowd slows people, metres; 0: off.
-        float acceleration = 8.0F;        ///< m/s². [Limit: >= 0]
+        float acceleration = 8.0F;        ///< m/s²; at 0 nobody sets off. [Limit: > 0]
         float angularSpeed = 360.0F;      ///< Degrees per second. [Limit: >= 0]
-        float stoppingDistance = 0.75F;   ///< Metres: an exit counts as reached this close. [Limit: >= 0]
+        float stoppingDistance = 0.75F;   ///< Metres: an exit counts as reached this close. [Limit: > 0]
         float radius = 0.25F;             ///< Body radius, metres. [Limit: > 0]
         /// Close within this many stopping distances; at 1 the run counts people when they reach their exit.
         float closeThresholdMultiplier = 1.0F;

@@ -138,14 +138,30 @@ void StatusTextManager::SetRewindIndicatorVisibility(bool visible) {
     SetNodeActive(rewindIndicator, visible);
 }
 
-void StatusTextManager::ShowTimer(float time) {
+void StatusTextManager::ShowTimer(float time, int trapped) {
+    std::array<char, 64> seconds{};
+    std::snprintf(seconds.data(), seconds.size(), "%.2f", static_cast<double>(time));
+    std::string text = std::string("Elapsed time:\n") + seconds.data() + "s";
+    if (trapped > 0) {
+        text += "\n" + TrappedText(trapped);
+    }
+    ShowTimerText(text);
+}
+
+void StatusTextManager::ShowNoWayOut(int trapped) {
+    ShowTimerText("Nobody can get out:\n" + TrappedText(trapped));
+}
+
+std::string StatusTextManager::TrappedText(int trapped) {
+    return std::to_string(trapped) + (trapped == 1 ? " person cannot" : " people cannot") + " reach an exit";
+}
+
+void StatusTextManager::ShowTimerText(const std::string& text) {
     SetNodeActive(canvas, false);
     if (platform::Node* panel = timerParent.Get()) {
         // The panel is usually hidden when the time arrives, so its label is looked up among inactive nodes.
         if (auto* label = panel->GetComponentInChildren<platform::TextLabel>(true)) {
-            std::array<char, 64> seconds{};
-            std::snprintf(seconds.data(), seconds.size(), "%.2f", static_cast<double>(time));
-            label->text = std::string("Elapsed time:\n") + seconds.data() + "s";
+            label->text = text;
         }
         panel->SetActive(true);
     }

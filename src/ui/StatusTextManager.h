@@ -63,8 +63,14 @@ public:
     // Panels.
     void SetVisibility(bool visible);
     void SetRewindIndicatorVisibility(bool visible);
-    /// Hides the status panel and shows "Elapsed time:\n" and `time` seconds with two decimals.
-    void ShowTimer(float time);
+    /// Hides the status panel and shows "Elapsed time:\n" and `time` seconds with two decimals; with
+    /// `trapped` people who cannot reach an exit, a third line says how many.
+    void ShowTimer(float time, int trapped = 0);
+    /// Hides the status panel and says on the elapsed-time panel that none of the `trapped` people can
+    /// reach an exit.
+    void ShowNoWayOut(int trapped);
+    /// "1 person cannot reach an exit", "3 people cannot reach an exit".
+    [[nodiscard]] static std::string TrappedText(int trapped);
     /// Hides the elapsed-time panel and its second page.
     void HideTimer();
     /// Gives the elapsed-time panel a second page, shown in turn with the time: the egress curve (people
@@ -86,6 +92,8 @@ private:
     void UpdateTimerPages();
     /// Shows the time (page 0) or the egress curve (page 1).
     void ShowTimerPage(int page);
+    /// Hides the status panel and shows `text` on the elapsed-time panel.
+    void ShowTimerText(const std::string& text);
     void SetText(const std::string& value);
 };
 

@@ -168,6 +168,13 @@ TEST_F(SimulatorSessionTest, F12WritesNumberedScreenshotsAndTellsWhere) {
               std::string::npos);
 }
 
+// The folder went away while the simulator ran: F12 makes it again rather than failing.
+TEST_F(SimulatorSessionTest, F12MakesTheScreenshotFolderIfItIsGone) {
+    std::filesystem::remove_all(pictures.Path());
+    Tap({DesktopKey::f12});
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures.Path() / "roomevac-screenshot-1.png"));
+}
+
 TEST_F(SimulatorSessionTest, WarningsAndErrorsOfTheSystemAreShownNotOnlyLogged) {
     platform::Log::Info("Nothing to see");
     platform::Log::Warning("Wrote save-data to file: /data/environment0.json");

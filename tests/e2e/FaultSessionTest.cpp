@@ -98,11 +98,14 @@ const std::string FILE_NAME = "/environment0.json";
 INSTANTIATE_TEST_SUITE_P(
     Rows, FaultSession,
     ::testing::Values(
-        FaultRow{"anchor_save_fails.json", ANCHOR_NOT_SAVED, "", 0.0F, 0},
+        // Each anchor failure says why after the UUID.
+        FaultRow{"anchor_save_fails.json", ANCHOR_NOT_SAVED, ": the anchor service failed", 0.0F, 0},
         // Pressed at 2.1 s, saved after the 1 s delay, failing 2 s later.
-        FaultRow{"anchor_save_times_out.json", ANCHOR_NOT_SAVED, "", 5.0F, 0},
-        FaultRow{"anchor_create_fails.json", ANCHOR_NOT_SAVED, "", 0.0F, 0},
-        FaultRow{"storage_read_only.json", ANCHOR_NOT_SAVED, "", 0.0F, 0},
+        FaultRow{"anchor_save_times_out.json", ANCHOR_NOT_SAVED,
+                 ": the anchor service did not answer in time", 5.0F, 0},
+        FaultRow{"anchor_create_fails.json", ANCHOR_NOT_SAVED, ": the anchor was never made", 0.0F, 0},
+        FaultRow{"storage_read_only.json", ANCHOR_NOT_SAVED,
+                 "anchors.json: cannot create a temporary file: Read-only file system", 0.0F, 0},
         FaultRow{"storage_full.json", NOT_WRITTEN, FILE_NAME + ": No space left on device", 0.0F, 0},
         FaultRow{"storage_write_fails_half_way.json", NOT_WRITTEN, FILE_NAME + ": Input/output error", 0.0F,
                  0},

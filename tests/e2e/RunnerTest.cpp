@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -292,12 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
   "steps": [] })",
                     R"(inline.json:3: unknown setting "Sprinkler.flowRate")"},
         // A number setting given a text.
-        FailureCase{"wrongSettingType", R"({
+        FailureCase{
+            "wrongSettingType", R"({
   "frameRate": 72,
   "settings": {
     "GameManager.interactionCooldown": "fast" },
   "steps": [] })",
-                    R"(inline.json:4: setting "GameManager.interactionCooldown" takes a number, not "fast")"},
+            R"(inline.json:4: setting "GameManager.interactionCooldown" takes a number in [0, 60], not "fast")"},
         // A slider given on or off instead of a number.
         FailureCase{
             "sliderWithoutNumber", R"({
@@ -336,6 +339,52 @@ INSTANTIATE_TEST_SUITE_P(
             R"(step 1 (line 3): timed out after 0.5 s waiting for status "Character creation mode")"}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.what); });
 
+struct RangeCase {
+    const char* setting;
+    const char* value;  ///< JSON text.
+    const char* takes;  ///< What the message says the setting takes.
+};
+
+void PrintTo(const RangeCase& row, std::ostream* out) {
+    *out << row.setting << " = " << row.value;
+}
+
+class SettingOutOfRange : public ::testing::TestWithParam<RangeCase> {};
+
+// Values that once were taken and then broke the run far from the setting (nobody moving, a time-out
+// "waiting for all characters to arrive", a snapshot every frame) are refused before the first frame.
+TEST_P(SettingOutOfRange, IsRefusedBeforeAnythingRunsNamingSettingValueAndRange) {
+    const RangeCase& row = GetParam();
+    const std::string session = std::string(R"({ "frameRate": 72,
+  "settings": { ")") + row.setting +
+                                "\": " + row.value + R"( },
+  "steps": [ { "at": 1.0 } ] })";
+
+    const RunReport report = RunText(session);
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(*report.error, std::string("inline.json:2: setting \"") + row.setting + "\" takes " +
+                                 row.takes + ", not " + nlohmann::json::parse(row.value).dump());
+    EXPECT_EQ(report.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingOutOfRange,
+    ::testing::Values(RangeCase{"GaitSpeed.runSpeedMean", "-3.0", "a number in (0, 10]"},
+                      RangeCase{"NavMeshAgent.stoppingDistance", "-1", "a number in (0, 100]"},
+                      RangeCase{"NavMeshAgent.acceleration", "0", "a number in (0, 1000]"},
+                      RangeCase{"GameManager.interactionCooldown", "-5", "a number in [0, 60]"},
+                      RangeCase{"Rewindable.saveInterval", "0", "a number in (0, 60]"},
+                      RangeCase{"TrailRenderer.width", "-1", "a number in [0, 10]"},
+                      RangeCase{"Quest2HMD.controllerTipOffset", "[0, 0, 1e30]",
+                                "[x, y, z], each in [-1, 1]"},
+                      RangeCase{"CharacterManager.infiniteLengthVal", "-1", "a whole number in [0, 86400]"}),
+    [](const ::testing::TestParamInfo<RangeCase>& row) {
+        std::string name = row.param.setting;
+        std::erase(name, '.');
+        return name;
+    });
+
 TEST(RunnerTest, MalformedSessionFileIsRefusedBeforeAnythingRuns) {
     const RunReport report = Runner::RunFile(SESSIONS / "malformed.json", {});
 
@@ -357,9 +406,10 @@ TEST(RunnerTest, QuitEndsTheRunInThatFrame) {
 }
 
 TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roomevac-e2e-screenshots";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // The folder does not exist yet: the run makes it.
+    const std::filesystem::path top = std::filesystem::temp_directory_path() / "roomevac-e2e-screenshots";
+    const std::filesystem::path folder = top / "new" / "pictures";
+    std::filesystem::remove_all(top);
     RunOptions options;
     options.screenshotDir = folder;
     auto screenshots = std::make_shared<OffscreenScreenshotter>();
@@ -381,8 +431,113 @@ TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
     std::string signature(8, '\0');
     png.read(signature.data(), 8);
     EXPECT_EQ(signature, std::string("\x89PNG\r\n\x1a\n", 8));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(top);
 }
+
+// A screenshot folder that cannot be made is told before anything plays, not at the first picture.
+TEST(RunnerTest, ScreenshotFolderThatCannotBeMadeIsRefusedBeforeAnythingPlays) {
+    const platform::TempDirectory dir;
+    std::ofstream(dir.Path() / "taken") << "a file, not a folder";
+    RunOptions options;
+    options.screenshotDir = dir.Path() / "taken" / "pictures";
+    options.screenshotter = [](const platform::Scene&, const std::filesystem::path&) {
+        return std::optional<std::string>();
+    };
+    Runner runner(platform::SessionFileReader::Parse(
+                      R"({ "steps": [ { "at": 0.5, "screenshot": "start.png" } ] })", "inline.json"),
+                  options);
+
+    const RunReport report = runner.Run();
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(report.error->rfind("Cannot create the folder " + options.screenshotDir->string() + ": ", 0),
+              0U)
+        << *report.error;
+    EXPECT_EQ(report.frames, 0);
+}
+
+struct HostileFile {
+    const char* name;
+    std::string text;
+    std::string error;  ///< After the file's path.
+};
+
+void PrintTo(const HostileFile& row, std::ostream* out) {
+    *out << row.name;
+}
+
+/// Refused by its size, before it is read.
+HostileFile HugeFile() {
+    const std::string text = "{\"steps\": [], \"comment\": \"" +
+                             std::string(platform::SessionFileReader::MAX_FILE_BYTES, 'x') + "\"}";
+    return {"Huge", text,
+            ": " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(platform::SessionFileReader::MAX_FILE_BYTES) + " a session file may be"};
+}
+
+class HostileSessionFile : public ::testing::TestWithParam<HostileFile> {};
+
+// Files that once took gigabytes, overflowed the stack or played for ever are refused before the
+// first frame, naming the file, the line and the member.
+TEST_P(HostileSessionFile, IsRefusedBeforeAnythingRuns) {
+    const platform::TempDirectory folder;
+    const std::filesystem::path file = folder.Path() / "hostile.json";
+    std::ofstream(file, std::ios::binary) << GetParam().text;
+
+    const RunReport report = Runner::RunFile(file, {});
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(*report.error, file.string() + GetParam().error);
+    EXPECT_EQ(report.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileSessionFile,
+    ::testing::Values(HostileFile{"Deep",
+                                  "{\"steps\": [],\n \"comment\": " + std::string(50000, '[') +
+                                      std::string(50000, ']') + "}",
+                                  ":2: nested deeper than 8 levels"},
+                      HugeFile(),
+                      HostileFile{"FrameRateTiny", "{\"frameRate\": 1e-30, \"steps\": []}",
+                                  R"(:1: expected a number from 1 to 1000 for "frameRate")"},
+                      HostileFile{"AtNever", "{\"steps\": [\n{\"at\": 1e30}]}",
+                                  R"(:2: expected a number from 0 to 86400 for "at")"},
+                      HostileFile{"HoldForEver",
+                                  "{\"steps\": [\n{\"at\": 1, \"hold\": [\"A\"], \"for\": 1e30}]}",
+                                  R"(:2: expected a number > 0 and <= 3600 for "for")"},
+                      HostileFile{"WaitForEver",
+                                  "{\"steps\": [\n{\"until\": \"allArrived\", \"timeout\": 1e30}]}",
+                                  R"(:2: expected a number > 0 and <= 86400 for "timeout")"}),
+    [](const ::testing::TestParamInfo<HostileFile>& row) { return std::string(row.param.name); });
+
+class DataDirOutsideTheSession : public ::testing::TestWithParam<std::string> {};
+
+// Without --data-dir a session reaches only its own folder: a file from anyone cannot read or write
+// saves elsewhere. With --data-dir the flag decides.
+TEST_P(DataDirOutsideTheSession, IsRefusedNamingTheLineUnlessTheFlagGivesOne) {
+    const platform::TempDirectory folder;
+    std::ofstream(folder.Path() / "session.json")
+        << "{\n  \"dataDir\": \"" << GetParam() << "\",\n  \"steps\": [ { \"at\": 0.1 } ] }";
+
+    const RunReport refused = Runner::RunFile(folder.Path() / "session.json", {});
+    RunOptions flagged;
+    flagged.dataDir = folder.Path() / "flag";
+    const RunReport run = Runner::RunFile(folder.Path() / "session.json", flagged);
+
+    ASSERT_FALSE(refused.Succeeded());
+    EXPECT_EQ(
+        refused.error->rfind((folder.Path() / "session.json").string() +
+                                 ":2: expected a folder inside the session file's folder for \"dataDir\"",
+                             0),
+        0U)
+        << *refused.error;
+    EXPECT_EQ(refused.frames, 0);
+    EXPECT_TRUE(run.Succeeded()) << *run.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DataDirOutsideTheSession,
+                         ::testing::Values("/tmp/roomevac-elsewhere", "../elsewhere", "room/../../elsewhere",
+                                           ".."));
 
 TEST(RunnerTest, RelativeDataDirectoryBelongsToTheSessionFolder) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roomevac-e2e-datadir";

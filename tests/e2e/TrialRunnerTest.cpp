@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 
 #include "platform/physics/Physics.h"
+#include "platform/storage/TempDirectory.h"
 #include "rewind/Rewindable.h"
 #include "rewind/TrailMesh.h"
 #include "scene/Layers.h"
@@ -57,6 +61,24 @@ TEST(TrialRunnerTest, TheTrialWalksOnceAtFiveTimesTheSpeedAndLeavesAPickableTube
     const TrailMesh* tube = hit->node->GetComponent<TrailMesh>();
     ASSERT_NE(tube, nullptr);
     EXPECT_EQ(tube->rewindable.Get(), runner.GetContent()->recorder);
+}
+
+TEST(TrialRunnerTest, ScreenshotFolderThatCannotBeMadeIsRefusedBeforeTheWalk) {
+    const platform::TempDirectory dir;
+    std::ofstream(dir.Path() / "taken") << "a file, not a folder";
+    TrialOptions options;
+    options.screenshotDir = dir.Path() / "taken" / "pictures";
+    options.screenshotter = [](const platform::Scene&, const std::filesystem::path&) {
+        return std::optional<std::string>();
+    };
+
+    const TrialReport report = TrialRunner(options).Run();
+
+    ASSERT_FALSE(report.Succeeded());
+    EXPECT_EQ(report.error->rfind("Cannot create the folder " + options.screenshotDir->string() + ": ", 0),
+              0U)
+        << *report.error;
+    EXPECT_EQ(report.frames, 0);
 }
 
 TEST(TrialRunnerTest, TrialsAreRepeatable) {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GeosPolygon.h"
 #include "evaluation/EvaluationError.h"
 #include "evaluation/EvaluationPlots.h"
 #include "evaluation/PlotColors.h"
@@ -158,7 +160,10 @@ TEST_F(EvaluationTest, SummaryAndPeopleTableAgreeWithTheRun) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(PEOPLE + 1));
-    EXPECT_EQ(lines[0], "run,seed,id,start,exit_time,exit,path_length,mean_speed,max_speed,waiting_time");
+    EXPECT_EQ(
+        lines[0],
+        "run,seed,id,run_start_clock_s,exit_time_s,exit,trapped,path_length_m,mean_speed_m_s,max_speed_m_s,"
+        "waiting_time_s");
     EXPECT_EQ(lines[3].substr(0, 6), "1,1,3,");
 }
 
@@ -208,8 +213,15 @@ TEST_F(EvaluationTest, TrajectoryDatabaseHasTheJuPedSimLayoutAndEveryFrameOfTheR
         Query(db.get(), "SELECT max(frame) + 1 FROM trajectory_data"));
     const std::vector<std::string> wkt = Query(db.get(), "SELECT wkt FROM geometry");
     ASSERT_EQ(wkt.size(), 1U);
-    EXPECT_EQ(wkt[0].rfind("POLYGON ((-10 -10, 10 -10, 10 10, -10 10, -10 -10), (", 0), 0U) << wkt[0];
-    EXPECT_EQ(std::count(wkt[0].begin(), wkt[0].end(), '('), 3);
+    const GeosPolygon area(wkt[0]);
+    EXPECT_TRUE(area.Valid()) << wkt[0];
+    EXPECT_EQ(area.Holes(), 1) << wkt[0];
+    EXPECT_NEAR(area.Area(), 400.0 - 0.6, 1e-3) << wkt[0];  // the 1 m x 0.6 m box
+
+    // The exits, with the radius at which people leave the data.
+    EXPECT_EQ(columns("exits"), "id,pos_x,pos_y,radius");
+    EXPECT_EQ(Query(db.get(), "SELECT id, pos_x, pos_y, radius FROM exits ORDER BY id"),
+              (std::vector<std::string>{"1|-4.0|4.0|0.75", "2|4.0|4.0|0.75"}));
 }
 
 TEST_F(EvaluationTest, EgressPictureShowsOneCurvePerExit) {
@@ -223,6 +235,8 @@ TEST_F(EvaluationTest, EgressPictureShowsOneCurvePerExit) {
         }
     }
     EXPECT_EQ(curves, (std::set<int>{0, 1}));
+    // And everyone together, dashed in dark grey.
+    EXPECT_GT(egress.Count(EvaluationPlots::ALL_EXITS, EvaluationPlots::EGRESS_CURVES), 100);
 }
 
 TEST_F(EvaluationTest, PathsPictureShowsEveryPersonsPathInItsColour) {
@@ -236,6 +250,8 @@ TEST_F(EvaluationTest, PathsPictureShowsEveryPersonsPathInItsColour) {
     }
     // A sixth colour of the same spread is nowhere: no path beyond the five.
     EXPECT_EQ(paths.Count(PlotColors::Person(1, 2 * PEOPLE), whole), 0);
+    // The floor's 20 m outline: four sides of about 800 pixels.
+    EXPECT_GT(paths.Count(EvaluationPlots::FLOOR_OUTLINE, whole), 4 * 600);
 }
 
 TEST(EvaluationInput, FileThatIsNotAnEnvironmentIsRefusedBeforeAnythingIsWritten) {
@@ -249,11 +265,22 @@ TEST(EvaluationInput, FileThatIsNotAnEnvironmentIsRefusedBeforeAnythingIsWritten
     noCharacters.replace(noCharacters.find("\"characterData\":["), 17, "\"characterData\":[],\"x\":[");
     std::string noDestinations = valid;
     noDestinations.replace(noDestinations.find("\"destinations\":["), 16, "\"destinations\":[],\"x\":[");
+    std::string farAway = valid;
+    farAway.replace(farAway.find("{\"x\":-1,"), 8, "{\"x\":-1e6,");
+    std::string deep = valid;
+    deep.replace(deep.size() - 1, 1, ",\"x\":[[[[[[[[[]]]]]]]]]}");
     const std::vector<Case> cases{
         {"not JSON", "{\"obstacleData\": [", "is not a valid environment"},
         {"a session file", "{\"frameRate\": 72, \"steps\": []}", "is not a valid environment"},
         {"no characters", noCharacters, "has no characters"},
         {"no destinations", noDestinations, "has no destinations"},
+        // The load path's limits: size before reading, nesting 8.
+        {"larger than a save file may be", valid + std::string(3 * 1024 * 1024, ' '),
+         "more than the largest allowed"},
+        {"nested nine deep", deep, "is not a valid environment"},
+        // Beyond the floor's reach, with the member named.
+        {"a person a thousand km away", farAway,
+         "characterData[0].localPos: 1000000 m from the file's origin"},
     };
     const platform::TempDirectory folder;
     for (const Case& c : cases) {
@@ -272,6 +299,45 @@ TEST(EvaluationInput, FileThatIsNotAnEnvironmentIsRefusedBeforeAnythingIsWritten
         }
         EXPECT_FALSE(std::filesystem::exists(options.outputDir));
     }
+}
+
+// Only regular files are read: a device is not read until memory runs out, a FIFO does not block.
+TEST(EvaluationInput, OnlyRegularFilesAreRead) {
+    const platform::TempDirectory folder;
+    const std::filesystem::path fifo = folder.Path() / "environment.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& file : {std::filesystem::path("/dev/zero"), fifo}) {
+        SCOPED_TRACE(file.string());
+        Evaluation::Options options;
+        options.environment = file;
+        options.outputDir = folder.Path() / "out";
+        try {
+            (void)Evaluation::Run(options);
+            ADD_FAILURE() << "accepted";
+        } catch (const EvaluationError& refused) {
+            EXPECT_NE(std::string(refused.what()).find("not a regular file"), std::string::npos)
+                << refused.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(options.outputDir));
+    }
+}
+
+// A fire far beyond the floor is refused before any run; one just off the floor is played and warned of.
+TEST(EvaluationInput, FiresBeyondReachAreRefusedAndOffTheFloorWarnedOf) {
+    const platform::TempDirectory folder;
+    Evaluation::Options options;
+    options.environment = OPEN_ROOM;
+    options.outputDir = folder.Path() / "out";
+    options.fires = {{1e30F, 1e30F}};
+    EXPECT_THROW((void)Evaluation::Run(options), EvaluationError);
+    EXPECT_FALSE(std::filesystem::exists(options.outputDir));
+
+    std::vector<std::string> warnings;
+    options.fires = {{50.0F, 50.0F}};
+    options.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
+    (void)Evaluation::Run(options);
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_NE(warnings[0].find("50,50 lies outside the walkable floor"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -155,7 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "/environment0.json.destinations: expected an array"},
         // NaN is written as null; a pose made of it would place nothing anywhere.
         MalformedCase{"DestinationNull", [](platform::Json& json) { json["destinations"][0]["y"] = nullptr; },
-                      "/environment0.json.destinations[0].y: expected a finite number"}),
+                      "/environment0.json.destinations[0].y: expected a finite number"},
+        // The optional members are checked like the others when they are there.
+        MalformedCase{"FloorAsText", [](platform::Json& json) { json["floorHeight"] = "low"; },
+                      "/environment0.json.floorHeight: expected a number of metres within 10 of the anchor"},
+        MalformedCase{"FloorFarAway", [](platform::Json& json) { json["floorHeight"] = 1e6; },
+                      "/environment0.json.floorHeight: expected a number of metres within 10 of the anchor"},
+        MalformedCase{"FireWithoutZ",
+                      [](platform::Json& json) {
+                          json["fires"] = {{{"x", 1}, {"y", 0}}};
+                      },
+                      "/environment0.json.fires[0]: missing member \"z\""}),
     [](const ::testing::TestParamInfo<MalformedCase>& row) { return std::string(row.param.name); });
 
 TEST(SaveData, IgnoresMembersItDoesNotKnow) {
@@ -163,6 +173,33 @@ TEST(SaveData, IgnoresMembersItDoesNotKnow) {
     json["comment"] = "written by hand";
     json["obstacleData"][0]["colour"] = "red";
     EXPECT_EQ(SaveData::FromJson(json, "/environment0.json"), Sample());
+}
+
+// Where the floor is in the file: the member when there is one, else the destinations' height (each
+// was put on the floor), else unknown.
+TEST(SaveData, FloorHeightFromTheMemberOrTheDestinations) {
+    SaveData data = Sample();
+    data.destinations = {{4.0F, -1.2F, -2.0F}};
+    EXPECT_EQ(data.FloorHeight(), -1.2F);
+    data.floorHeight = -0.9F;
+    EXPECT_EQ(data.FloorHeight(), -0.9F);
+    data.floorHeight.reset();
+    data.destinations.clear();
+    EXPECT_FALSE(data.FloorHeight().has_value());
+}
+
+// The floor and the run's scenario are optional members: written when set, read back, and a record
+// without them is written as before.
+TEST(SaveData, OptionalMembersRoundTripAndAreLeftOutWhenUnset) {
+    SaveData data = Sample();
+    const std::string before = platform::DumpCompact(data.ToJson());
+    EXPECT_EQ(before.find("floorHeight"), std::string::npos);
+    EXPECT_EQ(before.find("fires"), std::string::npos);
+    data.floorHeight = -1.0F;
+    data.fires = {{0.5F, -1.0F, 2.0F}};
+    data.arcadeData = {Obstacle({1.0F, 0.0F, 1.0F}, {}, {1.0F, 1.0F, 1.0F})};
+    EXPECT_EQ(SaveData::FromJson(data.ToJson(), "/environment0.json"), data);
+    EXPECT_EQ(data.FloorFires(), (std::vector<platform::Vec2>{{0.5F, 2.0F}}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "persistence/PersistenceScene.h"
 #include "platform/anchors/AnchorPose.h"
 #include "platform/scene/Log.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
 
@@ -36,6 +37,16 @@ std::string ReadText(const std::filesystem::path& path) {
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+/// The files of the data directory but for the two lock files every start keeps there.
+std::vector<std::string> ListFiles(const std::filesystem::path& directory) {
+    std::vector<std::string> names = platform::FileStore::ListFiles(directory);
+    std::erase_if(names, [](const std::string& name) {
+        return name == platform::DataFolderLock::LOCK_FILE_NAME ||
+               name == platform::DataFolderPresence::LOCK_FILE_NAME;
+    });
+    return names;
 }
 
 void ExpectNear(const platform::Vec3& actual, const platform::Vec3& expected,
@@ -377,8 +388,7 @@ TEST_P(StorageFault, OverwriteIsToldAndLeavesTheOldFileAndNoNewAnchor) {
     EXPECT_EQ(ReadText(dataDir.Path() / "environment0.json"), oldFile);
     // The new anchor is gone again: the store holds only the old file's anchor.
     EXPECT_EQ(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), oldStore);
-    EXPECT_EQ(platform::FileStore::ListFiles(dataDir.Path()),
-              (std::vector<std::string>{"anchors.json", "environment0.json"}));
+    EXPECT_EQ(ListFiles(dataDir.Path()), (std::vector<std::string>{"anchors.json", "environment0.json"}));
     EXPECT_EQ(S().saveLoad->spatialAnchor.Get(), nullptr);
 }
 
@@ -426,7 +436,7 @@ TEST_F(SaveLoadManagerTest, StartRemovesTheTemporaryFilesAnInterruptedSaveLeft) 
 
     std::vector<std::string> expected = others;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(platform::FileStore::ListFiles(dataDir.Path()), expected);
+    EXPECT_EQ(ListFiles(dataDir.Path()), expected);
     EXPECT_TRUE(Logged(platform::Log::Level::info,
                        "Removed 2 temporary file(s) left by an interrupted save from " + S().DataPath()));
 }
@@ -531,7 +541,7 @@ TEST_P(AnchorFailures, ReachTheirMessageAndCloseThePage) {
         while (S().saveLoad->IsInvoking("SaveSpatialAnchor")) {
             S().Tick();
         }
-        message += S().saveLoad->spatialAnchor->GetUuid().ToString();
+        message += S().saveLoad->spatialAnchor->GetUuid().ToString() + ": the anchor service failed";
     } else {
         SaveEnvironment();
         S().ui->SetSaveLoadVisibility(true);

@@ -127,7 +127,8 @@ struct LayerFailureRow {
     const char* name;
     const char* failures;
     bool saving;
-    std::string message;  ///< The UUID of a failed save follows it.
+    std::string message;   ///< The UUID of a failed save follows it.
+    std::string reason{};  ///< A failed save's reason, after the UUID.
 };
 
 void PrintTo(const LayerFailureRow& row, std::ostream* out) {
@@ -143,7 +144,7 @@ TEST_P(LayerFailures, ShowTheirMessageAndCloseThePage) {
         BuildEnvironment();
         layerFiles.Fail(row.failures);
         AlignAnchor();
-        message += S().saveLoad->spatialAnchor->GetUuid().ToString();
+        message += S().saveLoad->spatialAnchor->GetUuid().ToString() + ": " + row.reason;
     } else {
         SaveEnvironment();
         StartApplication();
@@ -151,7 +152,8 @@ TEST_P(LayerFailures, ShowTheirMessageAndCloseThePage) {
         S().ui->SetSaveLoadVisibility(true);
         S().saveLoad->LoadData(FIRST_FILE);
     }
-    EXPECT_TRUE(TickUntil([&] { return S().ErrorShown(message); })) << message;
+    EXPECT_TRUE(TickUntil([&] { return S().ErrorShown(message); }))
+        << message << "\nshown: " << S().errorText->text;
     EXPECT_TRUE(Logged(platform::Log::Level::error, message));
     EXPECT_TRUE(PageClosed());
     if (row.saving) {
@@ -171,15 +173,17 @@ const std::string NOT_LOCALIZED =
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LayerFailures,
-    ::testing::Values(LayerFailureRow{"createFails", "create=fail", true, SAVE_FAILED},
-                      LayerFailureRow{"saveFails", "save=fail", true, SAVE_FAILED},
-                      LayerFailureRow{"saveTimesOut", "save=timeout", true, SAVE_FAILED},
-                      LayerFailureRow{"requestRefused", "query=refuse", false,
-                                      "Couldn't load spatial anchor from the local storage!"},
-                      LayerFailureRow{"notFound", "query=empty", false, NOT_FOUND},
-                      LayerFailureRow{"loadTimesOut", "query=timeout", false, NOT_FOUND},
-                      LayerFailureRow{"localizeFails", "localize=fail", false, NOT_LOCALIZED},
-                      LayerFailureRow{"localizeTimesOut", "localize=timeout", false, NOT_LOCALIZED}),
+    ::testing::Values(
+        LayerFailureRow{"createFails", "create=fail", true, SAVE_FAILED, "the anchor was never made"},
+        // The runtime's result names why.
+        LayerFailureRow{"saveFails", "save=fail", true, SAVE_FAILED, "XR_ERROR_RUNTIME_FAILURE"},
+        LayerFailureRow{"saveTimesOut", "save=timeout", true, SAVE_FAILED, "XR_TIMEOUT_EXPIRED"},
+        LayerFailureRow{"requestRefused", "query=refuse", false,
+                        "Couldn't load spatial anchor from the local storage!"},
+        LayerFailureRow{"notFound", "query=empty", false, NOT_FOUND},
+        LayerFailureRow{"loadTimesOut", "query=timeout", false, NOT_FOUND},
+        LayerFailureRow{"localizeFails", "localize=fail", false, NOT_LOCALIZED},
+        LayerFailureRow{"localizeTimesOut", "localize=timeout", false, NOT_LOCALIZED}),
     [](const ::testing::TestParamInfo<LayerFailureRow>& row) { return std::string(row.param.name); });
 
 TEST_F(SaveLoadOverOpenXrTest, AFailedEraseIsLoggedAndANewAnchorIsMadeAtTheSpot) {

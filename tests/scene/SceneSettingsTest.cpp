@@ -23,9 +23,9 @@ struct Fields {
     SceneSettings Bind() {
         SceneSettings settings;
         settings.AddBool("Test.flag", flag);
-        settings.AddFloat("Test.number", number);
-        settings.AddInt("Test.whole", whole);
-        settings.AddVec3("Test.point", point);
+        settings.AddFloat("Test.number", number, SettingRange::AboveUpTo(0, 10));
+        settings.AddInt("Test.whole", whole, SettingRange::Any());
+        settings.AddVec3("Test.point", point, SettingRange::Between(-5, 5));
         settings.AddColors("Test.colors", colors);
         settings.AddEnum("Test.side", side,
                          {{"none", Side::none}, {"left", Side::left}, {"right", Side::right}});
@@ -38,14 +38,14 @@ TEST(SceneSettingsTest, AppliesAValueOfEachKind) {
     SceneSettings settings = fields.Bind();
 
     settings.Apply("Test.flag", true);
-    settings.Apply("Test.number", 2);  // a whole number is a number too
+    settings.Apply("Test.number", 10);  // a whole number is a number too; an included bound
     settings.Apply("Test.whole", -7);
     settings.Apply("Test.point", nlohmann::json::array({0.5, -1, 4}));
     settings.Apply("Test.colors", nlohmann::json::parse("[[1, 0, 0], [0, 1, 0, 0.5]]"));
     settings.Apply("Test.side", "right");
 
     EXPECT_TRUE(fields.flag);
-    EXPECT_EQ(fields.number, 2.0F);
+    EXPECT_EQ(fields.number, 10.0F);
     EXPECT_EQ(fields.whole, -7);
     EXPECT_EQ(fields.point, (platform::Vec3{0.5F, -1.0F, 4.0F}));
     EXPECT_EQ(fields.colors,
@@ -89,11 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"Test.missing", "1", R"(unknown setting "Test.missing")"},
         RefusedCase{"Test.flag", "1", R"(setting "Test.flag" takes true or false, not 1)"},
-        RefusedCase{"Test.number", "\"fast\"", R"(setting "Test.number" takes a number, not "fast")"},
+        RefusedCase{"Test.number", "\"fast\"",
+                    R"(setting "Test.number" takes a number in (0, 10], not "fast")"},
+        // Outside the range, at an excluded bound, past an included one.
+        RefusedCase{"Test.number", "-3", R"(setting "Test.number" takes a number in (0, 10], not -3)"},
+        RefusedCase{"Test.number", "0", R"(setting "Test.number" takes a number in (0, 10], not 0)"},
+        RefusedCase{"Test.number", "10.5", R"(setting "Test.number" takes a number in (0, 10], not 10.5)"},
+        RefusedCase{"Test.number", "1e300", R"(setting "Test.number" takes a number in (0, 10], not 1e+300)"},
+        // Above 0, but 0 as the float the field keeps.
+        RefusedCase{"Test.number", "1e-50", R"(setting "Test.number" takes a number in (0, 10], not 1e-50)"},
         RefusedCase{"Test.whole", "2.5", R"(setting "Test.whole" takes a whole number, not 2.5)"},
         RefusedCase{"Test.whole", "3000000000",
                     R"(setting "Test.whole" takes a whole number, not 3000000000)"},
-        RefusedCase{"Test.point", "[1, 2]", R"(setting "Test.point" takes [x, y, z], not [1,2])"},
+        RefusedCase{"Test.point", "[1, 2]",
+                    R"(setting "Test.point" takes [x, y, z], each in [-5, 5], not [1,2])"},
+        RefusedCase{"Test.point", "[1, 2, 6]",
+                    R"(setting "Test.point" takes [x, y, z], each in [-5, 5], not [1,2,6])"},
         // One bad colour refuses the whole list.
         RefusedCase{
             "Test.colors", "[[1, 0, 0], [2, 0, 0]]",

@@ -62,16 +62,25 @@ EvaluateCommand::EvaluateCommand(CLI::App& app)
     command->add_option("ENVIRONMENT", environmentPath, "A save file (environmentN.json)")->required();
     command
         ->add_option("--fire", fireTexts,
-                     "A fire on the floor at X,Z metres, in the file's frame; repeatable")
+                     "A fire on the floor at X,Z metres, in the file's frame (the axes of paths.png); "
+                     "repeatable; without it, the fires saved with the environment")
         ->type_name("X,Z")
         ->allow_extra_args(false);
-    command->add_option("--out", outputDir, "Folder for the five result files (default: here)")
+    command
+        ->add_option("--out", outputDir,
+                     "Folder for the result files, which change only once all are written (default: here)")
         ->type_name("DIR");
-    command->add_option("--seed", options.seed, "Seed of the first run (default: 1)")->type_name("N");
+    command->add_option("--seed", seed, "Seed of the first run, 0 or more (default: 1)")->type_name("N");
     command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
 }
 
 int EvaluateCommand::Execute() {
+    if (seed < 0) {
+        std::cerr << "roomevac: --seed " << seed << ": a seed is 0 or more\n";
+        return CommandSupport::EXIT_RUN_FAILED;
+    }
+    options.seed = static_cast<std::uint64_t>(seed);
+    options.warning = [](const std::string& text) { std::cerr << "roomevac: warning: " << text << '\n'; };
     options.environment = environmentPath;
     options.outputDir = outputDir;
     for (const std::string& text : fireTexts) {
@@ -104,15 +113,24 @@ void EvaluateCommand::Describe(const std::vector<EvaluatedRun>& runs) const {
     }
     std::cout << "evaluated " << options.environment.string() << ": " << runs.size() << " run(s), " << out
               << "/" << first.people.size() << " people out in the first";
+    const std::size_t trapped = first.TrappedIds().size();
     if (const std::optional<float> time = first.EvacuationTime()) {
         std::cout << " after " << *time << " s";
-    } else {
-        std::cerr << "roomevac: " << first.people.size() - static_cast<std::size_t>(out)
-                  << " people did not reach an exit within " << runs.front().timeLimit << " s of game time\n";
+    }
+    if (trapped > 0) {
+        std::cout << ", " << trapped << " trapped (no way to an exit)";
+    }
+    const std::size_t late = first.people.size() - static_cast<std::size_t>(out) - trapped;
+    if (late > 0) {
+        std::cerr << "roomevac: " << late << " people did not reach an exit within " << runs.front().timeLimit
+                  << " s of game time\n";
     }
     std::cout << "; wrote";
     for (const char* file : Evaluation::FILES) {
         std::cout << " " << (options.outputDir / file).string();
+    }
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        std::cout << " " << (options.outputDir / Evaluation::RunTrajectoryFile(r, runs[r].seed)).string();
     }
     std::cout << '\n';
 }

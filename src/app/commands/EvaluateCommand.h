@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ private:
     std::string environmentPath;
     std::vector<std::string> fireTexts;
     std::string outputDir = ".";
+    std::int64_t seed = 1;  // signed, so that a negative seed is refused rather than wrapped
 };
 
 }  // namespace roomevac

@@ -6,6 +6,7 @@
 #include "app/RunReport.h"
 #include "app/SoakSession.h"
 #include "app/commands/CommandSupport.h"
+#include "platform/xr/SessionFileReader.h"
 
 namespace roomevac {
 
@@ -13,8 +14,9 @@ SoakCommand::SoakCommand(CLI::App& app)
     : SubCommand(
           app, "soak",
           "Long use: load / build / run / rewind / reset / save cycles with 30 people, memory per minute") {
-    command->add_option("--minutes", minutes, "Game minutes to play (default 60)")
-        ->check(CLI::PositiveNumber);
+    // A session plays at most a day of game time.
+    command->add_option("--minutes", minutes, "Game minutes to play (default 60, at most 1440)")
+        ->check(CLI::Range(0.1F, platform::SessionFileReader::MAX_SESSION_SECONDS / 60.0F));
     command->add_option("--report", reportPath, "Write the JSON report to FILE")->type_name("FILE");
 }
 

@@ -17,6 +17,11 @@ AnchorService::~AnchorService() {
     }
 }
 
+std::optional<std::size_t> AnchorService::RemoveStored(const std::function<bool(const Uuid&)>& /*unused*/) {
+    SetFailureReason({});
+    return std::nullopt;  // the platform's storage is not ours to tidy
+}
+
 void AnchorService::DestroyHandle(SpatialAnchor& anchor) {
     if (anchor.service != nullptr) {
         anchor.service->ReleaseHandle(anchor);

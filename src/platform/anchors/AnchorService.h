@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/anchors/AnchorFaults.h"
@@ -65,6 +66,15 @@ public:
     /// The stored anchor stays in storage.
     void DestroyHandle(SpatialAnchor& anchor);
 
+    /// Removes at once, from a local storage that is the application's own, every stored anchor for
+    /// which `unused` is true; returns how many went. None, with nothing removed, when the storage
+    /// belongs to the platform, or when it cannot be read or written (GetFailureReason() says why).
+    [[nodiscard]] virtual std::optional<std::size_t> RemoveStored(
+        const std::function<bool(const Uuid&)>& unused);
+    /// Why the request whose completion is running, or the latest synchronous call, failed: the
+    /// storage's own words ("Cannot write ...: No space left on device"); empty when it gave none.
+    [[nodiscard]] const std::string& GetFailureReason() const { return failureReason; }
+
     /// Runs the requests queued in earlier frames and calls their completions. Called once per frame
     /// (SpatialAnchorSystem does it).
     virtual void DeliverCompletions() = 0;
@@ -88,6 +98,7 @@ protected:
     [[nodiscard]] static SpatialAnchor* LiveHandle(const Handle<SpatialAnchor>& handle);
     /// A UUID for the log; "(none)" for the nil UUID.
     [[nodiscard]] static std::string UuidText(const Uuid& uuid);
+    void SetFailureReason(std::string reason) { failureReason = std::move(reason); }
     /// The back end forgets what it keeps for a handle that is being released.
     virtual void OnHandleReleased(SpatialAnchor& anchor) = 0;
 
@@ -95,6 +106,7 @@ private:
     friend class SpatialAnchor;
 
     std::vector<Handle<SpatialAnchor>> handles;  ///< Handles attached by this service and not released.
+    std::string failureReason;
 
     void ReleaseHandle(SpatialAnchor& anchor);
 };

@@ -8,8 +8,10 @@
 #include "platform/scene/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
+#include "platform/storage/StorageError.h"
 
 namespace platform {
 namespace {
@@ -54,15 +56,16 @@ SpatialAnchor& LocalAnchorService::CreateAnchor(Node& node) {
 
 void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion) {
     const Outcome outcome = TakeFailure(AnchorFailure::save, faults.save);
-    const bool fail = outcome != Outcome::normal;
-    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+    Enqueue(outcome, [this, outcome, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
                       completion = std::move(completion)] {
         SpatialAnchor* target = LiveHandle(handle);
         const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        SetFailureReason(FaultReason(outcome));
         bool success = false;
-        if (!fail) {
+        if (outcome == Outcome::normal) {
             const auto record = target != nullptr ? records.find(target) : records.end();
             if (record == records.end() || !Owns(*target) || !target->IsCreated()) {
+                SetFailureReason("the anchor was never made");
                 Log::Error("Cannot save spatial anchor " + UuidText(uuid) +
                            ": its handle stands for no anchor");
             } else {
@@ -88,14 +91,15 @@ void LocalAnchorService::Save(SpatialAnchor& anchor, AnchorCompletion completion
 
 void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completion) {
     const Outcome outcome = TakeFailure(AnchorFailure::erase, faults.erase);
-    const bool fail = outcome != Outcome::normal;
-    Enqueue(outcome, [this, fail, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
+    Enqueue(outcome, [this, outcome, handle = Handle<SpatialAnchor>(anchor), uuidAtCall = anchor.GetUuid(),
                       completion = std::move(completion)] {
         SpatialAnchor* target = LiveHandle(handle);
         const Uuid uuid = target != nullptr ? target->GetUuid() : uuidAtCall;
+        SetFailureReason(FaultReason(outcome));
         bool success = false;
-        if (!fail) {
+        if (outcome == Outcome::normal) {
             if (target == nullptr || !Owns(*target) || !target->IsCreated()) {
+                SetFailureReason("the anchor was never made");
                 Log::Error("Cannot erase spatial anchor " + UuidText(uuid) +
                            ": its handle stands for no anchor");
             } else {
@@ -109,6 +113,16 @@ void LocalAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completio
             completion(target, uuid, success);
         }
     });
+}
+
+std::optional<std::size_t> LocalAnchorService::RemoveStored(const std::function<bool(const Uuid&)>& unused) {
+    SetFailureReason({});
+    std::size_t removed = 0;
+    const bool done = ChangeStore("remove", Uuid{}, [&](std::vector<StoredAnchor>& stored) {
+        removed = std::erase_if(stored, [&](const StoredAnchor& each) { return unused(each.uuid); });
+        return removed > 0;
+    });
+    return done ? std::optional<std::size_t>(removed) : std::nullopt;
 }
 
 bool LocalAnchorService::LoadUnbound(const std::vector<Uuid>& uuids, std::size_t maxCount,
@@ -282,12 +296,32 @@ std::vector<StoredAnchor> LocalAnchorService::ReadStore() const {
 }
 
 void LocalAnchorService::WriteStore(const std::vector<StoredAnchor>& anchors) const {
-    FileStore::WriteAtomic(dataDirectory, STORE_FILE_NAME, AnchorStoreFile::Write(anchors));
+    const std::string where = (dataDirectory / STORE_FILE_NAME).string();
+    // Never write a store that reading would refuse: every other room would become unloadable.
+    if (anchors.size() > AnchorStoreFile::MAX_ANCHORS) {
+        throw StorageError("Cannot write " + where + ": it would hold " + std::to_string(anchors.size()) +
+                           " anchors, more than the " + std::to_string(AnchorStoreFile::MAX_ANCHORS) +
+                           " it may hold");
+    }
+    const std::string text = AnchorStoreFile::Write(anchors);
+    if (text.size() > AnchorStoreFile::MAX_FILE_BYTES) {
+        throw StorageError("Cannot write " + where + ": it would be " + std::to_string(text.size()) +
+                           " bytes, more than the " + std::to_string(AnchorStoreFile::MAX_FILE_BYTES) +
+                           " it may be");
+    }
+    try {
+        static_cast<void>(AnchorStoreFile::Parse(text, where));
+    } catch (const std::exception& error) {
+        throw StorageError(std::string("Cannot write a store that could not be read back: ") + error.what());
+    }
+    FileStore::WriteAtomic(dataDirectory, STORE_FILE_NAME, text);
 }
 
 bool LocalAnchorService::ChangeStore(const char* what, const Uuid& uuid,
                                      const std::function<bool(std::vector<StoredAnchor>&)>& change) {
     try {
+        // Another start may change the store at the same time: read, change and write are one step.
+        const DataFolderLock lock(dataDirectory);
         std::vector<StoredAnchor> anchors = ReadStore();
         if (change(anchors)) {
             WriteStore(anchors);
@@ -295,9 +329,24 @@ bool LocalAnchorService::ChangeStore(const char* what, const Uuid& uuid,
         return true;
     } catch (const std::exception& error) {
         // An unreadable store is left as it is rather than replaced, so no other anchor is lost.
-        Log::Error(std::string("Cannot ") + what + " spatial anchor " + UuidText(uuid) + ": " + error.what());
+        SetFailureReason(error.what());
+        const std::string subject =
+            uuid.IsNil() ? std::string(" spatial anchors: ") : " spatial anchor " + UuidText(uuid) + ": ";
+        Log::Error(std::string("Cannot ") + what + subject + error.what());
         return false;
     }
+}
+
+std::string LocalAnchorService::FaultReason(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::normal:
+            return {};
+        case Outcome::fail:
+            return "the anchor service failed";
+        case Outcome::timeOut:
+            return "the anchor service did not answer in time";
+    }
+    return {};
 }
 
 }  // namespace platform

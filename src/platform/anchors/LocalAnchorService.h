@@ -30,8 +30,10 @@ enum class AnchorFailure {
 /// coordinates. Each instance stands for one start of the application with its own tracking origin,
 /// so an anchor saved by one instance comes back at the same place in the room in another one.
 /// Requests run, and complete, in the first DeliverCompletions() of a later frame of `scene`; so no
-/// time-out ever runs out. A store that cannot be read is never overwritten: the request fails and
-/// the reason is logged.
+/// time-out ever runs out. A store that cannot be read is never overwritten, and one that could not be
+/// read back is never written: the request fails and the reason is logged and kept
+/// (GetFailureReason). Every change is a read-change-write under the data folder's lock, so several
+/// starts may share one folder.
 class LocalAnchorService : public AnchorService {
 public:
     /// The store, one JSON file in the data directory, replaced atomically on every change.
@@ -48,6 +50,9 @@ public:
     [[nodiscard]] std::optional<AnchorPose> GetPose(const UnboundAnchor& anchor) const override;
     bool Bind(const UnboundAnchor& anchor, SpatialAnchor& handle) override;
     void DeliverCompletions() override;
+    /// Removes the anchors from the store file, in one locked read-change-write.
+    [[nodiscard]] std::optional<std::size_t> RemoveStored(
+        const std::function<bool(const Uuid&)>& unused) override;
 
     /// The next request of this kind fails (calls add up). Counted when the request is made.
     void FailNext(AnchorFailure failure);
@@ -95,8 +100,12 @@ private:
     /// A failure asked for with FailNext, else the standing fault of `mode`.
     Outcome TakeFailure(AnchorFailure failure, AnchorFaults::Mode mode);
     [[nodiscard]] bool IsBoundHere(const Uuid& uuid) const;
+    /// Why a request that an injected fault hits fails; empty for a normal one.
+    [[nodiscard]] static std::string FaultReason(Outcome outcome);
     /// Throws StorageError or JsonError naming the store when it cannot be read.
     [[nodiscard]] std::vector<StoredAnchor> ReadStore() const;
+    /// Throws StorageError, writing nothing, for a store that reading would refuse (too many anchors,
+    /// too large, a value that does not read back).
     void WriteStore(const std::vector<StoredAnchor>& anchors) const;
     /// Runs a change of the store; false, with the reason logged, when it cannot be read or written.
     /// `change` returns whether it changed the list; only then the store is written.

@@ -9,8 +9,9 @@ namespace {
 
 constexpr float EPSILON = 1e-6F;
 
-float Cross(const Vec2& o, const Vec2& a, const Vec2& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+// In double: the products of a box far larger than any floor would overflow a float.
+double Cross(const Vec2& o, const Vec2& a, const Vec2& b) {
+    return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
 }
 
 float Dot(const Vec2& a, const Vec2& b) {
@@ -62,15 +63,15 @@ BoxFootprint BoxFootprint::FromCorners(const std::array<Vec3, 8>& corners) {
     std::vector<Vec2> directions;
     for (std::size_t i = 0; i < hull.size(); ++i) {
         const Vec2 edge = hull[(i + 1) % hull.size()] - hull[i];
-        const float length = edge.Length();
+        const double length = std::hypot(double(edge.x), double(edge.y));
         if (length > EPSILON) {
-            directions.push_back(edge * (1.0F / length));
+            directions.emplace_back(static_cast<float>(edge.x / length), static_cast<float>(edge.y / length));
         }
     }
     if (directions.empty()) {
         directions.emplace_back(1.0F, 0.0F);
     }
-    float bestArea = std::numeric_limits<float>::max();
+    double bestArea = std::numeric_limits<double>::max();
     for (const Vec2& u : directions) {
         const Vec2 v{-u.y, u.x};
         float minU = std::numeric_limits<float>::max();
@@ -83,7 +84,7 @@ BoxFootprint BoxFootprint::FromCorners(const std::array<Vec3, 8>& corners) {
             minV = std::min(minV, Dot(p, v));
             maxV = std::max(maxV, Dot(p, v));
         }
-        const float area = (maxU - minU) * (maxV - minV);
+        const double area = (double(maxU) - minU) * (double(maxV) - minV);
         if (area < bestArea - EPSILON) {
             bestArea = area;
             result.center = u * (0.5F * (minU + maxU)) + v * (0.5F * (minV + maxV));
@@ -98,6 +99,34 @@ BoxFootprint BoxFootprint::Inflated(float margin) const {
     BoxFootprint grown = *this;
     grown.halfExtents = {halfExtents.x + margin, halfExtents.y + margin};
     return grown;
+}
+
+std::optional<BoxFootprint> BoxFootprint::ClippedTo(const Vec2& low, const Vec2& high) const {
+    // The world rectangle's corners along this rectangle's own axes bound the part that matters.
+    const Vec2 axisX = AxisX();
+    const Vec2 axisZ = AxisZ();
+    float minX = std::numeric_limits<float>::max();
+    float maxX = std::numeric_limits<float>::lowest();
+    float minZ = minX;
+    float maxZ = maxX;
+    for (const Vec2& corner : {low, Vec2{high.x, low.y}, high, Vec2{low.x, high.y}}) {
+        const Vec2 d = corner - center;
+        minX = std::min(minX, Dot(d, axisX));
+        maxX = std::max(maxX, Dot(d, axisX));
+        minZ = std::min(minZ, Dot(d, axisZ));
+        maxZ = std::max(maxZ, Dot(d, axisZ));
+    }
+    const float fromX = std::max(-halfExtents.x, minX);
+    const float toX = std::min(halfExtents.x, maxX);
+    const float fromZ = std::max(-halfExtents.y, minZ);
+    const float toZ = std::min(halfExtents.y, maxZ);
+    if (!(fromX < toX) || !(fromZ < toZ)) {
+        return std::nullopt;
+    }
+    BoxFootprint clipped = *this;
+    clipped.center = center + axisX * (0.5F * (fromX + toX)) + axisZ * (0.5F * (fromZ + toZ));
+    clipped.halfExtents = {0.5F * (toX - fromX), 0.5F * (toZ - fromZ)};
+    return clipped;
 }
 
 std::vector<BoxFootprint> BoxFootprint::Split(float maxHalfExtent) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -28,6 +29,10 @@ struct BoxFootprint {
 
     /// The same footprint grown by `margin` metres on every side.
     [[nodiscard]] BoxFootprint Inflated(float margin) const;
+    /// The part of this rectangle, still a rectangle along its own axes, that covers all of it within the
+    /// world rectangle from `low` to `high` (x, z); none when they do not meet. A box far larger than the
+    /// floor keeps only what it can carve.
+    [[nodiscard]] std::optional<BoxFootprint> ClippedTo(const Vec2& low, const Vec2& high) const;
     /// Pieces that tile this footprint, none with a half extent above `maxHalfExtent`. [Limit: > 0]
     [[nodiscard]] std::vector<BoxFootprint> Split(float maxHalfExtent) const;
     /// Whether the floor-plane point (world x, world z) lies inside the rectangle (edges included).

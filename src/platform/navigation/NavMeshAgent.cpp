@@ -54,6 +54,10 @@ bool NavMeshAgent::IsRemainingDistanceAtMost(float distance) const {
     return IsActiveAndEnabled() ? World().AgentRemainingDistanceAtMost(*this, distance) : 0.0F <= distance;
 }
 
+bool NavMeshAgent::IsPathComplete() const {
+    return IsActiveAndEnabled() && World().AgentPathComplete(*this);
+}
+
 Vec3 NavMeshAgent::GetVelocity() const {
     return IsActiveAndEnabled() ? World().AgentVelocity(*this) : Vec3::Zero();
 }

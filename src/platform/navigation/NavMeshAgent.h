@@ -68,6 +68,11 @@ public:
     /// RemainingDistance() <= `distance`, without planning the path's corners while the straight line to
     /// its end is already longer: the test a per-frame arrival check wants.
     [[nodiscard]] bool IsRemainingDistanceAtMost(float distance) const;
+    /// True when the path leads to the destination itself: it is planned, it ends at the mesh point
+    /// nearest to the destination (not at a stand-in because the destination is cut off from the agent),
+    /// and that point lies within the stopping distance of the destination, horizontally. False while
+    /// the agent is off the mesh or has no destination.
+    [[nodiscard]] bool IsPathComplete() const;
     /// World velocity, m/s.
     [[nodiscard]] Vec3 GetVelocity() const;
     /// Writes the positions of the nearest crowd members (as of the last crowd step, nearest first, within
@@ -87,14 +92,17 @@ private:
     struct State {
         int crowdIndex = -1;  // slot in the crowd; -1 while off the mesh
         bool hasDestination = false;
-        Vec3 requested;    // destination as asked for
-        Vec3 destination;  // its nearest mesh point
+        Vec3 requested;             // destination as asked for
+        Vec3 destination;           // its nearest mesh point
+        bool cutOff = false;        // the destination's own mesh point cannot be reached from the agent
+        bool reachDecided = false;  // a search of the mesh from the agent decided `cutOff`
         bool stopped = false;
         bool arrived = false;  // within the stopping distance: held still
         bool parked = false;   // arrived and out of the crowd (yieldWhenArrived); crowdIndex is -1
         float parkedRemaining = 0.0F;
         Vec3 parkedTarget;
-        Vec3 lastWritten;  // node position after the last placement or move by the world
+        bool parkedComplete = false;  // the path was complete when the agent parked
+        Vec3 lastWritten;             // node position after the last placement or move by the world
         // Remaining distance, cached for one crowd step.
         mutable std::uint64_t remainingStep = std::numeric_limits<std::uint64_t>::max();
         mutable float remaining = 0.0F;

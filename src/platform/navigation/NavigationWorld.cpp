@@ -34,7 +34,8 @@ constexpr int MAX_STRAIGHT_PATH = 128;
 constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
 constexpr float STRAIGHT_LINE_MARGIN = 1e-4F;  // relative, for lower bounds of path lengths
 constexpr float ARRIVE_EPSILON = 0.01F;        // this close to the end the agent is put onto it
-constexpr float TURN_MIN_SPEED = 0.05F;        // slower than this the node keeps its facing
+constexpr float PATH_END_TOLERANCE = 0.05F;  // a path ending this close to the destination's point reaches it
+constexpr float TURN_MIN_SPEED = 0.05F;      // slower than this the node keeps its facing
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
@@ -184,7 +185,8 @@ struct NavigationWorld::Detour {
     }
 
     /// When `targetRef` cannot be reached from `fromRef`, moves the target to the nearest point that can.
-    void ConstrainToReachable(dtPolyRef fromRef, const Vec3& from, float searchRadius, dtPolyRef& targetRef,
+    /// False when the search was cut short and decided nothing.
+    bool ConstrainToReachable(dtPolyRef fromRef, const Vec3& from, float searchRadius, dtPolyRef& targetRef,
                               Vec3& target) const {
         std::vector<dtPolyRef> reachable(QUERY_NODES);
         int count = 0;
@@ -195,11 +197,11 @@ struct NavigationWorld::Detour {
         // A search cut short proves nothing: leave the target to the crowd's own planning.
         if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) ||
             dtStatusDetail(status, DT_OUT_OF_NODES) || count <= 0) {
-            return;
+            return false;
         }
         reachable.resize(static_cast<std::size_t>(count));
         if (std::find(reachable.begin(), reachable.end(), targetRef) != reachable.end()) {
-            return;
+            return true;
         }
         const Float3 wanted = ToFloat3(target);
         float best = std::numeric_limits<float>::max();
@@ -215,6 +217,7 @@ struct NavigationWorld::Detour {
                 target = ToVec3(closest.data());
             }
         }
+        return true;
     }
 };
 
@@ -354,6 +357,7 @@ void NavigationWorld::PlaceObstaclesAndAgents() {
     orphanRefs.clear();
     for (ObstacleRecord& record : obstacles) {
         record.refs.clear();
+        record.shaped = false;  // the pieces depend on the floor
         record.applied = false;
     }
     for (int guard = 0; guard < REBUILD_GUARD && !IsUpToDate(); ++guard) {
@@ -477,7 +481,9 @@ void NavigationWorld::AddObstacle(NavMeshObstacle& obstacle) {
     const bool known = std::any_of(obstacles.begin(), obstacles.end(),
                                    [&](const ObstacleRecord& record) { return record.owner == &obstacle; });
     if (!known) {
-        obstacles.push_back({&obstacle, {}, false, {}});
+        ObstacleRecord record;
+        record.owner = &obstacle;
+        obstacles.push_back(std::move(record));
     }
 }
 
@@ -502,7 +508,17 @@ std::vector<BoxFootprint> NavigationWorld::CarvePieces(const std::array<Vec3, 8>
         return {};
     }
     // The tile cache carves boxes as they are: grow them by the clearance the rim of the mesh keeps too.
-    return footprint.Inflated(settings.agentRadius).Split(GetTileWorldSize() * SPLIT_FRACTION);
+    // Only the part over the floor (and a piece beyond its rim) can carve; the rest would only cost
+    // pieces, without end for a box of any size.
+    const float piece = GetTileWorldSize() * SPLIT_FRACTION;
+    const Vec2 reach = settings.areaSize * 0.5F + Vec2{piece, piece};
+    const std::optional<BoxFootprint> overFloor =
+        footprint.Inflated(settings.agentRadius)
+            .ClippedTo(settings.areaCenter - reach, settings.areaCenter + reach);
+    if (!overFloor.has_value()) {
+        return {};
+    }
+    return overFloor->Split(piece);
 }
 
 void NavigationWorld::SyncObstacles() {
@@ -523,17 +539,26 @@ void NavigationWorld::SyncObstacles() {
     const float slab = 2.0F * settings.cellHeight;  // a thin slab about the floor: all the layer check needs
     for (ObstacleRecord& record : obstacles) {
         const std::array<Vec3, 8> corners = CornersOf(*record.owner);
-        if (record.applied && corners == record.appliedCorners) {
+        if (!record.shaped || corners != record.appliedCorners) {
+            // A new shape: its old pieces go first, then its new ones.
+            record.applied = false;
+            while (!record.refs.empty()) {
+                if (bufferFull(cache.removeObstacle(record.refs.back()))) {
+                    return;
+                }
+                record.refs.pop_back();
+            }
+            record.pieces = CarvePieces(corners);
+            record.appliedCorners = corners;
+            record.shaped = true;
+        }
+        if (record.applied) {
             continue;
         }
-        record.applied = false;
-        while (!record.refs.empty()) {
-            if (bufferFull(cache.removeObstacle(record.refs.back()))) {
-                return;
-            }
-            record.refs.pop_back();
-        }
-        for (const BoxFootprint& piece : CarvePieces(corners)) {
+        // A box of more pieces than the request queue holds goes in over several passes, each going on
+        // where the last one stopped.
+        while (record.refs.size() < record.pieces.size()) {
+            const BoxFootprint& piece = record.pieces[record.refs.size()];
             const Float3 center{piece.center.x, settings.floorHeight, piece.center.y};
             const Float3 half{piece.halfExtents.x, slab, piece.halfExtents.y};
             dtObstacleRef ref = 0;
@@ -552,7 +577,6 @@ void NavigationWorld::SyncObstacles() {
             record.refs.push_back(ref);
         }
         record.applied = true;
-        record.appliedCorners = corners;
     }
 }
 
@@ -759,10 +783,14 @@ bool NavigationWorld::RequestDestination(NavMeshAgent& agent, const Vec3& target
     }
     // Settled once here: the crowd's own replanning of a cut-off target may pick a different end each time.
     const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    const dtPolyRef ownRef = ref;
+    st.reachDecided = false;
     if (const dtPolyRef from = crowdAgent.corridor.getFirstPoly(); from != 0) {
         const float searchRadius = 2.0F * (settings.areaSize.x + settings.areaSize.y);
-        detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
+        st.reachDecided =
+            detour->ConstrainToReachable(from, ToVec3(crowdAgent.npos), searchRadius, ref, nearest);
     }
+    st.cutOff = ref != ownRef;
     const Float3 at = ToFloat3(nearest);
     if (!detour->crowd->requestMoveTarget(st.crowdIndex, ref, at.data())) {
         return false;
@@ -928,6 +956,7 @@ void NavigationWorld::AfterCrowdStep(NavMeshAgent& agent) {
 
 void NavigationWorld::Park(NavMeshAgent& agent, float remaining) {
     NavMeshAgent::State& st = agent.state;
+    st.parkedComplete = AgentPathComplete(agent);
     const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
     const Vec3 position = ToVec3(crowdAgent.npos);
     const Vec3 target = ToVec3(crowdAgent.corridor.getTarget());
@@ -1028,6 +1057,34 @@ bool NavigationWorld::AgentRemainingDistanceAtMost(const NavMeshAgent& agent, fl
         }
     }
     return AgentRemainingDistance(agent) <= distance;
+}
+
+bool NavigationWorld::AgentPathComplete(const NavMeshAgent& agent) const {
+    const NavMeshAgent::State& st = agent.state;
+    if (!st.hasDestination) {
+        return false;
+    }
+    if (st.parked) {
+        return st.parkedComplete;
+    }
+    if (!detour || st.crowdIndex < 0 || st.cutOff) {
+        return false;
+    }
+    const dtCrowdAgent& crowdAgent = *detour->crowd->getAgent(st.crowdIndex);
+    if (crowdAgent.state == DT_CROWDAGENT_STATE_INVALID ||
+        crowdAgent.targetState != DT_CROWDAGENT_TARGET_VALID) {
+        return false;
+    }
+    const auto horizontal = [](const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    // Without a search that decided it, the planned path tells: a partial one ends inside its last
+    // polygon, short of the destination's own point. (A long path may also be planned in parts; the
+    // search, when it finishes, knows better.)
+    const Vec3 pathEnd = ToVec3(crowdAgent.corridor.getTarget());
+    if (!st.reachDecided && horizontal(pathEnd, st.destination) > PATH_END_TOLERANCE) {
+        return false;
+    }
+    const float reach = std::max(FiniteOr(agent.stoppingDistance, 0.0F), ARRIVE_EPSILON);
+    return horizontal(st.requested, st.destination) <= reach;
 }
 
 Vec3 NavigationWorld::AgentVelocity(const NavMeshAgent& agent) const {

@@ -117,8 +117,10 @@ private:
     struct ObstacleRecord {
         NavMeshObstacle* owner = nullptr;
         std::array<Vec3, 8> appliedCorners{};
-        bool applied = false;  // the tile cache holds `refs` for `appliedCorners`
-        std::vector<std::uint32_t> refs;
+        bool shaped = false;               // `pieces` are those of `appliedCorners`
+        bool applied = false;              // the tile cache holds every piece it could take
+        std::vector<BoxFootprint> pieces;  // what the box carves
+        std::vector<std::uint32_t> refs;   // the pieces the tile cache holds, in order
     };
 
     Settings settings;
@@ -171,6 +173,7 @@ private:
     [[nodiscard]] bool AgentHasPath(const NavMeshAgent& agent) const;
     [[nodiscard]] float AgentRemainingDistance(const NavMeshAgent& agent) const;
     [[nodiscard]] bool AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance) const;
+    [[nodiscard]] bool AgentPathComplete(const NavMeshAgent& agent) const;
     [[nodiscard]] Vec3 AgentVelocity(const NavMeshAgent& agent) const;
     std::size_t AgentNeighbourPositions(const NavMeshAgent& agent, std::span<Vec3, 6> out) const;
     void Park(NavMeshAgent& agent, float remaining);

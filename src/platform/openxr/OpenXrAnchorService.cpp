@@ -137,9 +137,12 @@ void OpenXrAnchorService::Erase(SpatialAnchor& anchor, AnchorCompletion completi
 void OpenXrAnchorService::Store(const Handle<SpatialAnchor>& handle, bool save, const Uuid& uuidAtCall,
                                 AnchorCompletion completion) {
     // Shared by the steps below; only the last of them calls it.
-    auto finish = [this, handle, uuidAtCall, completion = std::move(completion)](bool success) {
-        Complete([handle, uuidAtCall, completion, success] {
+    // `reason`: the runtime's words for a failure, for the user's message.
+    auto finish = [this, handle, uuidAtCall, completion = std::move(completion)](bool success,
+                                                                                 std::string reason = {}) {
+        Complete([this, handle, uuidAtCall, completion, success, reason] {
             SpatialAnchor* target = LiveHandle(handle);
+            SetFailureReason(reason);
             if (completion) {
                 completion(target, target != nullptr ? target->GetUuid() : uuidAtCall, success);
             }
@@ -157,7 +160,7 @@ void OpenXrAnchorService::Store(const Handle<SpatialAnchor>& handle, bool save, 
         if (record == nullptr || record->space == XR_NULL_HANDLE) {
             Log::Error(std::string("Cannot ") + what + " spatial anchor " + UuidText(uuid) +
                        ": its handle stands for no anchor");
-            finish(false);
+            finish(false, "the anchor was never made");
             return;
         }
         const XrSpace space = record->space;
@@ -181,7 +184,7 @@ void OpenXrAnchorService::Store(const Handle<SpatialAnchor>& handle, bool save, 
             if (XR_FAILED(result)) {
                 Log::Error(std::string("Cannot ") + what + " spatial anchor " + UuidText(uuid) + ": " +
                            Describe(result));
-                finish(false);
+                finish(false, Describe(result));
                 return;
             }
             const XrStructureType done =
@@ -197,7 +200,7 @@ void OpenXrAnchorService::Store(const Handle<SpatialAnchor>& handle, bool save, 
                     Log::Error(std::string("The runtime could not ") + what + " spatial anchor " +
                                UuidText(uuid) + ": " + Describe(outcome));
                 }
-                finish(outcome == XR_SUCCESS);
+                finish(outcome == XR_SUCCESS, outcome == XR_SUCCESS ? std::string() : Describe(outcome));
                 return true;
             });
         };

@@ -1,9 +1,11 @@
 #include "platform/storage/FileStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -19,6 +22,11 @@
 
 namespace platform {
 namespace {
+
+/// Whether link() failed because the file system makes no hard links.
+bool HasNoHardLinks(int error) {
+    return error == EMLINK || error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 constexpr int TEMP_NAME_ATTEMPTS = 16;
 constexpr std::string_view TEMP_MARK = ".tmp-";
@@ -114,6 +122,17 @@ void SyncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
+void FileStore::EnsureFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw StorageError("Cannot create the folder " + folder.string() + ": " + error.message());
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw StorageError("Cannot use " + folder.string() + " as a folder: it is not one");
+    }
+}
+
 bool FileStore::IsPlainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
@@ -152,43 +171,64 @@ bool FileStore::Exists(const std::filesystem::path& directory, std::string_view 
 std::string FileStore::ReadAll(const std::filesystem::path& directory, std::string_view name,
                                std::size_t maxBytes) {
     const std::filesystem::path path = PathOf(directory, name);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        throw StorageError("Cannot read " + path.string() + ": it is a directory");
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > maxBytes) {
-        throw StorageError("Cannot read " + path.string() + ": it is " + std::to_string(size) +
-                           " bytes, more than the largest allowed (" + std::to_string(maxBytes) + " bytes)");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened without waiting, so that a FIFO cannot block; only a regular file is read.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         throw StorageError("Cannot open " + path.string() + ": " + ErrnoText(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw StorageError("Cannot read " + path.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{descriptor};
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        throw StorageError("Cannot read " + path.string() + ": " + ErrnoText(errno));
     }
-    std::string content = std::move(text).str();
-    if (content.size() > maxBytes) {  // it grew since its size was taken
-        throw StorageError("Cannot read " + path.string() + ": it is larger than the largest allowed (" +
-                           std::to_string(maxBytes) + " bytes)");
+    if (S_ISDIR(info.st_mode)) {
+        throw StorageError("Cannot read " + path.string() + ": it is a directory");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw StorageError("Cannot read " + path.string() + ": not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        throw StorageError("Cannot read " + path.string() + ": it is " + std::to_string(info.st_size) +
+                           " bytes, more than the largest allowed (" + std::to_string(maxBytes) + " bytes)");
+    }
+    std::string content;
+    std::array<char, 65536> buffer{};
+    while (true) {
+        const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw StorageError("Cannot read " + path.string() + ": " + ErrnoText(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer.data(), static_cast<std::size_t>(got));
+        if (content.size() > maxBytes) {  // it grew since its size was taken
+            throw StorageError("Cannot read " + path.string() + ": it is larger than the largest allowed (" +
+                               std::to_string(maxBytes) + " bytes)");
+        }
     }
     return content;
 }
 
-void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
-                            std::string_view content) {
-    const std::filesystem::path target = PathOf(directory, name);
-    const WriteFault fault = FaultFor(directory, name);
-    if (fault == WriteFault::readOnly) {
+namespace {
+
+/// Writes `content` into a fresh hidden temporary file beside `target`, flushed to the disk and
+/// closed; a write fault of the folder hits here.
+std::unique_ptr<TempFile> WriteTemporary(const std::filesystem::path& directory, std::string_view name,
+                                         const std::filesystem::path& target, std::string_view content,
+                                         FileStore::WriteFault fault) {
+    if (fault == FileStore::WriteFault::readOnly) {
         throw StorageError("Cannot write " + target.string() +
                            ": cannot create a temporary file: " + ErrnoText(EROFS));
     }
-
-    // 1. A fresh hidden temporary file beside the target, so the rename stays on one file system and the
-    //    leftover of a crash is not listed with the target's kind of files.
+    // Beside the target, so the rename stays on one file system and the leftover of a crash is not
+    // listed with the target's kind of files.
     int descriptor = -1;
     std::filesystem::path tempPath;
     for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && descriptor < 0; ++attempt) {
@@ -202,29 +242,74 @@ void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_
         throw StorageError("Cannot write " + target.string() +
                            ": cannot create a temporary file: " + ErrnoText(errno));
     }
-    TempFile temp(descriptor, tempPath);
-
-    // 2. The whole content, flushed to the disk.
-    if (fault == WriteFault::full || fault == WriteFault::halfWay) {
-        WriteFully(temp.Descriptor(), content.substr(0, content.size() / 2), target);
+    auto temp = std::make_unique<TempFile>(descriptor, tempPath);
+    if (fault == FileStore::WriteFault::full || fault == FileStore::WriteFault::halfWay) {
+        WriteFully(temp->Descriptor(), content.substr(0, content.size() / 2), target);
         throw StorageError("Cannot write " + target.string() + ": " +
-                           ErrnoText(fault == WriteFault::full ? ENOSPC : EIO));
+                           ErrnoText(fault == FileStore::WriteFault::full ? ENOSPC : EIO));
     }
-    WriteFully(temp.Descriptor(), content, target);
-    if (::fsync(temp.Descriptor()) != 0) {
+    WriteFully(temp->Descriptor(), content, target);
+    if (::fsync(temp->Descriptor()) != 0) {
         throw StorageError("Cannot write " + target.string() + ": flushing failed: " + ErrnoText(errno));
     }
-    if (temp.Close() != 0) {
+    if (temp->Close() != 0) {
         throw StorageError("Cannot write " + target.string() + ": closing failed: " + ErrnoText(errno));
     }
+    return temp;
+}
 
-    // 3. One rename replaces the old file: readers see either the old or the new content.
-    if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
+}  // namespace
+
+void FileStore::WriteAtomic(const std::filesystem::path& directory, std::string_view name,
+                            std::string_view content) {
+    const std::filesystem::path target = PathOf(directory, name);
+    const std::unique_ptr<TempFile> temp =
+        WriteTemporary(directory, name, target, content, FaultFor(directory, name));
+    // One rename replaces the old file: readers see either the old or the new content.
+    if (::rename(temp->Path().c_str(), target.c_str()) != 0) {
         throw StorageError("Cannot write " + target.string() +
                            ": replacing the file failed: " + ErrnoText(errno));
     }
-    temp.Commit();
+    temp->Commit();
     SyncDirectory(directory);
+}
+
+bool FileStore::CreateExclusive(const std::filesystem::path& directory, std::string_view name,
+                                std::string_view content) {
+    const std::filesystem::path target = PathOf(directory, name);
+    const std::unique_ptr<TempFile> temp =
+        WriteTemporary(directory, name, target, content, FaultFor(directory, name));
+    // A hard link is made only where no name is (EEXIST, as an O_EXCL open), and only once the whole
+    // content is on the disk; the temporary name is removed with `temp`.
+    if (::link(temp->Path().c_str(), target.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        if (!HasNoHardLinks(errno)) {
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(errno));
+        }
+        // A file system without hard links (the browser's): the name is taken by an exclusive
+        // creation, then the whole content replaces the empty file at once.
+        const int reserved = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (reserved < 0) {
+            if (errno == EEXIST) {
+                return false;
+            }
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(errno));
+        }
+        ::close(reserved);
+        if (::rename(temp->Path().c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(target.c_str());
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(error));
+        }
+        temp->Commit();
+    }
+    SyncDirectory(directory);
+    return true;
 }
 
 bool FileStore::IsTemporaryFileName(std::string_view name) {

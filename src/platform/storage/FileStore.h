@@ -23,6 +23,9 @@ public:
         halfWay,   ///< Half the text is written, then the device fails (EIO).
     };
 
+    /// Creates `folder` and its missing parents. Throws StorageError naming it and the reason when it
+    /// cannot be created or is something other than a folder.
+    static void EnsureFolder(const std::filesystem::path& folder);
     /// Whether `name` is a plain file name that the other operations accept.
     [[nodiscard]] static bool IsPlainFileName(std::string_view name);
 
@@ -39,6 +42,13 @@ public:
     /// over the old file. On any failure the temporary file is removed and the old file is unchanged.
     static void WriteAtomic(const std::filesystem::path& directory, std::string_view name,
                             std::string_view content);
+    /// Creates `directory`/`name` with `content` only if no file has that name, in one step: the text is
+    /// flushed to a hidden temporary file first and then linked to the name, which fails on an existing
+    /// name as an exclusive (O_EXCL) creation does, so another writer's file is never replaced and no
+    /// half-written file is ever seen. Returns false when the name is taken; throws StorageError on
+    /// any other failure, leaving nothing behind.
+    [[nodiscard]] static bool CreateExclusive(const std::filesystem::path& directory, std::string_view name,
+                                              std::string_view content);
     /// Whether `name` is one of the hidden temporary files WriteAtomic makes.
     [[nodiscard]] static bool IsTemporaryFileName(std::string_view name);
     /// Removes the temporary files a crash during WriteAtomic left in `directory`; returns their names.

@@ -1,7 +1,7 @@
 #include "platform/xr/JsonLineIndex.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
 
 namespace platform {
 
@@ -10,21 +10,63 @@ JsonLineIndex::JsonLineIndex(std::string_view jsonText) : text(jsonText) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         pos = 3;
     }
-    ScanValue("");
+    values.push_back({});
+    SkipSpace();
+    values[0].place = {line, pos};
+    ScanValue(0);
+}
+
+std::string JsonLineIndex::ChildKey(std::size_t parent, std::string_view key) {
+    std::string joined = std::to_string(parent);
+    joined += '/';
+    joined += key;
+    return joined;
 }
 
 JsonLineIndex::Place JsonLineIndex::Find(const std::string& pointer) const {
-    std::string current = pointer;
-    while (true) {
-        if (const auto found = places.find(current); found != places.end()) {
-            return found->second;
+    // Walks the pointer's keys from the root; the deepest value found is the nearest enclosing one.
+    std::size_t current = 0;
+    std::size_t at = 0;
+    while (at < pointer.size() && pointer[at] == '/') {
+        const std::size_t next = std::min(pointer.find('/', at + 1), pointer.size());
+        std::string key;
+        for (std::size_t i = at + 1; i < next; ++i) {
+            if (pointer[i] == '~' && i + 1 < next) {
+                key += pointer[i + 1] == '1' ? '/' : '~';
+                ++i;
+            } else {
+                key += pointer[i];
+            }
         }
-        const std::size_t slash = current.rfind('/');
-        if (slash == std::string::npos) {
-            return {};
+        const auto found = children.find(ChildKey(current, key));
+        if (found == children.end()) {
+            break;
         }
-        current.resize(slash);
+        current = found->second;
+        at = next;
     }
+    return values[current].place;
+}
+
+std::string JsonLineIndex::PointerOf(std::size_t value) const {
+    if (value == 0) {
+        return "";
+    }
+    return Child(PointerOf(values[value].parent), values[value].key);
+}
+
+std::size_t JsonLineIndex::AddValue(std::size_t parent, std::string key, Place place, bool& repeated) {
+    const std::string childKey = ChildKey(parent, key);
+    const auto found = children.find(childKey);
+    repeated = found != children.end();
+    if (repeated) {
+        // A repeated member is found at its second appearance, as the parser keeps the last value.
+        values[found->second].place = place;
+        return found->second;
+    }
+    values.push_back({place, parent, std::move(key)});
+    children.emplace(childKey, values.size() - 1);
+    return values.size() - 1;
 }
 
 std::string JsonLineIndex::Child(const std::string& pointer, std::string_view key) {
@@ -61,18 +103,17 @@ void JsonLineIndex::SkipSpace() {
     }
 }
 
-void JsonLineIndex::ScanValue(const std::string& pointer) {
+void JsonLineIndex::ScanValue(std::size_t value) {
     SkipSpace();
-    places.try_emplace(pointer, Place{line, pos});
     if (pos >= text.size()) {
         return;
     }
     switch (text[pos]) {
         case '{':
-            ScanObject(pointer);
+            ScanObject(value);
             break;
         case '[':
-            ScanArray(pointer);
+            ScanArray(value);
             break;
         case '"':
             ScanString();
@@ -87,9 +128,8 @@ void JsonLineIndex::ScanValue(const std::string& pointer) {
     }
 }
 
-void JsonLineIndex::ScanObject(const std::string& pointer) {
+void JsonLineIndex::ScanObject(std::size_t value) {
     Advance();  // '{'
-    std::unordered_set<std::string> seen;
     while (true) {
         SkipSpace();
         if (pos >= text.size() || text[pos] == '}') {
@@ -103,13 +143,11 @@ void JsonLineIndex::ScanObject(const std::string& pointer) {
         const Place keyPlace{line, pos};
         const std::string_view raw = ScanString();
         // The parser already accepted this string; let it decode the escapes.
-        const std::string key = nlohmann::json::parse(raw).get<std::string>();
-        const std::string child = Child(pointer, key);
-        if (!seen.insert(key).second) {
-            duplicates.push_back({child, key});
-            places[child] = keyPlace;
-        } else {
-            places.try_emplace(child, keyPlace);
+        std::string key = nlohmann::json::parse(raw).get<std::string>();
+        bool repeated = false;
+        const std::size_t child = AddValue(value, key, keyPlace, repeated);
+        if (repeated && duplicates.empty()) {
+            duplicates.push_back({PointerOf(child), std::move(key)});
         }
         SkipSpace();
         Advance();         // ':'
@@ -117,7 +155,7 @@ void JsonLineIndex::ScanObject(const std::string& pointer) {
     }
 }
 
-void JsonLineIndex::ScanArray(const std::string& pointer) {
+void JsonLineIndex::ScanArray(std::size_t value) {
     Advance();  // '['
     std::size_t index = 0;
     while (true) {
@@ -130,7 +168,16 @@ void JsonLineIndex::ScanArray(const std::string& pointer) {
             Advance();
             continue;
         }
-        ScanValue(Child(pointer, index));
+        SkipSpace();
+        // A number or word on its array's line is found at the array: lists such as [x, y, z] stand
+        // on one line, and leaving them out keeps the index to a fraction of the text's values.
+        const bool scalar = pos < text.size() && text[pos] != '{' && text[pos] != '[' && text[pos] != '"';
+        if (!scalar || line != values[value].place.line) {
+            bool repeated = false;
+            ScanValue(AddValue(value, std::to_string(index), {line, pos}, repeated));
+        } else {
+            ScanValue(value);
+        }
         ++index;
     }
 }

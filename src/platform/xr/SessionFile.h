@@ -25,9 +25,11 @@ struct SessionFile {
         int line = 0;          ///< Line of the setting in the file.
     };
 
-    std::string sourceName;              ///< The file the session was read from, as named to the reader.
-    float frameRate = 72.0F;             ///< Frames per second of game time. [Limit: > 0]
-    std::optional<std::string> dataDir;  ///< Persistent data directory; a fresh one when empty.
+    std::string sourceName;   ///< The file the session was read from, as named to the reader.
+    float frameRate = 72.0F;  ///< Frames per second of game time. [Limit: 1..1000]
+    /// Persistent data directory, inside the session file's folder; a fresh one when empty.
+    std::optional<std::string> dataDir;
+    int dataDirLine = 0;  ///< Line of "dataDir" in the file.
     TrackingOrigin trackingOrigin;
     std::vector<Setting> settings;   ///< In file order.
     std::vector<SessionStep> steps;  ///< In file order.

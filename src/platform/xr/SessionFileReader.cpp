@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "platform/xr/JsonLineIndex.h"
@@ -95,18 +96,13 @@ public:
         return *number;
     }
 
-    float NonNegative(const Json& value, const std::string& pointer, std::string_view name) const {
+    /// A number > 0 and at most `high`.
+    float Positive(const Json& value, const std::string& pointer, std::string_view name, float high) const {
         const float number = Number(value, pointer, name);
-        if (number < 0.0F) {
-            Fail(pointer, "expected a number >= 0 for " + Quoted(name));
-        }
-        return number;
-    }
-
-    float Positive(const Json& value, const std::string& pointer, std::string_view name) const {
-        const float number = Number(value, pointer, name);
-        if (number <= 0.0F) {
-            Fail(pointer, "expected a number > 0 for " + Quoted(name));
+        if (number <= 0.0F || number > high) {
+            std::ostringstream what;
+            what << "expected a number > 0 and <= " << high << " for " << Quoted(name);
+            Fail(pointer, what.str());
         }
         return number;
     }
@@ -137,15 +133,17 @@ public:
     }
 
     Vec3 Point(const Json& value, const std::string& pointer, std::string_view name) const {
-        const std::string what = "expected [x, y, z] numbers for " + Quoted(name);
+        std::ostringstream what;
+        what << "expected [x, y, z] numbers from " << -SessionFileReader::MAX_COORDINATE << " to "
+             << SessionFileReader::MAX_COORDINATE << " for " << Quoted(name);
         if (!value.is_array() || value.size() != 3) {
-            Fail(pointer, what);
+            Fail(pointer, what.str());
         }
         std::array<float, 3> xyz{};
         for (std::size_t i = 0; i < 3; ++i) {
             const std::optional<float> number = ToFloat(value[i]);
-            if (!number.has_value()) {
-                Fail(JsonLineIndex::Child(pointer, i), what);
+            if (!number.has_value() || std::abs(*number) > SessionFileReader::MAX_COORDINATE) {
+                Fail(JsonLineIndex::Child(pointer, i), what.str());
             }
             xyz[i] = *number;
         }
@@ -310,7 +308,7 @@ public:
             Fail(pointer, "expected \"at\" or \"until\" in a step");
         }
         if (has("at")) {
-            step.at = NonNegative(value["at"], child("at"), "at");
+            step.at = InRange(value["at"], child("at"), "at", 0.0F, SessionFileReader::MAX_SESSION_SECONDS);
         }
         if (has("until")) {
             step.until = Condition(value["until"], child("until"));
@@ -322,7 +320,8 @@ public:
             if (!has("until")) {
                 Fail(child("timeout"), "expected \"until\" with \"timeout\"");
             }
-            step.timeout = Positive(value["timeout"], child("timeout"), "timeout");
+            step.timeout = Positive(value["timeout"], child("timeout"), "timeout",
+                                    SessionFileReader::MAX_SESSION_SECONDS);
         }
 
         // Input.
@@ -388,7 +387,8 @@ public:
             if (!has("hold") && !has("trigger") && !has("grip") && !has("stick")) {
                 Fail(child("for"), "expected \"hold\", \"trigger\", \"grip\" or \"stick\" with \"for\"");
             }
-            step.forSeconds = Positive(value["for"], child("for"), "for");
+            step.forSeconds =
+                Positive(value["for"], child("for"), "for", SessionFileReader::MAX_HOLD_SECONDS);
         }
 
         // Other actions.
@@ -400,8 +400,15 @@ public:
                 Fail(child("value"), "expected \"ui\" with \"value\"");
             }
             const Json& control = value["value"];
-            if (!control.is_boolean() && !ToFloat(control).has_value()) {
-                Fail(child("value"), "expected a number, true or false for \"value\"");
+            const std::optional<float> number = ToFloat(control);
+            const bool bounded =
+                number.has_value() && std::abs(*number) <= SessionFileReader::MAX_CONTROL_VALUE;
+            if (!control.is_boolean() && !bounded) {
+                std::ostringstream what;
+                const auto most = static_cast<long long>(SessionFileReader::MAX_CONTROL_VALUE);
+                what << "expected a number from " << -most << " to " << most
+                     << ", true or false for \"value\"";
+                Fail(child("value"), what.str());
             }
             step.value = control;
         }
@@ -428,10 +435,12 @@ public:
         SessionFile session;
         session.sourceName = source;
         if (root.contains("frameRate")) {
-            session.frameRate = Positive(root["frameRate"], "/frameRate", "frameRate");
+            session.frameRate = InRange(root["frameRate"], "/frameRate", "frameRate",
+                                        SessionFileReader::MIN_FRAME_RATE, SessionFileReader::MAX_FRAME_RATE);
         }
         if (root.contains("dataDir")) {
             session.dataDir = Text(root["dataDir"], "/dataDir", "dataDir");
+            session.dataDirLine = index.LineOf("/dataDir");
         }
         if (root.contains("trackingOrigin")) {
             const Json& origin = root["trackingOrigin"];
@@ -445,7 +454,8 @@ public:
                     Point(origin["position"], "/trackingOrigin/position", "position");
             }
             if (origin.contains("yaw")) {
-                session.trackingOrigin.yaw = Number(origin["yaw"], "/trackingOrigin/yaw", "yaw");
+                session.trackingOrigin.yaw = InRange(origin["yaw"], "/trackingOrigin/yaw", "yaw",
+                                                     -SessionFileReader::MAX_YAW, SessionFileReader::MAX_YAW);
             }
         }
         if (root.contains("settings")) {
@@ -527,6 +537,35 @@ public:
     }
 };
 
+/// The line of the first bracket that opens more than `maxDepth` levels; none if the text stays within.
+/// `text` is valid JSON. Counted before anything that recurses or indexes reads it.
+std::optional<int> LineTooDeep(std::string_view text, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    int line = 1;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (inString) {
+            if (c == '\\') {
+                ++i;  // a JSON string holds no raw newline, so the escaped character is not one
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth) {
+                return line;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 int LineAtByte(std::string_view text, std::size_t byte) {
     // `byte` counts from 1 and names the last character read; a newline read last ends its own line.
     const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
@@ -541,6 +580,12 @@ SessionFile SessionFileReader::Read(const std::filesystem::path& path) {
     if (!file) {
         throw SessionFileError(path.string() + ": cannot be opened");
     }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > MAX_FILE_BYTES) {
+        throw SessionFileError(path.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                               std::to_string(MAX_FILE_BYTES) + " a session file may be");
+    }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad()) {
         throw SessionFileError(path.string() + ": cannot be read");
@@ -549,10 +594,18 @@ SessionFile SessionFileReader::Read(const std::filesystem::path& path) {
 }
 
 SessionFile SessionFileReader::Parse(std::string_view text, const std::string& sourceName) {
+    if (text.size() > MAX_FILE_BYTES) {
+        throw SessionFileError(sourceName + ": " + std::to_string(text.size()) + " bytes, more than the " +
+                               std::to_string(MAX_FILE_BYTES) + " a session file may be");
+    }
     ErrorLocator locator;
     if (!Json::sax_parse(text, &locator) || locator.byte.has_value()) {
         throw SessionFileError(sourceName + ":" + std::to_string(LineAtByte(text, locator.byte.value_or(0))) +
                                ": " + (locator.what.empty() ? "expected a JSON object" : locator.what));
+    }
+    if (const std::optional<int> line = LineTooDeep(text, MAX_DEPTH)) {
+        throw SessionFileError(sourceName + ":" + std::to_string(*line) + ": nested deeper than " +
+                               std::to_string(MAX_DEPTH) + " levels");
     }
     const Json root = Json::parse(text);
     const JsonLineIndex lineIndex(text);

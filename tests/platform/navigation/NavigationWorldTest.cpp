@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -115,6 +116,43 @@ TEST(NavigationWorld, ObstacleChangeRebuildsOnlyTheTilesItTouchesABoundedNumberP
     EXPECT_EQ(Changed(start, previous), expected);
     EXPECT_FALSE(s.world.IsWalkable({-5.0F + tile, 0.0F, -5.0F + tile}));
 }
+
+struct BigBoxCase {
+    const char* name;
+    float size;  ///< Edge along x and z, metres.
+    float yaw;   ///< Degrees.
+};
+
+void PrintTo(const BigBoxCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BigBox : public ::testing::TestWithParam<BigBoxCase> {};
+
+// A box wider than the floor, its tiles and the tile cache's request queue together still carves every
+// tile it covers, however large: nobody walks through it.
+TEST_P(BigBox, CarvesEveryTileItCovers) {
+    NavigationWorld::Settings settings;  // the scene's 20 m x 20 m floor
+    NavigationScene s(settings);
+    s.AddBox({0.0F, 0.0F, 0.0F}, {GetParam().size, 1.0F, GetParam().size},
+             Quat::Euler(0.0F, GetParam().yaw, 0.0F));
+
+    ASSERT_TRUE(s.Settle(2000));
+
+    int walkable = 0;
+    for (float x = -9.5F; x <= 9.5F; x += 0.5F) {
+        for (float z = -9.5F; z <= 9.5F; z += 0.5F) {
+            walkable += s.world.IsWalkable({x, 0.0F, z}) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(walkable, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BigBox,
+    ::testing::Values(BigBoxCase{"FloorSized", 22.0F, 0.0F}, BigBoxCase{"WiderTurned", 30.0F, 30.0F},
+                      BigBoxCase{"Enormous", 3e30F, 0.0F}, BigBoxCase{"EnormousTurned", 3e30F, 45.0F}),
+    [](const ::testing::TestParamInfo<BigBoxCase>& row) { return std::string(row.param.name); });
 
 TEST(NavigationWorld, PathLengthGoesAroundBlocksAndIsInfiniteWhenCutOff) {
     NavigationScene s;

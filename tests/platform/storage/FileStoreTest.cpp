@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/StorageError.h"
@@ -130,6 +133,20 @@ TEST(FileStore, WriteReplacesTheWholeContentAndLeavesNothingElse) {
     EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"save.json"});
 }
 
+// A new name is taken only where no file is: another writer's file is never replaced.
+TEST(FileStore, ExclusiveCreationRefusesATakenNameAndLeavesNothingElse) {
+    const TempDirectory temp;
+    EXPECT_TRUE(FileStore::CreateExclusive(temp.Path(), "environment0.json", "first"));
+    EXPECT_FALSE(FileStore::CreateExclusive(temp.Path(), "environment0.json", "second"));
+    EXPECT_EQ(FileStore::ReadAll(temp.Path(), "environment0.json"), "first");
+    EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"environment0.json"});
+    FileStore::SetWriteFault(temp.Path(), FileStore::WriteFault::full);
+    EXPECT_THROW(static_cast<void>(FileStore::CreateExclusive(temp.Path(), "environment1.json", "third")),
+                 StorageError);
+    FileStore::SetWriteFault(temp.Path(), FileStore::WriteFault::none);
+    EXPECT_EQ(AllEntries(temp.Path()), std::vector<std::string>{"environment0.json"});
+}
+
 TEST(FileStore, FailedTemporaryWriteKeepsTheOldFile) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "the browser build's file system has no file size limit (setrlimit)";
@@ -166,6 +183,25 @@ TEST(FileStore, ReadRefusesAFileOverTheLimitBeforeReadingIt) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot read " + (temp.Path() / "big.json").string() +
                       ": it is 101 bytes, more than the largest allowed (100 bytes)");
+    }
+}
+
+// A FIFO is refused without waiting for a writer, and a device without reading it.
+TEST(FileStore, ReadsOnlyRegularFiles) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file system has no FIFOs or devices";
+#endif
+    const TempDirectory temp;
+    ASSERT_EQ(mkfifo((temp.Path() / "pipe.json").c_str(), 0600), 0);
+    for (const auto& [directory, name] :
+         {std::pair<std::filesystem::path, std::string>{temp.Path(), "pipe.json"}, {"/dev", "zero"}}) {
+        try {
+            (void)FileStore::ReadAll(directory, name, 1024);
+            ADD_FAILURE() << "read " << name;
+        } catch (const StorageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read " + (directory / name).string() + ": not a regular file");
+        }
     }
 }
 

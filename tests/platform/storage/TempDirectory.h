@@ -12,8 +12,10 @@ namespace platform {
 /// A fresh directory below the system's temporary directory, removed with everything in it.
 class TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "roomevac-test-XXXXXX").string();
+    TempDirectory() : TempDirectory(std::filesystem::temp_directory_path()) {}
+    /// Below `parent` instead.
+    explicit TempDirectory(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "roomevac-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("Cannot create a temporary directory from " + pattern);
         }

@@ -108,8 +108,10 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
     };
     const Case cases[] = {
         {R"({ "at": "soon" })", R"(session.json:4: expected a number for "at")"},
-        {R"({ "at": -1 })", R"(session.json:4: expected a number >= 0 for "at")"},
+        {R"({ "at": -1 })", R"(session.json:4: expected a number from 0 to 86400 for "at")"},
         {R"({ "at": 1e300 })", R"(session.json:4: expected a number for "at")"},  // beyond a float
+        // A session that would play for ever.
+        {R"({ "at": 1e30 })", R"(session.json:4: expected a number from 0 to 86400 for "at")"},
         {R"(5)", R"(session.json:4: expected an object for each step)"},
         {R"({ "hold": ["A"] })", R"(session.json:4: expected "at" or "until" in a step)"},
         {R"({ "at": 1, "until": "allArrived", "timeout": 5 })",
@@ -127,7 +129,9 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
         {R"({ "until": { "status": 3 }, "timeout": 5 })",
          R"(session.json:4: expected a non-empty string for "status")"},
         {R"({ "until": "allArrived", "timeout": 0 })",
-         R"(session.json:4: expected a number > 0 for "timeout")"},
+         R"(session.json:4: expected a number > 0 and <= 86400 for "timeout")"},
+        {R"({ "until": "allArrived", "timeout": 1e30 })",
+         R"(session.json:4: expected a number > 0 and <= 86400 for "timeout")"},
         {R"({ "at": 1, "timeout": 5 })", R"(session.json:4: expected "until" with "timeout")"},
         // Buttons and axes.
         {R"({ "at": 1, "hold": "A" })", R"(session.json:4: expected an array of button names for "hold")"},
@@ -145,7 +149,10 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
          R"(session.json:4: expected [x, y] numbers from -1 to 1 for "stick.left")"},
         {R"({ "at": 1, "inUse": { "left": "no" } })",
          R"(session.json:4: expected true or false for "inUse.left")"},
-        {R"({ "at": 1, "hold": ["A"], "for": -0.5 })", R"(session.json:4: expected a number > 0 for "for")"},
+        {R"({ "at": 1, "hold": ["A"], "for": -0.5 })",
+         R"(session.json:4: expected a number > 0 and <= 3600 for "for")"},
+        {R"({ "at": 1, "hold": ["A"], "for": 1e30 })",
+         R"(session.json:4: expected a number > 0 and <= 3600 for "for")"},
         {R"({ "at": 1, "aim": [1, 0, 2], "for": 0.5 })",
          R"(session.json:4: expected "hold", "trigger", "grip" or "stick" with "for")"},
         // Poses and pointing.
@@ -157,8 +164,12 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
          R"(session.json:4: expected "side" ("left" or "right") in "controllerPose")"},
         {R"({ "at": 1, "controllerPose": { "side": "both", "position": [0, 1, 0] } })",
          R"(session.json:4: expected "left" or "right" for "side")"},
-        {R"({ "at": 1, "aim": [1, 0] })", R"(session.json:4: expected [x, y, z] numbers for "aim")"},
-        {R"({ "at": 1, "tip": [1, "0", 2] })", R"(session.json:4: expected [x, y, z] numbers for "tip")"},
+        {R"({ "at": 1, "aim": [1, 0] })",
+         R"(session.json:4: expected [x, y, z] numbers from -1000 to 1000 for "aim")"},
+        {R"({ "at": 1, "tip": [1, "0", 2] })",
+         R"(session.json:4: expected [x, y, z] numbers from -1000 to 1000 for "tip")"},
+        {R"({ "at": 1, "tip": [1, 0, 3e30] })",
+         R"(session.json:4: expected [x, y, z] numbers from -1000 to 1000 for "tip")"},
         {R"({ "at": 1, "aim": [1, 0, 2], "tip": [0, 0, 0] })",
          R"(session.json:4: expected only one of "aim" and "tip" in a step)"},
         {R"({ "at": 1, "controller": "left" })",
@@ -168,7 +179,7 @@ TEST(SessionFileReader, RefusesABadStepWithItsLineAndWhatWasExpected) {
         // Menu and screenshots.
         {R"({ "at": 1, "value": 0.5 })", R"(session.json:4: expected "ui" with "value")"},
         {R"({ "at": 1, "ui": "traceLengthSlider", "value": "half" })",
-         R"(session.json:4: expected a number, true or false for "value")"},
+         R"(session.json:4: expected a number from -1000000 to 1000000, true or false for "value")"},
         {R"({ "at": 1, "ui": "" })", R"(session.json:4: expected a non-empty string for "ui")"},
         {R"({ "at": 1, "screenshot": "../run.png" })",
          R"(session.json:4: expected a plain file name (no '/' or "..") for "screenshot")"},
@@ -206,7 +217,16 @@ TEST(SessionFileReader, RefusesABadFileWithItsLineAndWhatWasExpected) {
         {"{\n  \"steps\": [],\n  \"step\": []\n}",
          R"(session.json:3: unexpected member "step"; expected "frameRate", )"},
         {"{\n  \"frameRate\": 0,\n  \"steps\": []\n}",
-         R"(session.json:2: expected a number > 0 for "frameRate")"},
+         R"(session.json:2: expected a number from 1 to 1000 for "frameRate")"},
+        // A frame rate whose frames never end a second.
+        {"{\n  \"frameRate\": 1e-30,\n  \"steps\": []\n}",
+         R"(session.json:2: expected a number from 1 to 1000 for "frameRate")"},
+        {"{\n  \"trackingOrigin\": { \"yaw\": 1e30 },\n  \"steps\": []\n}",
+         R"(session.json:2: expected a number from -360 to 360 for "yaw")"},
+        // Nesting is refused before anything recurses over it, at the line of the first bracket too deep.
+        {"{\n  \"steps\": [],\n  \"comment\": \n[[[[[[[[[[1]]]]]]]]]]\n}",
+         "session.json:4: nested deeper than 8 levels"},
+        {"{\"steps\": [], \"comment\": \"[[[[[[[[[[[[\"}", "(accepted)"},
         {"{\n  \"dataDir\": 5,\n  \"steps\": []\n}",
          R"(session.json:2: expected a non-empty string for "dataDir")"},
         {"{\n  \"trackingOrigin\": { \"yaw\": \"north\" },\n  \"steps\": []\n}",
