@@ -39,8 +39,10 @@ const started = Date.now();
 const timer = setTimeout(() => { console.log(`FAIL  the page test ends within ${LIMIT_SECONDS} s`); process.exit(1); }, LIMIT_SECONDS * 1000);
 const server = await serve(web, { emulate: (url) => !url.searchParams.has('desktop'), fault });
 const base = `http://127.0.0.1:${server.address().port}/roomevac.html`;
+// A fresh browser profile per run: the page's IndexedDB and the emulator's stored anchors start empty.
+const profile = fs.mkdtempSync(path.join(out, 'profile-'));
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-  userDataDir: fs.mkdtempSync(path.join(out, 'profile-')), defaultViewport: { width: 960, height: 540 } });
+  userDataDir: profile, defaultViewport: { width: 960, height: 540 } });
 const shots = new Shots(browser, out);
 const log = [];
 try {
@@ -55,6 +57,7 @@ try {
   clearTimeout(timer);
   await browser.close();
   server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
 }
 fs.writeFileSync(path.join(out, 'console.log'), log.join('\n') + '\n');
 const failed = checks.filter((c) => !c.ok).length;
