@@ -1,6 +1,8 @@
 // Frames through the OpenXR runtime (the system's, or the one XR_RUNTIME_JSON names) while many people
 // flee in the room: the scene's frame and both eyes drawn into the runtime's swapchains, against the
-// frame budget the runtime predicts. Prints one row per crowd size.
+// frame budget the runtime predicts. Prints one row per crowd size, then per crowd size the drawing's
+// draw calls per eye, bytes handed to the GL, heap allocations per headset frame and the drawing time
+// (both eyes, the scene collected once).
 //   bench_xr_frame [FRAMES]    (default 100 frames per crowd size)
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "GlCallCounter.h"
 #include "app/OpenXrHeadset.h"
 #include "characters/CharacterManager.h"
 #include "platform/openxr/OpenXrError.h"
@@ -35,10 +39,18 @@ struct Row {
     double workP95 = 0.0;
     double workMax = 0.0;
     double budget = 0.0;
+    double drawCalls = 0.0;  ///< per headset frame, both eyes
+    double bytesUploaded = 0.0;
+    double allocations = 0.0;
+    double drawingMean = 0.0;  ///< both eyes drawn and handed over
+    bool counted = false;
 };
+
+constexpr int EYES = 2;  // a stereo headset's views
 
 Row Measure(int people, int frames) {
     roomevac::OpenXrHeadset headset;
+    static const bool counting = bench::GlCallCounter::Install();
     if (people == 10) {
         std::printf("on %s\n", headset.Describe().c_str());
     }
@@ -65,8 +77,14 @@ Row Measure(int people, int frames) {
 
     std::vector<double> work;
     double tickTotal = 0.0;
+    double drawTotal = 0.0;
+    std::uint64_t calls = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t allocations = 0;
+    int measured = 0;
     Row row;
     row.people = people;
+    row.counted = counting;
     while (static_cast<int>(work.size()) < frames && headset.Poll()) {
         if (!headset.IsRunning()) {
             continue;
@@ -75,8 +93,20 @@ Row Measure(int people, int frames) {
         const Clock::time_point started = Clock::now();
         scene.Tick(FRAME);
         tickTotal += Milliseconds(Clock::now() - started);
+        bench::GlCallCounter::Reset();
+        const std::uint64_t allocationsBefore = allocationCount.load();
+        const Clock::time_point drawStarted = Clock::now();
         headset.EndFrame(scene);
-        work.push_back(Milliseconds(Clock::now() - started));
+        const Clock::time_point drawn = Clock::now();
+        work.push_back(Milliseconds(drawn - started));
+        // The first frames build the GL's shader variants and size the buffers.
+        if (work.size() > 3) {
+            ++measured;
+            drawTotal += Milliseconds(drawn - drawStarted);
+            calls += bench::GlCallCounter::Get().drawCalls;
+            bytes += bench::GlCallCounter::Get().bytesUploaded;
+            allocations += allocationCount.load() - allocationsBefore;
+        }
     }
     if (work.empty()) {
         return row;
@@ -90,6 +120,12 @@ Row Measure(int people, int frames) {
     row.workMean = sum / static_cast<double>(work.size());
     row.workP95 = work[static_cast<std::size_t>(0.95 * static_cast<double>(work.size() - 1))];
     row.workMax = work.back();
+    if (measured > 0) {
+        row.drawingMean = drawTotal / measured;
+        row.drawCalls = static_cast<double>(calls) / measured;
+        row.bytesUploaded = static_cast<double>(bytes) / measured;
+        row.allocations = static_cast<double>(allocations) / measured;
+    }
     return row;
 }
 
@@ -100,10 +136,24 @@ int main(int argc, char** argv) {
     try {
         std::printf("%-7s %-13s %-18s %-12s %-12s %-10s\n", "people", "scene ms", "frame ms (mean)", "p95 ms",
                     "max ms", "budget ms");
+        std::vector<Row> rows;
         for (const int people : {10, 100}) {
-            const Row row = Measure(people, frames);
+            const Row& row = rows.emplace_back(Measure(people, frames));
             std::printf("%-7d %-13.2f %-18.2f %-12.2f %-12.2f %-10.1f\n", row.people, row.tickMean,
                         row.workMean, row.workP95, row.workMax, row.budget);
+        }
+        for (const Row& row : rows) {
+            if (!row.counted) {
+                std::printf("the GL's calls cannot be counted here\n");
+                break;
+            }
+            std::printf("draw calls per eye at %d people: %.0f (headset frame: %.0f)\n", row.people,
+                        row.drawCalls / EYES, row.drawCalls);
+            std::printf("bytes uploaded per headset frame at %d people: %.0f\n", row.people,
+                        row.bytesUploaded);
+            std::printf("allocations per headset frame at %d people: %.1f\n", row.people, row.allocations);
+            std::printf("drawing both eyes at %d people: %.2f ms (per eye %.2f ms)\n", row.people,
+                        row.drawingMean, row.drawingMean / EYES);
         }
     } catch (const platform::OpenXrUnavailableError& missing) {
         std::fprintf(stderr, "bench_xr_frame: %s\n", missing.what());

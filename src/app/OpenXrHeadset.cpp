@@ -39,7 +39,7 @@ OpenXrHeadset::OpenXrHeadset(bool headless, Graphics drawing)
 
 OpenXrHeadset::~OpenXrHeadset() {
     // GL objects go while their context lives, the swapchains before the session.
-    renderers.clear();
+    renderer.reset();
     eyes.clear();
     input.reset();
     passthrough.reset();
@@ -53,7 +53,9 @@ void OpenXrHeadset::CreateEyes() {
             session->GetContext().session, graphics->GetContextTarget(),
             static_cast<int>(eye.recommendedImageRectWidth),
             static_cast<int>(eye.recommendedImageRectHeight)));
-        renderers.push_back(std::make_unique<gfx::SceneRenderer>(*eyes.back()));
+    }
+    if (!eyes.empty()) {
+        renderer = std::make_unique<gfx::SceneRenderer>(*eyes.front());
     }
 }
 
@@ -100,7 +102,6 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
         const platform::Camera* camera = platform::Camera::GetMain(scene);
         for (std::size_t i = 0; i < eyes.size(); ++i) {
             gfx::XrSwapchainTarget& eye = *eyes[i];
-            gfx::SceneRenderer& renderer = *renderers[i];
             gfx::RenderView view;
             const platform::Pose pose = platform::FromXr(located[i].pose);
             view.position = pose.position;
@@ -112,10 +113,14 @@ void OpenXrHeadset::EndFrame(const platform::Scene& scene) {
                 view.farClip = camera->farClip;
             }
             // Where the real room shows, nothing drawn means nothing covers it.
-            renderer.clearColor.a = realRoom ? 0.0F : 1.0F;
+            renderer->clearColor.a = realRoom ? 0.0F : 1.0F;
             eye.Acquire();
-            renderer.Render(scene, view);
-            renderer.DrawOverlay([this] { frameTimes.Build(); });
+            // The scene is walked once per headset frame and drawn into each eye.
+            if (i == 0) {
+                renderer->Collect(scene, view.layerMask);
+            }
+            renderer->DrawView(view, eye);
+            renderer->DrawOverlay([this] { frameTimes.Build(); }, 1.0F / 60.0F, eye);
             eye.Release();
             XrCompositionLayerProjectionView projected{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
             projected.pose = located[i].pose;

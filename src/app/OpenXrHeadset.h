@@ -68,7 +68,7 @@ private:
     std::unique_ptr<platform::OpenXrSession> session;
     std::unique_ptr<gfx::XrGraphicsContext> graphics;
     std::vector<std::unique_ptr<gfx::XrSwapchainTarget>> eyes;
-    std::vector<std::unique_ptr<gfx::SceneRenderer>> renderers;
+    std::unique_ptr<gfx::SceneRenderer> renderer;  // both eyes': they share the GL context
     std::shared_ptr<platform::OpenXrXrInput> input;
     std::unique_ptr<platform::PassthroughLayer> passthrough;
     gfx::FrameTimeOverlay frameTimes;

@@ -11,7 +11,7 @@ using Line = gfx::ControlsOverlay::Line;
 
 constexpr std::array<Line, 9> OWN{{
     {"F1", "Help: compact, all controls, hidden"},
-    {"F3", "Frame times (simulation and drawing)"},
+    {"F3", "Frame rate and times (whole frame, simulation, drawing)"},
     {"F12", "Screenshot (numbered PNG in the working folder)"},
     {"O", "Overview camera on/off: mouse orbits, wheel zooms"},
     {"Home", "Reset the view (head back to the start, overview behind it)"},

@@ -245,6 +245,10 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
         KeepAlignmentAvailable(true);
     }
     const auto simulationStart = std::chrono::steady_clock::now();
+    // From one frame's start to the next, as the window shows them (the step's time may be capped).
+    const float wholeFrameMs =
+        lastStepStart.has_value() ? Milliseconds(simulationStart - *lastStepStart) : seconds * 1000.0F;
+    lastStepStart = simulationStart;
     scene->Tick(seconds);
     const auto simulationEnd = std::chrono::steady_clock::now();
     if (!started) {
@@ -260,7 +264,7 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
         SaveScreenshot();
     }
     view->SetFrameTimes(Milliseconds(simulationEnd - simulationStart),
-                        Milliseconds(std::chrono::steady_clock::now() - simulationEnd));
+                        Milliseconds(std::chrono::steady_clock::now() - simulationEnd), wholeFrameMs);
 }
 
 }  // namespace roomevac

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -76,6 +77,7 @@ private:
     bool gripLatched = false;              // G holds the right grip until pressed again
     float touchReleasedFor = 0.0F;         // seconds since the touch key was let go
     bool started = false;
+    std::optional<std::chrono::steady_clock::time_point> lastStepStart;  // for the whole frame's time
     float defaultAimDistance = 3.0F;
     std::optional<std::filesystem::path> lastScreenshot;
 

@@ -69,11 +69,15 @@ void SimulatorView::ShowNotice(std::string text, float seconds) {
     noticeSeconds = seconds;
 }
 
-void SimulatorView::SetFrameTimes(float simulationMs, float drawingMs) {
-    const platform::Vec2 latest{simulationMs, drawingMs};
-    frameMilliseconds = frameMilliseconds.has_value() ? *frameMilliseconds * (1.0F - FRAME_TIME_SMOOTHING) +
-                                                            latest * FRAME_TIME_SMOOTHING
-                                                      : latest;
+void SimulatorView::SetFrameTimes(float simulationMs, float drawingMs, float wholeFrameMs) {
+    if (!frameMilliseconds.has_value()) {
+        frameMilliseconds = gfx::ControlsOverlay::FrameTimes{simulationMs, drawingMs, wholeFrameMs};
+        return;
+    }
+    const auto smooth = [](float& mean, float latest) { mean += (latest - mean) * FRAME_TIME_SMOOTHING; };
+    smooth(frameMilliseconds->simulation, simulationMs);
+    smooth(frameMilliseconds->drawing, drawingMs);
+    smooth(frameMilliseconds->whole, wholeFrameMs);
 }
 
 bool SimulatorView::IsMenuShown() const {
@@ -149,7 +153,7 @@ gfx::ControlsOverlay::Content SimulatorView::BuildContent() const {
     shown.contextLine = ContextLine::For(content);
     shown.notice = notice;
     if (showFrameTimes) {
-        shown.frameMilliseconds = frameMilliseconds.value_or(platform::Vec2{});
+        shown.frameMilliseconds = frameMilliseconds.value_or(gfx::ControlsOverlay::FrameTimes{});
     }
     if (const auto hit = PointingHit()) {
         shown.crossHair = renderer->WorldToPixel(*hit);

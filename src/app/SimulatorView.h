@@ -47,8 +47,9 @@ public:
     [[nodiscard]] gfx::OverviewCamera& GetOverview() { return overview; }
     /// Shows `text` below the context line for `seconds` of real time.
     void ShowNotice(std::string text, float seconds);
-    /// The latest frame times, milliseconds; shown smoothed.
-    void SetFrameTimes(float simulationMs, float drawingMs);
+    /// The latest frame times, milliseconds (the whole frame: from the last frame's start to this
+    /// one's); shown smoothed.
+    void SetFrameTimes(float simulationMs, float drawingMs, float wholeFrameMs);
 
     /// Draws the frame; `seconds` is the real time since the last one.
     void Draw(float seconds);
@@ -73,7 +74,7 @@ private:
     float overviewYaw = 0.0F;
     std::string notice;
     float noticeSeconds = 0.0F;
-    std::optional<platform::Vec2> frameMilliseconds;
+    std::optional<gfx::ControlsOverlay::FrameTimes> frameMilliseconds;
 
     [[nodiscard]] bool IsMenuShown() const;
     [[nodiscard]] std::vector<gfx::ControlsOverlay::Label> HeightLabels() const;

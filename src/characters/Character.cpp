@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "characters/CharacterManager.h"
@@ -107,7 +108,29 @@ void Character::StartFleeing(const std::vector<platform::Vec3>& firePositions) {
     std::stable_sort(scores.begin(), scores.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
     chosenDestination = static_cast<int>(scores.front().first);
-    StartWalkingTowards(destinations[scores.front().first], true);
+    if (firePositions.empty()) {
+        // Nothing to flee from: every score ties, and the nearest way out is what people take.
+        chosenDestination = NearestDestination().value_or(chosenDestination);
+    }
+    StartWalkingTowards(destinations[static_cast<std::size_t>(chosenDestination)], true);
+}
+
+std::optional<int> Character::NearestDestination() const {
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<int> nearest;
+    float shortest = std::numeric_limits<float>::infinity();
+    for (std::size_t k = 0; k < destinations.size(); ++k) {
+        // A shorter walk wins; an equal one keeps the lower index.
+        const float length = agent->CalculatePathLength(destinations[k]);
+        if (length < shortest) {
+            shortest = length;
+            nearest = static_cast<int>(k);
+        }
+    }
+    return nearest;
 }
 
 void Character::ResetToStartingPos() {

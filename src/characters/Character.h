@@ -90,7 +90,8 @@ public:
     /// Sends the agent to `dest` and sets IS_RUNNING (`run`) or IS_WALKING to true; the other bool stays.
     void StartWalkingTowards(const platform::Vec3& dest, bool run);
     /// Starts this character's part of a run: picks the destination that points most away from the
-    /// fires (ties to the lowest index) and runs there. Ignored while already fleeing.
+    /// fires (ties to the lowest index) and runs there; without fires, the destination nearest along the
+    /// navigation mesh (the first when none can be reached). Ignored while already fleeing.
     void StartFleeing(const std::vector<platform::Vec3>& firePositions);
     /// Back to the starting pose, idle, with no traces and an empty recording.
     void ResetToStartingPos();
@@ -119,6 +120,8 @@ protected:
     void Update() override;
 
 private:
+    /// Index of the destination with the shortest walk over the mesh; none when none can be reached.
+    [[nodiscard]] std::optional<int> NearestDestination() const;
     /// Its path is complete and leads to the chosen exit (not to a recorded state of a replay).
     [[nodiscard]] bool IsHeadingOutThroughChosenExit() const;
     /// Not waiting for a path, and within the stopping distance along it.

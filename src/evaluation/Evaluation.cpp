@@ -98,6 +98,7 @@ std::vector<EvaluatedRun> Evaluation::Run(const Options& options) {
     for (int r = 0; r < options.runs; ++r) {
         HeadlessEvacuation::Setup setup;
         setup.fires = fires;
+        setup.settings = options.settings;
         setup.seed = options.seed + static_cast<std::uint64_t>(r);
         if (options.progress) {
             setup.progress = [&options, r](float seconds, int out, int people) {

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "evaluation/EvaluatedRun.h"
 #include "platform/math/Vec2.h"
@@ -28,11 +31,13 @@ public:
     };
 
     struct Options {
-        std::filesystem::path environment;              ///< The save file.
-        std::vector<platform::Vec2> fires;              ///< Floor positions (x, z) of the fires, metres.
-        std::filesystem::path outputDir = ".";          ///< Where the files go; made when missing.
-        std::uint64_t seed = 1;                         ///< Seed of the first run; each further run adds 1.
-        int runs = 1;                                   ///< [Limit: >= 1]
+        std::filesystem::path environment;      ///< The save file.
+        std::vector<platform::Vec2> fires;      ///< Floor positions (x, z) of the fires, metres.
+        std::filesystem::path outputDir = ".";  ///< Where the files go; made when missing.
+        std::uint64_t seed = 1;                 ///< Seed of the first run; each further run adds 1.
+        int runs = 1;                           ///< [Limit: >= 1]
+        /// Scene settings by "Class.field" (e.g. "CrowdModel.timeGap"), applied to every run in order.
+        std::vector<std::pair<std::string, nlohmann::json>> settings;
         std::function<void(const Progress&)> progress;  ///< May be empty.
         /// Told of what is noteworthy but not wrong, such as a fire outside the walkable floor; may be empty.
         std::function<void(const std::string&)> warning;

@@ -1,8 +1,10 @@
 #include "evaluation/HeadlessEvacuation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -10,13 +12,16 @@
 #include "characters/EvacuationRecorder.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
+#include "evaluation/EvaluationError.h"
 #include "persistence/SaveLoadManager.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/DefaultScene.h"
+#include "scene/SettingError.h"
 
 namespace roomevac {
 namespace {
@@ -73,6 +78,84 @@ EvaluatedRun::Footprint FootprintOf(const platform::Node& obstacle) {
     return corners;
 }
 
+/// Lower and upper corner of a floor rectangle (x, z).
+struct FloorArea {
+    platform::Vec2 low;
+    platform::Vec2 high;
+
+    [[nodiscard]] bool Holds(platform::Vec2 p) const {
+        return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y;
+    }
+    void Include(platform::Vec2 p, float margin) {
+        low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin)};
+        high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin)};
+    }
+};
+
+FloorArea DefaultFloor() {
+    constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
+    const platform::Vec2 centre{DefaultScene::HEAD_START.x, DefaultScene::HEAD_START.z};
+    return {{centre.x - HALF, centre.y - HALF}, {centre.x + HALF, centre.y + HALF}};
+}
+
+/// The default floor, grown with a margin to what the environment put beyond it: a room that fits is
+/// played on the floor the application gives it (its rim closing what the walls leave open), a larger
+/// one on a floor that holds it. Fires do not grow it: people only flee from them.
+FloorArea FloorFor(const DefaultScene& content) {
+    const FloorArea defaults = DefaultFloor();
+    FloorArea area = defaults;
+    const auto include = [&](platform::Vec2 p) {
+        if (!defaults.Holds(p)) {
+            area.Include(p, HeadlessEvacuation::FLOOR_MARGIN);
+        }
+    };
+    for (const platform::Node* obstacle : content.obstacleManager->GetObstacles()) {
+        for (const platform::Vec2& corner : FootprintOf(*obstacle)) {
+            include(corner);
+        }
+    }
+    for (const platform::NodeHandle& person : content.characterManager->characters) {
+        if (const platform::Node* node = person.Get()) {
+            include({node->GetPosition().x, node->GetPosition().z});
+        }
+    }
+    for (const platform::Vec3& exit : content.characterManager->currentDestinations) {
+        include({exit.x, exit.z});
+    }
+    return area;
+}
+
+/// Gives the navigation mesh the floor `area`, rebuilt only when it grew; returns the floor in use. A floor
+/// larger than the mesh takes keeps the default one: what lies beyond it is then off the floor.
+FloorArea UseFloor(platform::NavigationWorld& navigation, const FloorArea& area) {
+    platform::NavigationWorld::Settings walkable = navigation.GetSettings();
+    const platform::Vec2 size{area.high.x - area.low.x, area.high.y - area.low.y};
+    if (size == walkable.areaSize) {
+        return area;
+    }
+    walkable.areaCenter = {(area.low.x + area.high.x) / 2.0F, (area.low.y + area.high.y) / 2.0F};
+    walkable.areaSize = size;
+    try {
+        navigation.SetSettings(walkable);
+    } catch (const std::invalid_argument& tooLarge) {
+        platform::Log::Warning("Evaluation: the environment would need a floor of " + std::to_string(size.x) +
+                               " m x " + std::to_string(size.y) + " m (" + tooLarge.what() +
+                               "); it is played on the default floor");
+        return DefaultFloor();
+    }
+    return area;
+}
+
+void ApplySettings(SceneSettings& scene, const HeadlessEvacuation::Setup& setup) {
+    for (const auto& [name, value] : setup.settings) {
+        try {
+            scene.Apply(name, value);
+        } catch (const SettingError& refused) {
+            throw EvaluationError(std::string("--set: ") + refused.what());
+        }
+    }
+}
+
 int PeopleOut(const EvacuationResults& results) {
     int out = 0;
     for (const PersonResult& person : results.people) {
@@ -89,6 +172,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     auto input = std::make_shared<platform::ScriptedXrInput>();
     DefaultScene content = DefaultScene::Build(scene, {input, {}, scratch.path, setup.seed});
     content.settings.Apply("GameManager.useZeroAsFloorHeight", nlohmann::json(true));
+    ApplySettings(content.settings, setup);
     content.evacuationRecorder->maxRunSeconds = setup.timeLimit;
     const float frameTime = 1.0F / setup.frameRate;
 
@@ -97,6 +181,7 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     for (const platform::Vec2& fire : setup.fires) {
         content.fireManager->PlaceFire({fire.x, 0.0F, fire.y});
     }
+    const FloorArea floor = UseFloor(*content.navigation, FloorFor(content));
     Play(scene, SETTLE_SECONDS, frameTime);
 
     content.characterManager->StartFleeing();
@@ -139,9 +224,8 @@ EvaluatedRun HeadlessEvacuation::Run(const SaveData& environment, const Setup& s
     }
     run.fires = setup.fires;
     run.floorHeight = content.navigation != nullptr ? content.navigation->GetFloorHeight() : 0.0F;
-    constexpr float HALF = DefaultScene::WALKABLE_SIZE * 0.5F;
-    run.walkableMin = {DefaultScene::HEAD_START.x - HALF, DefaultScene::HEAD_START.z - HALF};
-    run.walkableMax = {DefaultScene::HEAD_START.x + HALF, DefaultScene::HEAD_START.z + HALF};
+    run.walkableMin = floor.low;
+    run.walkableMax = floor.high;
     if (setup.progress && results != nullptr) {
         setup.progress(static_cast<float>(scene.GetTimePrecise() - start), PeopleOut(*results),
                        static_cast<int>(results->people.size()));

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "evaluation/EvaluatedRun.h"
 #include "persistence/SaveData.h"
@@ -12,7 +16,9 @@ namespace roomevac {
 
 /// Plays one evacuation of a saved environment headless on the default scene, as fast as the machine
 /// allows: the environment is rebuilt in its file's own frame, the fires are lit, everyone flees, and
-/// the run ends when everyone has arrived or the time limit has passed.
+/// the run ends when everyone has arrived or the time limit has passed. The walkable floor is the default
+/// one, grown with a margin to hold every obstacle, person and exit beyond it, so that a room of any size
+/// (up to what the navigation mesh takes, about 100 m a side) can be evaluated.
 class HeadlessEvacuation {
 public:
     /// Where a run stands: seconds since its start and how many people are out.
@@ -24,9 +30,15 @@ public:
         float frameRate = 72.0F;            ///< Frames per second of game time. [Limit: > 0]
         float timeLimit = 600.0F;           ///< Seconds of game time before the run is given up. [> 0]
         Progress progress;                  ///< Told about once a second of game time; may be empty.
+        /// Scene settings by "Class.field", applied in order before the scene starts.
+        std::vector<std::pair<std::string, nlohmann::json>> settings;
     };
 
-    /// Plays the run. Throws platform::StorageError when no temporary directory can be made.
+    /// Metres of floor kept around what the environment holds beyond the default floor.
+    static constexpr float FLOOR_MARGIN = 2.0F;
+
+    /// Plays the run. Throws platform::StorageError when no temporary directory can be made, and
+    /// EvaluationError for a setting that does not apply.
     [[nodiscard]] static EvaluatedRun Run(const SaveData& environment, const Setup& setup);
 };
 

@@ -82,8 +82,11 @@ void BuildFrameTimes(const ControlsOverlay::Content& content, float width) {
     ImGui::SetNextWindowPos(ImVec2(width - MARGIN, MARGIN), ImGuiCond_Always, ImVec2(1.0F, 0.0F));
     ImGui::SetNextWindowBgAlpha(0.6F);
     if (ImGui::Begin("FrameTimes", nullptr, PANEL)) {
-        ImGui::Text("simulation %5.2f ms", static_cast<double>(content.frameMilliseconds->x));
-        ImGui::Text("drawing    %5.2f ms", static_cast<double>(content.frameMilliseconds->y));
+        const ControlsOverlay::FrameTimes& times = *content.frameMilliseconds;
+        const float fps = times.whole > 0.0F ? 1000.0F / times.whole : 0.0F;
+        ImGui::Text("%5.1f fps, frame %5.2f ms", static_cast<double>(fps), static_cast<double>(times.whole));
+        ImGui::Text("simulation %5.2f ms", static_cast<double>(times.simulation));
+        ImGui::Text("drawing    %5.2f ms", static_cast<double>(times.drawing));
     }
     ImGui::End();
 }

@@ -28,6 +28,13 @@ public:
         platform::Vec2 pixel;
         std::string text;
     };
+    /// Milliseconds of a frame: the simulation's step, the drawing, and the whole frame (from one
+    /// frame's start to the next, which gives the frames per second).
+    struct FrameTimes {
+        float simulation = 0.0F;
+        float drawing = 0.0F;
+        float whole = 0.0F;
+    };
     /// What one frame shows.
     struct Content {
         std::optional<platform::Vec2>
@@ -35,10 +42,10 @@ public:
         std::optional<platform::Vec2> rayStart;  ///< Where a drawn ray starts; none: no ray drawn.
         bool mouseCaptured = false;              ///< Mouse movement turns the view now.
         Help help = Help::compact;
-        std::string title;        ///< First line of the help, e.g. which view is shown.
-        std::string contextLine;  ///< What to do next; empty: none.
-        std::string notice;       ///< Shown below the context line; empty: none.
-        std::optional<platform::Vec2> frameMilliseconds;  ///< x simulation, y drawing; none: hidden.
+        std::string title;                            ///< First line of the help, e.g. which view is shown.
+        std::string contextLine;                      ///< What to do next; empty: none.
+        std::string notice;                           ///< Shown below the context line; empty: none.
+        std::optional<FrameTimes> frameMilliseconds;  ///< None: hidden.
         std::vector<Label> labels;
     };
 

@@ -111,4 +111,14 @@ void GpuMesh::Draw() const {
     glBindVertexArray(0);
 }
 
+void GpuMesh::Bind() const {
+    glBindVertexArray(vertexArray);
+}
+
+void GpuMesh::DrawInstanced(int instances) const {
+    if (indexCount > 0 && instances > 0) {
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, instances);
+    }
+}
+
 }  // namespace gfx

@@ -22,6 +22,10 @@ public:
     void Upload(const platform::Mesh& mesh);
     /// Draws every triangle with the bound program (position at attribute 0, normal at 1).
     void Draw() const;
+    /// Binds the vertex array; instance attributes are then set up by the caller.
+    void Bind() const;
+    /// Draws `instances` copies with the bound program and vertex array.
+    void DrawInstanced(int instances) const;
     [[nodiscard]] bool IsEmpty() const { return indexCount == 0; }
     /// Centre of the vertices' bounding box, in the mesh's own frame.
     [[nodiscard]] const platform::Vec3& GetCentre() const { return centre; }

@@ -21,14 +21,19 @@ namespace gfx {
 
 class RenderTarget;
 
-/// Draws a scene into a render target, reading it only. One frame:
+/// Draws a scene into a render target, reading it only. A frame is collected once (Collect: the scene
+/// walked, copies batched per mesh, figures skinned on the GPU from their bone matrices) and then
+/// drawn into each view (DrawView), in passes:
 ///  1. clear to the background colour;
-///  2. opaque meshes (mesh filters and baked skinned meshes), lit by one directional light and an
-///     ambient term unless their material is unlit, then opaque lines and trails;
+///  2. opaque meshes, one instanced draw per mesh (skinned figures per rest shape), lit by one
+///     directional light and an ambient term unless their material is unlit, then opaque lines and
+///     trails;
 ///  3. UI widgets as quads in their nodes' planes, in hierarchy order, later ones on top, hidden by
 ///     opaque meshes in front of them except those on background layers;
-///  4. transparent meshes, lines and trails, farthest first, blended;
-///  5. particle effects as additive camera-facing discs.
+///  4. transparent meshes, lines and trails, farthest first, blended; things of one colour are drawn
+///     together (their order does not change the picture);
+///  5. particle effects as additive camera-facing discs;
+///  6. widgets drawn on top.
 /// Only components that are enabled on active nodes whose layer is in `layerMask` are drawn; a
 /// renderer without a material is drawn plain white. Lines and trails are unlit camera-facing ribbons.
 class SceneRenderer {
@@ -52,11 +57,21 @@ public:
 
     /// Draws the scene from its main camera; without one, from the default RenderView (logged once).
     void Render(const platform::Scene& scene);
-    /// Draws the scene from `view`.
+    /// Draws the scene from `view`: Collect, then DrawView.
     void Render(const platform::Scene& scene, const RenderView& view);
+    /// Collects what the scene shows on `viewLayerMask`'s layers (and `layerMask`'s) for the views
+    /// drawn next.
+    void Collect(const platform::Scene& scene, std::uint32_t viewLayerMask = 0xFFFFFFFFU);
+    /// Draws the last collected frame from `view` into this renderer's target.
+    void DrawView(const RenderView& view);
+    /// Draws the last collected frame from `view` into `other`, which shares this renderer's GL
+    /// context (another eye of a headset); the renderer's GPU resources serve both.
+    void DrawView(const RenderView& view, RenderTarget& other);
     /// Runs one ImGui frame in which `build` makes ImGui calls and draws it over the picture;
     /// `seconds` is the time since the last overlay frame.
     void DrawOverlay(const std::function<void()>& build, float seconds = 1.0F / 60.0F);
+    /// The same over the picture in `other`, which shares this renderer's GL context.
+    void DrawOverlay(const std::function<void()>& build, float seconds, RenderTarget& other);
 
     /// The view of the last Render.
     [[nodiscard]] const RenderView& GetLastView() const { return lastView; }
@@ -66,6 +81,16 @@ public:
 
 private:
     struct Resources;
+    struct ViewSetup;
+
+    void PrepareView(RenderTarget& into, const RenderView& view, ViewSetup& setup);  // pass 1
+    void PrepareBlended(const ViewSetup& setup);
+    void DrawOpaque(const ViewSetup& setup);        // pass 2
+    void DrawWidgets(const ViewSetup& setup);       // pass 3
+    void DrawBlended(const ViewSetup& setup);       // pass 4
+    void DrawParticles(const ViewSetup& setup);     // pass 5
+    void DrawWidgetsOnTop(const ViewSetup& setup);  // pass 6
+    void LayDepth(const ViewSetup& setup, bool ofBackground);
 
     RenderTarget& target;
     std::unique_ptr<Resources> resources;

@@ -24,6 +24,13 @@ public:
         return glGetUniformLocation(program, uniformName);
     }
 
+    /// Reads the uniform block `blockName` from uniform buffer binding point `binding`.
+    void BindUniformBlock(const char* blockName, GLuint binding) const {
+        if (const GLuint index = glGetUniformBlockIndex(program, blockName); index != GL_INVALID_INDEX) {
+            glUniformBlockBinding(program, index, binding);
+        }
+    }
+
 private:
     GLuint program = 0;
 };

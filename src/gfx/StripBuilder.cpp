@@ -22,10 +22,12 @@ Vec3 AnyPerpendicular(const Vec3& direction) {
 
 }  // namespace
 
-void StripBuilder::AppendPolyline(std::vector<ColorVertex>& out, const std::vector<Vec3>& points, float width,
+void StripBuilder::AppendPolyline(std::vector<ColorVertex>& out, std::span<const Vec3> points, float width,
                                   const Vec3& eye, float minWidthPerMetre, const platform::Rgba& color) {
-    std::vector<Vec3> path;
-    path.reserve(points.size());
+    thread_local std::vector<Vec3> path;
+    thread_local std::vector<Vec3> left;
+    thread_local std::vector<Vec3> right;
+    path.clear();
     for (const Vec3& p : points) {
         if (IsFinite(p) && (path.empty() || Vec3::Distance(path.back(), p) > MIN_SPACING)) {
             path.push_back(p);
@@ -38,8 +40,8 @@ void StripBuilder::AppendPolyline(std::vector<ColorVertex>& out, const std::vect
     const float halfMinPerMetre = std::max(minWidthPerMetre, 0.0F) * 0.5F;
 
     // One pair of edge points per path point, offset across the path and at right angles to the eye.
-    std::vector<Vec3> left(path.size());
-    std::vector<Vec3> right(path.size());
+    left.resize(path.size());
+    right.resize(path.size());
     Vec3 lastSide;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const Vec3 tangent = (path[std::min(i + 1, path.size() - 1)] - path[i == 0 ? 0 : i - 1]).Normalized();

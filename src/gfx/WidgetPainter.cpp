@@ -46,11 +46,7 @@ void WidgetPainter::PaintText(ImDrawList& list, std::string_view text, float fon
     }
     const float scale = fontSize / font->FontSize;
     const float wrapWidth = std::max(high.x - low.x, 0.0F);
-    struct Line {
-        const char* begin;
-        const char* end;
-    };
-    std::vector<Line> lines;
+    lines.clear();
     const char* cursor = text.data();
     const char* const textEnd = text.data() + text.size();
     while (true) {
@@ -78,7 +74,7 @@ void WidgetPainter::PaintText(ImDrawList& list, std::string_view text, float fon
 
     const float totalHeight = fontSize * static_cast<float>(lines.size());
     float y = (low.y + high.y - totalHeight) * 0.5F;
-    for (const Line& line : lines) {
+    for (const TextLine& line : lines) {
         const char* end = line.end;
         while (end > line.begin && end[-1] == ' ') {
             --end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -33,7 +34,13 @@ public:
                    ImVec2 high, bool alignLeft) const;
 
 private:
+    struct TextLine {
+        const char* begin;
+        const char* end;
+    };
+
     const ImFont* font;
+    mutable std::vector<TextLine> lines;  // room kept from one text to the next
 
     /// The two axes and the line, inside the rectangle from `low` to `high`.
     static void PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high);

@@ -122,7 +122,11 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     walkable.agentHeight = Templates::CHARACTER_HEIGHT;
     // The crowd's neighbour grid has cells of three of these: small cells for a dense crowd.
     walkable.maxAgentRadius = built.characterSettings->radius;
+    walkable.bodySeparationIterations = CROWD_SEPARATION_ROUNDS;
     built.navigation = &scene.AddSystem<platform::NavigationWorld>(walkable);
+    auto crowd = std::make_shared<CrowdModel>();
+    built.crowdModel = crowd.get();
+    built.navigation->SetSteering(std::move(crowd));
 
     // Save files and anchors share one directory, so a save and its anchor stay together.
     built.dataDirectory = platform::DataDirectory::Resolve(
@@ -524,7 +528,11 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean, Range::AboveUpTo(0, 10));
     settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread, Range::Between(0, 5));
     settings.AddInt("GaitSpeed.seed", character.speedSeed, Range::Any());
-    settings.AddFloat("DensitySpeed.senseRadius", character.densitySenseRadius, Range::Between(0, 10));
+    for (const CrowdParameters::Declaration& parameter : CrowdParameters::DECLARED) {
+        settings.AddFloat(std::string("CrowdModel.") + parameter.name,
+                          crowdModel->parameters.*parameter.field,
+                          Range::Between(parameter.low, parameter.high));
+    }
     settings.AddFloat("TrailRenderer.width", character.trailWidth, Range::Between(0, 10));
     settings.AddFloat("Rewindable.saveInterval", character.saveInterval, Range::AboveUpTo(0, 60));
     settings.AddFloat("Rewindable.maxRecordingTime", character.maxRecordingTime, Range::AboveUpTo(0, 86400));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "crowd/CrowdModel.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/anchors/TrackingOrigin.h"
 #include "platform/math/Vec3.h"
@@ -67,6 +68,8 @@ public:
     /// Edge of the square walkable floor (and of the floor's collider) unless the options say otherwise,
     /// metres.
     static constexpr float WALKABLE_SIZE = 20.0F;
+    /// Rounds per crowd step in which overlapping bodies are pushed apart.
+    static constexpr int CROWD_SEPARATION_ROUNDS = 8;
     /// Metres between the virtual floor's grid lines, and their width.
     static constexpr float FLOOR_GRID_SPACING = 0.5F;
     static constexpr float FLOOR_GRID_LINE_WIDTH = 0.015F;
@@ -93,6 +96,8 @@ public:
     Quest2HMD* hmd = nullptr;
     platform::XrRig* rig = nullptr;
     platform::NavigationWorld* navigation = nullptr;
+    /// How the crowd moves; owned by `navigation`.
+    CrowdModel* crowdModel = nullptr;
     platform::AnchorService* anchorService = nullptr;
 
     // Nodes others look at.

@@ -1,7 +1,6 @@
 #include "scene/GaitSpeed.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -44,13 +43,8 @@ void GaitSpeed::Update() {
     if (a == nullptr || anim == nullptr) {
         return;
     }
-    const platform::Vec3 position = GetNode().GetPosition();
-    std::array<platform::Vec3, platform::NavMeshAgent::MAX_NEIGHBOURS> neighbours;
-    const std::size_t count = a->GetNeighbourPositions(neighbours);
-    localDensity = densitySpeed.LocalDensity(position, a->GetDestination(),
-                                             std::span<const platform::Vec3>(neighbours.data(), count));
-    const float desired = anim->GetBool("isRunning") ? runSpeed : walkSpeed;
-    a->speed = desired * densitySpeed.SpeedFactor(localDensity);
+    // The free speed: the crowd model slows it where people stand close.
+    a->speed = anim->GetBool("isRunning") ? runSpeed : walkSpeed;
 }
 
 }  // namespace roomevac

@@ -205,7 +205,6 @@ platform::Template Templates::Character(const Materials& materials,
                 gait.runSpeedMean = s.runSpeedMean;
                 gait.runSpeedSpread = s.runSpeedSpread;
                 gait.seed = s.speedSeed;
-                gait.densitySpeed.senseRadius = s.densitySenseRadius;
                 gait.person = (*made)++;
                 gait.DrawSpeeds();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/scene/Template.h"
+#include "scene/GaitSpeed.h"
 #include "scene/Materials.h"
 
 namespace roomevac {
@@ -12,16 +13,16 @@ class Templates {
 public:
     /// Settings of the character template, read each time a character is made.
     struct CharacterSettings {
-        float walkSpeedMean = 1.34F;      ///< People's mean desired walking speed, m/s. [Limit: > 0]
-        float walkSpeedSpread = 0.26F;    ///< Its standard deviation, m/s. [Limit: >= 0]
-        float runSpeedMean = 1.8F;        ///< People's mean desired fleeing speed, m/s. [Limit: > 0]
-        float runSpeedSpread = 0.35F;     ///< Its standard deviation, m/s. [Limit: >= 0]
-        int speedSeed = 1;                ///< Seed of everyone's desired speeds.
-        float densitySenseRadius = 0.7F;  ///< How far ahead the crowd slows people, metres; 0: off.
-        float acceleration = 8.0F;        ///< m/s²; at 0 nobody sets off. [Limit: > 0]
-        float angularSpeed = 360.0F;      ///< Degrees per second. [Limit: >= 0]
-        float stoppingDistance = 0.75F;   ///< Metres: an exit counts as reached this close. [Limit: > 0]
-        float radius = 0.25F;             ///< Body radius, metres. [Limit: > 0]
+        // People's desired speeds (m/s), as GaitSpeed declares them. [Limit: means > 0, spreads >= 0]
+        float walkSpeedMean = GaitSpeed::WALK_SPEED_MEAN;
+        float walkSpeedSpread = GaitSpeed::WALK_SPEED_SPREAD;
+        float runSpeedMean = GaitSpeed::RUN_SPEED_MEAN;
+        float runSpeedSpread = GaitSpeed::RUN_SPEED_SPREAD;
+        int speedSeed = 1;               ///< Seed of everyone's desired speeds.
+        float acceleration = 8.0F;       ///< m/s²; at 0 nobody sets off. [Limit: > 0]
+        float angularSpeed = 360.0F;     ///< Degrees per second. [Limit: >= 0]
+        float stoppingDistance = 0.75F;  ///< Metres: an exit counts as reached this close. [Limit: > 0]
+        float radius = 0.25F;            ///< Body radius, metres. [Limit: > 0]
         /// Close within this many stopping distances; at 1 the run counts people when they reach their exit.
         float closeThresholdMultiplier = 1.0F;
         float trailWidth = 0.05F;         ///< Width of the trail trace, metres. [Limit: >= 0]

@@ -168,6 +168,18 @@ TEST_F(SimulatorSessionTest, F12WritesNumberedScreenshotsAndTellsWhere) {
               std::string::npos);
 }
 
+TEST_F(SimulatorSessionTest, F3ShowsAndHidesTheWholeFrameBesideTheSimulationAndTheDrawing) {
+    EXPECT_FALSE(session->GetView().BuildContent().frameMilliseconds.has_value());
+    Tap({DesktopKey::f3});
+    const auto times = session->GetView().BuildContent().frameMilliseconds;
+    ASSERT_TRUE(times.has_value());
+    EXPECT_GT(times->simulation, 0.0F);
+    EXPECT_GT(times->drawing, 0.0F);
+    EXPECT_GT(times->whole, 0.0F);
+    Tap({DesktopKey::f3});
+    EXPECT_FALSE(session->GetView().BuildContent().frameMilliseconds.has_value());
+}
+
 // The folder went away while the simulator ran: F12 makes it again rather than failing.
 TEST_F(SimulatorSessionTest, F12MakesTheScreenshotFolderIfItIsGone) {
     std::filesystem::remove_all(pictures.Path());

@@ -599,8 +599,9 @@ TEST_F(CharacterManagerTest, RunShowsTheElapsedTimeWhenTheLastCharacterIsClose) 
                                              &AddCharacter({0.0F, 0.0F, -3.0F}),
                                              &AddCharacter({2.5F, 0.0F, -1.0F})};
     const Vec3 first{0.0F, 0.0F, 3.0F};
+    const Vec3 second{-3.0F, 0.0F, 3.0F};
     manager->AddDestination(first, false);
-    manager->AddDestination({-3.0F, 0.0F, 3.0F}, false);
+    manager->AddDestination(second, false);
     Tick(10);
     const float start = scene.GetTime();
     ForgetInteraction();
@@ -610,10 +611,12 @@ TEST_F(CharacterManagerTest, RunShowsTheElapsedTimeWhenTheLastCharacterIsClose) 
     EXPECT_TRUE(InteractionRecordedNow());
     EXPECT_EQ(manager->simulationStartTime, start);
     EXPECT_EQ(manager->charactersCloseToDestination, 0);
-    for (const platform::Node* node : nodes) {
-        // Without fires every character runs to the first destination.
-        EXPECT_TRUE(IsRunning(*node));
-        EXPECT_LT(Vec3::Distance(AgentOf(*node).GetDestination(), first), 0.05F);
+    // Without fires each runs to the destination nearest along the floor: 5.1 m against 5.4 m from the
+    // first place, 6 m against 6.7 m from the second and 4.7 m against 6.8 m from the third.
+    const std::vector<Vec3> nearest{second, first, first};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_TRUE(IsRunning(*nodes[i]));
+        EXPECT_LT(Vec3::Distance(AgentOf(*nodes[i]).GetDestination(), nearest[i]), 0.05F) << i;
     }
     ASSERT_TRUE(TickUntil(
         [&] {

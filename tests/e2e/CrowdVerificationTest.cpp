@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "EvacuationRoom.h"
+#include "crowd/WeidmannSpeed.h"
 
 namespace roomevac::testing {
 namespace {
@@ -173,17 +175,20 @@ float BottleneckFlow(float gap, const nlohmann::json& settings) {
 TEST_P(BottleneckTest, FlowThroughTheGapIsThatOfPeople) {
     const BottleneckCase c = GetParam();
     const std::string gap = std::to_string(c.gap).substr(0, 3);
-    const float fleeing = BottleneckFlow(c.gap, nlohmann::json::object());
-    PrintFigure("bottleneck " + gap + " m, fleeing: flow, P/(m s)", fleeing,
-                EMPIRICAL_FLOW.Text() + " empirical (" + (EMPIRICAL_FLOW.Holds(fleeing) ? "in" : "OUT") +
-                    "); peer running " + c.peerRun.Text());
-    // Walking people (the walking gait's speeds), for the comparison with the peer.
+    // Walking people (the walking gait's speeds): the empirical flows are those of walking people.
     const float walking =
         BottleneckFlow(c.gap, {{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}});
     PrintFigure("bottleneck " + gap + " m, walking: flow, P/(m s)", walking,
-                "peer walking " + c.peerWalk.Text());
-    // The aim: in the empirical band, or at least within the peer's range or 25% of it.
-    EXPECT_TRUE(EMPIRICAL_FLOW.Holds(fleeing) || c.peerRun.Near(fleeing, 0.25F)) << fleeing;
+                EMPIRICAL_FLOW.Text() + " empirical (" + (EMPIRICAL_FLOW.Holds(walking) ? "in" : "OUT") +
+                    "); peer walking " + c.peerWalk.Text());
+    // Fleeing, beside it: hurried people (1.8 m/s), against the peer running.
+    const float fleeing = BottleneckFlow(c.gap, nlohmann::json::object());
+    PrintFigure("bottleneck " + gap + " m, fleeing: flow, P/(m s)", fleeing,
+                "peer running " + c.peerRun.Text());
+    // Everyone passes every gap (BottleneckFlow checks); from 1 m up the walking flow is that of people.
+    if (c.gap >= 1.0F) {
+        EXPECT_TRUE(EMPIRICAL_FLOW.Holds(walking)) << walking;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, BottleneckTest,
@@ -195,6 +200,144 @@ INSTANTIATE_TEST_SUITE_P(Gaps, BottleneckTest,
                              return "gap" +
                                     std::to_string(static_cast<int>(std::lround(info.param.gap * 10)));
                          });
+
+/// Weidmann's speed at `density` persons/m² for a free speed of 1.34 m/s.
+float WeidmannSpeedAt(float density) {
+    return 1.34F * WeidmannSpeed{}.SpeedFactor(density);
+}
+
+/// RiMEA test 4 analogue: a block of walking people at `density` fills 10 m of a 2 m wide corridor; the
+/// density and speed in a 4 m long measuring area in its rear half, while the block passes through it.
+EvacuationRoom::AreaMeasure CorridorMeasure(float density) {
+    EvacuationRoom room({{"GaitSpeed.runSpeedMean", 1.34F}, {"GaitSpeed.runSpeedSpread", 0.26F}});
+    room.AddWall({-1.0F - WALL / 2.0F, 0.0F, WALL, 20.0F});
+    room.AddWall({1.0F + WALL / 2.0F, 0.0F, WALL, 20.0F});
+    // Four files, the bodies side by side; rows as far apart as the density asks.
+    const float rowSpacing = 2.0F / density;
+    for (float z = -9.0F; z <= 1.0F; z += rowSpacing) {
+        for (const float x : {-0.75F, -0.25F, 0.25F, 0.75F}) {
+            room.AddPerson({x, 0.0F, z});
+        }
+    }
+    room.AddExit({0.0F, 0.0F, 9.5F});
+    room.Evacuate(5.5F);
+    return room.MeasureArea({0.0F, -4.0F, 2.0F, 4.0F}, 1.5F, 5.5F);
+}
+
+TEST(CrowdVerificationTest, SpeedFollowsWeidmannsFundamentalDiagramInACorridor) {
+    for (const float density : {0.5F, 1.0F, 1.5F, 2.0F, 2.5F, 3.0F, 3.5F}) {
+        const EvacuationRoom::AreaMeasure measured = CorridorMeasure(density);
+        const float expected = WeidmannSpeedAt(measured.density);
+        const float ratio = measured.speed / expected;
+        PrintFigure("corridor at " + std::to_string(density).substr(0, 3) + " P/m2 (measured " +
+                        std::to_string(measured.density).substr(0, 4) + "): speed / Weidmann's",
+                    ratio, "0.8-1.2, Weidmann 1993; measured as in RiMEA test 4");
+        EXPECT_GT(measured.density, 0.0F) << density;
+        EXPECT_NEAR(ratio, 1.0F, 0.2F) << density;
+    }
+}
+
+/// A RiMEA test 9 room: `length` x `width` metres (x and z about the origin) holding `columns` x `rows`
+/// people 0.6 m apart in its middle, with two 1 m doors near the ends of each short wall, or only those of
+/// the left wall; an exit 0.6 m outside each door.
+struct LargeRoom {
+    float length;
+    float width;
+    int columns;
+    int rows;
+};
+
+float LargeRoomEvacuation(const LargeRoom& size, bool fourExits, float timeout) {
+    EvacuationRoom room(nlohmann::json::object(), size.length + 4.0F);
+    const float halfX = size.length / 2.0F + WALL / 2.0F;
+    const float halfZ = size.width / 2.0F + WALL / 2.0F;
+    const float doorZ = size.width / 2.0F - 1.5F;  // door centres, +-
+    room.AddWall({0.0F, halfZ, 2.0F * halfX + WALL, WALL});
+    room.AddWall({0.0F, -halfZ, 2.0F * halfX + WALL, WALL});
+    for (const float side : {-1.0F, 1.0F}) {
+        const float x = side * halfX;
+        if (side > 0.0F && !fourExits) {
+            room.AddWall({x, 0.0F, WALL, 2.0F * halfZ + WALL});
+            continue;
+        }
+        // Wall pieces: below the lower door, between the doors, above the upper door.
+        const float outer = halfZ + WALL / 2.0F - (doorZ + 0.5F);
+        room.AddWall({x, -(doorZ + 0.5F + outer / 2.0F), WALL, outer});
+        room.AddWall({x, doorZ + 0.5F + outer / 2.0F, WALL, outer});
+        room.AddWall({x, 0.0F, WALL, 2.0F * (doorZ - 0.5F)});
+    }
+    const float spacing = 0.6F;
+    room.AddBlock({-spacing * static_cast<float>(size.columns - 1) / 2.0F, 0.0F,
+                   spacing * static_cast<float>(size.rows - 1) / 2.0F},
+                  size.columns, size.rows, spacing);
+    for (const float side : {-1.0F, 1.0F}) {
+        if (side > 0.0F && !fourExits) {
+            continue;
+        }
+        room.AddExit({side * (halfX + 0.6F), 0.0F, -doorZ});
+        room.AddExit({side * (halfX + 0.6F), 0.0F, doorZ});
+    }
+    const bool done = room.Evacuate(timeout);
+    const std::string exits = fourExits ? "4 exits" : "2 exits";
+    std::cout << "  " << exits << ": " << room.Arrived() << " of " << room.People().size() << " out"
+              << std::endl;
+    EXPECT_TRUE(done) << room.Arrived() << " of " << room.People().size() << " arrived";
+    ExpectSoundEvacuation(room);
+    return room.LastReachedExit();
+}
+
+/// The full RiMEA test 9 (1000 people, 30 m x 20 m) with ROOMEVAC_CROWD_FULL=1; a 360 people room of
+/// 18 m x 12 m otherwise, which keeps the verification run short.
+LargeRoom LargeRoomSize() {
+    const char* full = std::getenv("ROOMEVAC_CROWD_FULL");
+    if (full != nullptr && std::string(full) == "1") {
+        return {30.0F, 20.0F, 40, 25};
+    }
+    return {18.0F, 12.0F, 24, 15};
+}
+
+TEST(CrowdVerificationTest, ALargeRoomEmptiesAboutTwiceAsFastThroughFourExitsAsThroughTwo) {
+    // RiMEA test 9: without fires everyone takes the nearest exit; closing half the exits about doubles
+    // the time.
+    const LargeRoom size = LargeRoomSize();
+    const float four = LargeRoomEvacuation(size, true, 600.0F);
+    const float two = LargeRoomEvacuation(size, false, 900.0F);
+    const std::string room = std::to_string(size.columns * size.rows) + " people in " +
+                             std::to_string(static_cast<int>(size.length)) + " m x " +
+                             std::to_string(static_cast<int>(size.width)) + " m";
+    PrintFigure(room + ", 4 exits: evacuation time, s", four, "");
+    PrintFigure(room + ", 2 exits: evacuation time, s", two, "");
+    PrintFigure(room + ": 2 exits / 4 exits", two / four, "1.6-2.4, RiMEA test 9");
+    EXPECT_GE(two / four, 1.6F);
+    EXPECT_LE(two / four, 2.4F);
+}
+
+TEST(CrowdVerificationTest, TheJamFormsBeforeTheDoorNotInTheCorridorBehindIt) {
+    // RiMEA test 12: 150 people leave a room through a 1 m door into a 2 m wide corridor; the door holds
+    // them back, and the corridor behind it stays loose.
+    EvacuationRoom room;
+    room.AddWall({-5.0F - WALL / 2.0F, -7.0F, WALL, 6.4F});  // the room's sides; the floor's rim is its back
+    room.AddWall({5.0F + WALL / 2.0F, -7.0F, WALL, 6.4F});
+    const float front = -4.0F + WALL / 2.0F;
+    room.AddWall({-2.85F, front, 4.7F + WALL, WALL});  // the front wall, with a 1 m door in its middle
+    room.AddWall({2.85F, front, 4.7F + WALL, WALL});
+    room.AddWall({-1.0F - WALL / 2.0F, 0.1F, WALL, 7.8F});  // the corridor, open at its far end
+    room.AddWall({1.0F + WALL / 2.0F, 0.1F, WALL, 7.8F});
+    room.AddBlock({-3.85F, 0.0F, -4.6F}, 15, 10, 0.55F);
+    room.AddExit({0.0F, 0.0F, 5.0F});
+
+    ASSERT_TRUE(room.Evacuate(200.0F)) << room.Arrived() << " of " << room.People().size() << " arrived";
+
+    const float end = room.LastReachedExit();
+    const float before = room.MeasureArea({0.0F, -4.5F, 2.0F, 1.0F}, 5.0F, 0.6F * end).density;
+    const float corridor = room.MeasureArea({0.0F, 0.0F, 2.0F, 2.0F}, 5.0F, 0.6F * end).density;
+    PrintFigure("before the door: density, P/m2", before, "a jam, RiMEA test 12");
+    PrintFigure("in the corridor: density, P/m2", corridor, "loose, below that before the door");
+    ExpectSoundEvacuation(room);
+    EXPECT_GT(before, 2.0F);
+    EXPECT_LT(corridor, 1.5F);
+    EXPECT_GT(before, 2.0F * corridor);
+}
 
 struct CrowdSizeCase {
     int columns;

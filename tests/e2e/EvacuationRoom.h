@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -57,12 +58,19 @@ public:
     std::vector<Wall> walls;
 
     /// `settings`: scene settings by "Class.field", applied before the scene starts.
-    explicit EvacuationRoom(const nlohmann::json& settings = nlohmann::json::object()) {
+    /// `floorSize`: edge of the square walkable floor, metres.
+    explicit EvacuationRoom(const nlohmann::json& settings = nlohmann::json::object(),
+                            float floorSize = DefaultScene::WALKABLE_SIZE) {
         DefaultScene::Options options;
+        options.walkableSize = floorSize;
         options.input = std::make_shared<platform::ScriptedXrInput>();
         options.dataDirectory = dataDir.Path();
         content = DefaultScene::Build(scene, options);
         content.settings.Apply("GameManager.useZeroAsFloorHeight", true);
+        // Other draws of people's speeds, for figures over several seeds.
+        if (const char* seed = std::getenv("ROOMEVAC_CROWD_SEED"); seed != nullptr) {
+            content.settings.Apply("GaitSpeed.seed", std::stoi(seed));
+        }
         for (const auto& [name, value] : settings.items()) {
             content.settings.Apply(name, value);
         }
@@ -177,6 +185,37 @@ public:
         std::sort(times.begin(), times.end());
         return times;
     }
+    /// Density (persons/m²) and mean speed (m/s) in a measuring area from `from` to `to` seconds after the
+    /// start, over the samples in that window: people counted in the area, speeds from their motion.
+    struct AreaMeasure {
+        float density = 0.0F;
+        float speed = 0.0F;
+    };
+    [[nodiscard]] AreaMeasure MeasureArea(const Wall& area, float from, float to) const {
+        double people = 0.0;
+        double speeds = 0.0;
+        int frames = 0;
+        const std::size_t samples = track.empty() ? 0 : track.front().size();
+        for (std::size_t k = 1; k < samples; ++k) {
+            const float time = track.front()[k].time;
+            if (time < from || time > to) {
+                continue;
+            }
+            ++frames;
+            for (const auto& samplesOfOne : track) {
+                if (k < samplesOfOne.size() && area.Contains(samplesOfOne[k].position)) {
+                    people += 1.0;
+                    const float dt = samplesOfOne[k].time - samplesOfOne[k - 1].time;
+                    speeds += Flat(samplesOfOne[k].position - samplesOfOne[k - 1].position) / dt;
+                }
+            }
+        }
+        if (frames == 0 || people == 0.0) {
+            return {};
+        }
+        return {static_cast<float>(people / frames / (area.sizeX * area.sizeZ)),
+                static_cast<float>(speeds / people)};
+    }
     [[nodiscard]] const std::vector<Character*>& People() const { return people; }
     [[nodiscard]] float DesiredRunSpeed(std::size_t i) const {
         return people[i]->GetNode().GetComponent<GaitSpeed>()->runSpeed;
@@ -200,6 +239,7 @@ private:
     std::vector<platform::Vec3> exitOf;
     float start = 0.0F;
     float worstOverlap = 0.0F;
+    std::vector<std::size_t> order;
 
     static float Flat(const platform::Vec3& v) { return std::hypot(v.x, v.z); }
 
@@ -217,14 +257,26 @@ private:
             track[i].push_back(
                 {now, people[i]->GetNode().GetPosition(), people[i]->GetArrivalTime().has_value()});
         }
+        // Pairs closer than a diameter, found along x: large crowds are sampled every frame.
+        order.resize(people.size());
         for (std::size_t i = 0; i < people.size(); ++i) {
-            if (track[i].back().arrived) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return track[a].back().position.x < track[b].back().position.x;
+        });
+        for (std::size_t a = 0; a < order.size(); ++a) {
+            const Point& p = track[order[a]].back();
+            if (p.arrived) {
                 continue;
             }
-            for (std::size_t j = i + 1; j < people.size(); ++j) {
-                if (!track[j].back().arrived) {
-                    const float gap = Flat(track[i].back().position - track[j].back().position);
-                    worstOverlap = std::max(worstOverlap, 2.0F * RADIUS - gap);
+            for (std::size_t b = a + 1; b < order.size(); ++b) {
+                const Point& q = track[order[b]].back();
+                if (q.position.x - p.position.x >= 2.0F * RADIUS) {
+                    break;
+                }
+                if (!q.arrived) {
+                    worstOverlap = std::max(worstOverlap, 2.0F * RADIUS - Flat(p.position - q.position));
                 }
             }
         }

@@ -34,7 +34,11 @@ TEST_F(RunReportTest, EveryPersonsResultComesFromItsArrival) {
     float last = 0.0F;
     for (const PersonResult& person : run.people) {
         SCOPED_TRACE(person.id);
-        EXPECT_EQ(person.exit, 0);
+        // Without fires each takes the nearer exit: the first from the left, the second from the right
+        // and either from the middle.
+        if (person.id != 2) {
+            EXPECT_EQ(person.exit, person.id == 1 ? 0 : 1);
+        }
         ASSERT_TRUE(person.exitTime.has_value());
         EXPECT_GT(person.pathLength, 2.0F);  // each starts more than 3 m from the exit
         EXPECT_GT(person.maxSpeed, 1.0F);    // they hurry
@@ -43,7 +47,7 @@ TEST_F(RunReportTest, EveryPersonsResultComesFromItsArrival) {
     EXPECT_EQ(run.EvacuationTime(), last);
     // Everyone arrived before the session's end, which waits for it.
     EXPECT_LE(run.startTime + last, report->gameTime);
-    EXPECT_EQ(run.Exits()[0].count, 3);
+    EXPECT_EQ(run.Exits()[0].count + run.Exits()[1].count, 3);
 }
 
 TEST_F(RunReportTest, CharactersCarryTheirStateAndTimedTrajectories) {

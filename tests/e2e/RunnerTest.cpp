@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -58,15 +59,16 @@ std::vector<std::string> Texts(const std::vector<RunReport::TimedText>& entries)
     return texts;
 }
 
-/// Every character was recorded from where it was placed, arrived and stands at `exit`.
-void ExpectEveryoneAt(const RunReport& report, const Vec3& exit) {
+/// Every character was recorded from where it was placed, arrived and stands at its exit in `exits` (one
+/// for all, or one each).
+void ExpectEveryoneAt(const RunReport& report, const std::vector<Vec3>& exits) {
     ASSERT_EQ(report.characters.size(), PLACED.size());
     for (std::size_t i = 0; i < PLACED.size(); ++i) {
         const RunReport::CharacterRecord& character = report.characters[i];
         SCOPED_TRACE("character " + std::to_string(i));
         EXPECT_TRUE(character.arrived);
         // Within the close threshold (twice the stopping distance) of the exit.
-        EXPECT_LT(HorizontalDistance(character.position, exit), 1.5F);
+        EXPECT_LT(HorizontalDistance(character.position, exits[exits.size() == 1 ? 0 : i]), 1.5F);
         ASSERT_FALSE(character.trajectory.empty());
         EXPECT_LT(HorizontalDistance(character.trajectory.front().position, PLACED[i]), 0.05F);
         // Sampled every 0.1 s: the last sample is at most 0.1 s of running before the end.
@@ -99,14 +101,19 @@ TEST(RunnerTest, SetUpWithObjectAlignmentShowsEveryPromptInOrder) {
     EXPECT_TRUE(report.messages.empty());
 }
 
-TEST(RunnerTest, RunWithoutFireSendsEveryoneToTheFirstExitAndShowsTheElapsedTime) {
+TEST(RunnerTest, RunWithoutFireSendsEveryoneToTheNearestExitAndShowsTheElapsedTime) {
     const RunReport report = RunSession("run_without_fire.json");
 
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     ASSERT_EQ(report.destinations.size(), 2U);
     EXPECT_LT(HorizontalDistance(report.destinations[0], FIRST_EXIT), 0.01F);
     EXPECT_TRUE(report.fires.empty());
-    ExpectEveryoneAt(report, FIRST_EXIT);
+    // The left one to the left exit, the right one to the right; the one in the middle to either.
+    const Vec3 middle = HorizontalDistance(report.characters.at(1).position, FIRST_EXIT) <
+                                HorizontalDistance(report.characters.at(1).position, SECOND_EXIT)
+                            ? FIRST_EXIT
+                            : SECOND_EXIT;
+    ExpectEveryoneAt(report, {FIRST_EXIT, middle, SECOND_EXIT});
     // 3.2 to 5.1 m at a hurried 1.8 +/- 0.35 m/s (no one under 1.1 m/s): over one second, under six.
     const float elapsed = ShownElapsedTime(report);
     EXPECT_GT(elapsed, 1.0F);
@@ -119,7 +126,7 @@ TEST(RunnerTest, FireBesideTheFirstExitSendsEveryoneToTheSecond) {
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     ASSERT_EQ(report.fires.size(), 1U);
     EXPECT_LT(HorizontalDistance(report.fires[0], FIRST_EXIT), 1.0F);
-    ExpectEveryoneAt(report, SECOND_EXIT);
+    ExpectEveryoneAt(report, {SECOND_EXIT});
     ShownElapsedTime(report);
 }
 
@@ -551,6 +558,95 @@ TEST(RunnerTest, RelativeDataDirectoryBelongsToTheSessionFolder) {
     ASSERT_TRUE(report.Succeeded()) << *report.error;
     EXPECT_EQ(report.saveFiles, std::vector<std::string>{"environment0.json"});
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace roomevac
+
+namespace roomevac {
+namespace {
+
+/// A wall standing on the floor in the anchored frame: its footprint's centre and size, metres.
+nlohmann::json WallAt(float x, float z, float sizeX, float sizeZ) {
+    // An obstacle's origin is its front right corner: the box spans -1..0 along x and 0..1 along z.
+    return {{"localPos", {{"x", x + sizeX / 2.0F}, {"y", 0.0F}, {"z", z - sizeZ / 2.0F}}},
+            {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}},
+            {"localScale", {{"x", sizeX}, {"y", 2.0F}, {"z", sizeZ}}}};
+}
+
+/// Turns the file saved by save_environment.json into the verification suite's bottleneck: 30 people in
+/// a 5 m wide room whose front wall has a `gap` m opening, an exit 3 m beyond it.
+void MakeBottleneck(const std::filesystem::path& file, float gap) {
+    nlohmann::json environment = nlohmann::json::parse(std::ifstream(file));
+    const nlohmann::json origin{{"localPos", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                                {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}}};
+    environment["obstacleParentData"] = origin;
+    environment["characterParentData"] = origin;
+    constexpr float WALL = 0.2F;
+    const float side = (5.0F + 2.0F * WALL - gap) / 2.0F;
+    const float sideX = (gap + side) / 2.0F;
+    environment["obstacleData"] = {
+        WallAt(-sideX, WALL / 2.0F, side, WALL), WallAt(sideX, WALL / 2.0F, side, WALL),
+        WallAt(-2.5F - WALL / 2.0F, -3.5F, WALL, 7.0F), WallAt(2.5F + WALL / 2.0F, -3.5F, WALL, 7.0F),
+        WallAt(0.0F, -7.0F - WALL / 2.0F, 5.0F + 2.0F * WALL, WALL)};
+    environment["characterData"] = nlohmann::json::array();
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const float x = -1.75F + 0.7F * static_cast<float>(c);
+            const float z = -1.5F - 0.7F * static_cast<float>(r);
+            environment["characterData"].push_back({{"localPos", {{"x", x}, {"y", 0.0F}, {"z", z}}},
+                                                    {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}},
+                                                    {"localScale", {{"x", 1}, {"y", 1}, {"z", 1}}}});
+        }
+    }
+    environment["destinations"] = {{{"x", 0.0F}, {"y", 0.0F}, {"z", 3.0F}}};
+    std::ofstream(file) << environment.dump();
+}
+
+TEST(RunnerTest, EveryonePassesTheNarrowestBottleneckInASessionWalkingAndFleeing) {
+    // The 0.8 m gap as a user meets it: the room loaded from its file, demo mode, the run started with
+    // the primary button; walking speeds, then fleeing ones.
+    for (const bool walking : {true, false}) {
+        SCOPED_TRACE(walking ? "walking" : "fleeing");
+        const platform::TempDirectory dataDir;
+        RunOptions options;
+        options.dataDir = dataDir.Path();
+        const RunReport saved = Runner::RunFile(SESSIONS / "save_environment.json", options);
+        ASSERT_TRUE(saved.Succeeded()) << *saved.error;
+        MakeBottleneck(dataDir.Path() / "environment0.json", 0.8F);
+        const std::string speeds =
+            walking ? R"(, "GaitSpeed.runSpeedMean": 1.34, "GaitSpeed.runSpeedSpread": 0.26)" : "";
+        const std::string session = R"({
+          "frameRate": 72,
+          "trackingOrigin": { "position": [0.4, 0.0, -0.2], "yaw": 30 },
+          "settings": { "GameManager.useZeroAsFloorHeight": true)" +
+                                    speeds + R"( },
+          "steps": [
+            { "at": 1.2, "ui": "UIManager.SetSaveLoadVisibility", "value": true },
+            { "at": 1.3, "ui": "fileNameDropdown", "value": 0 },
+            { "at": 1.4, "ui": "saveLoadContinueButton" },
+            { "at": 2.5, "ui": "UIManager.SetSaveLoadVisibility", "value": false },
+            { "at": 2.6, "ui": "GameManager.SetCreationMode", "value": false },
+            { "at": 4.0, "hold": ["leftStickClick", "rightStickClick"], "for": 0.1 },
+            { "at": 5.2, "hold": ["A"], "for": 0.1 },
+            { "until": "allArrived", "timeout": 120 }
+          ]
+        })";
+        Runner runner(platform::SessionFileReader::Parse(session, "bottleneck.json"), options);
+        const RunReport run = runner.Run();
+        ASSERT_TRUE(run.Succeeded()) << *run.error;
+        ASSERT_EQ(run.characters.size(), 30U);
+        ASSERT_EQ(run.destinations.size(), 1U);
+        int crossed = 0;
+        for (const RunReport::CharacterRecord& person : run.characters) {
+            // Standing at the exit, beyond the wall: through the gap.
+            crossed +=
+                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 1.5F ? 1 : 0;
+        }
+        std::cout << "figure: 0.8 m bottleneck in a session, " << (walking ? "walking" : "fleeing")
+                  << ": people through: " << crossed << " (expected 30 of 30)" << std::endl;
+        EXPECT_EQ(crossed, 30);
+    }
 }
 
 }  // namespace

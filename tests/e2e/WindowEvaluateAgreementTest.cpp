@@ -13,16 +13,19 @@
 namespace roomevac {
 namespace {
 
-RunReport Play(const std::string& text) {
-    Runner runner(platform::SessionFileReader::Parse(text, "inline.json"), {});
+/// Plays a session in `dataDir`, given as `--data-dir` is: a session's own "dataDir" stays in its folder.
+RunReport Play(const std::string& text, const std::string& dataDir) {
+    RunOptions options;
+    options.dataDir = dataDir;
+    Runner runner(platform::SessionFileReader::Parse(text, "inline.json"), options);
     return runner.Run();
 }
 
 /// The stand-in room's obstacles, two people and a fire on the table, saved with the room anchor touched
 /// 1 m above the floor (as a user holding the controller does), so that the file's floor is not at its
 /// origin's height.
-std::string SaveSession(const std::string& dataDir) {
-    return R"({"frameRate": 72, "dataDir": ")" + dataDir + R"(",
+std::string SaveSession() {
+    return R"({"frameRate": 72,
       "settings": {"GameManager.useZeroAsFloorHeight": true},
       "steps": [
         {"at": 0.5, "ui": "RoomObstacleMaker.CreateObstaclesFromRoom"},
@@ -45,8 +48,8 @@ std::string SaveSession(const std::string& dataDir) {
 }
 
 /// A later start loads the file before the floor is set, lights a fire on the table and runs.
-std::string RunSession(const std::string& dataDir) {
-    return R"({"frameRate": 72, "dataDir": ")" + dataDir + R"(",
+std::string RunSession() {
+    return R"({"frameRate": 72,
       "settings": {"GaitSpeed.seed": 1},
       "steps": [
         {"at": 1.2, "ui": "UIManager.SetSaveLoadVisibility", "value": true},
@@ -79,8 +82,8 @@ bool InsideAny(const std::vector<EvaluatedRun::Footprint>& footprints, float x, 
 TEST(WindowEvaluateAgreement, SameSavedRoomSameSeedSameExitTimes) {
     const platform::TempDirectory folder;
     const std::string data = (folder.Path() / "data").string();
-    (void)Play(SaveSession(data));
-    const RunReport session = Play(RunSession(data));
+    (void)Play(SaveSession(), data);
+    const RunReport session = Play(RunSession(), data);
     ASSERT_FALSE(session.runs.empty());
     ASSERT_EQ(session.fires.size(), 1U);
     // Loaded before the floor was set, the room stands on its own floor, not on the controller's height.

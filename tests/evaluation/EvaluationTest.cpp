@@ -19,6 +19,7 @@
 #include "GeosPolygon.h"
 #include "evaluation/EvaluationError.h"
 #include "evaluation/EvaluationPlots.h"
+#include "evaluation/HeadlessEvacuation.h"
 #include "evaluation/PlotColors.h"
 #include "platform/storage/Json.h"
 #include "platform/storage/TempDirectory.h"
@@ -338,6 +339,78 @@ TEST(EvaluationInput, FiresBeyondReachAreRefusedAndOffTheFloorWarnedOf) {
     (void)Evaluation::Run(options);
     ASSERT_EQ(warnings.size(), 1U);
     EXPECT_NE(warnings[0].find("50,50 lies outside the walkable floor"), std::string::npos) << warnings[0];
+}
+
+/// An environment in the file's frame: people at `people`, exits at `exits`, no obstacles.
+nlohmann::json Environment(const std::vector<platform::Vec3>& people,
+                           const std::vector<platform::Vec3>& exits) {
+    nlohmann::json environment = nlohmann::json::parse(ReadText(OPEN_ROOM));
+    environment["obstacleData"] = nlohmann::json::array();
+    environment["characterData"] = nlohmann::json::array();
+    for (const platform::Vec3& at : people) {
+        environment["characterData"].push_back({{"localPos", {{"x", at.x}, {"y", at.y}, {"z", at.z}}},
+                                                {"localRot", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}},
+                                                {"localScale", {{"x", 1}, {"y", 1}, {"z", 1}}}});
+    }
+    environment["destinations"] = nlohmann::json::array();
+    for (const platform::Vec3& at : exits) {
+        environment["destinations"].push_back({{"x", at.x}, {"y", at.y}, {"z", at.z}});
+    }
+    return environment;
+}
+
+TEST(EvaluationFloor, GrowsToHoldARoomBeyondTheDefaultFloorAndTakesSettings) {
+    // People 15 to 20 m from the origin, far beyond the 20 m default floor, one of them on a tile's edge;
+    // fleeing is set to a steady 1 m/s.
+    const std::vector<platform::Vec3> people{{15.0F, 0.0F, 1.0F}, {17.0F, 0.0F, -2.0F}, {20.0F, 0.0F, 2.8F}};
+    const platform::TempDirectory folder;
+    const std::filesystem::path file = folder.Path() / "environment0.json";
+    std::ofstream(file) << Environment(people, {{24.0F, 0.0F, 0.0F}, {-3.0F, 0.0F, 0.0F}}).dump();
+    Evaluation::Options options;
+    options.environment = file;
+    options.outputDir = folder.Path() / "out";
+    options.settings = {{"GaitSpeed.runSpeedMean", 1.0F}, {"GaitSpeed.runSpeedSpread", 0.0F}};
+    const std::vector<EvaluatedRun> runs = Evaluation::Run(options);
+
+    const EvaluatedRun& run = runs.front();
+    EXPECT_GE(run.walkableMax.x, 24.0F + HeadlessEvacuation::FLOOR_MARGIN);
+    EXPECT_LE(run.walkableMin.x, -10.0F);  // the default floor is kept
+    ASSERT_EQ(run.results.people.size(), people.size());
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const PersonResult& person = run.results.people[i];
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(person.exitTime.has_value());
+        EXPECT_EQ(person.exit, 0);  // the nearer one
+        ASSERT_FALSE(person.trajectory.empty());
+        const platform::Vec3 start = person.trajectory.front().position;
+        EXPECT_LT(std::hypot(start.x - people[i].x, start.z - people[i].z), 0.05F);
+        EXPECT_LT(person.maxSpeed, 1.05F);
+        EXPECT_GT(person.maxSpeed, 0.9F);
+    }
+}
+
+TEST(EvaluationFloor, ASettingThatDoesNotApplyIsRefusedBeforeAnythingIsWritten) {
+    const platform::TempDirectory folder;
+    const std::vector<std::pair<std::string, nlohmann::json>> bad[] = {
+        {{"CrowdModel.timeGap", 5.0F}},   // outside its range
+        {{"CrowdModel.nonsense", 1.0F}},  // no such setting
+        {{"GaitSpeed.seed", "four"}},     // not a number
+    };
+    for (const auto& settings : bad) {
+        SCOPED_TRACE(settings.front().first);
+        Evaluation::Options options;
+        options.environment = OPEN_ROOM;
+        options.outputDir = folder.Path() / "out";
+        options.settings = settings;
+        try {
+            (void)Evaluation::Run(options);
+            ADD_FAILURE() << "accepted";
+        } catch (const EvaluationError& refused) {
+            EXPECT_NE(std::string(refused.what()).find(settings.front().first), std::string::npos)
+                << refused.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(options.outputDir));
+    }
 }
 
 }  // namespace

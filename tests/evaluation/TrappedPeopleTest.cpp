@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         Room{"HighAbove", {}, {Person(0, 0, 50), Person(2, 0)}, {0, 0, 5}, {1}},
         Room{"FarBelow", {}, {Person(0, 0, -50), Person(2, 0)}, {0, 0, 5}, {1}},
         Room{"ParentTurned90", {}, {Person(0, 3)}, {0, 0, 5}, {1}, TurnedAboutX()},
-        // The only exit 30 m off the floor.
-        Room{"ExitOffTheFloor", {}, FIVE, {0, 0, 40}, {1, 2, 3, 4, 5}},
+        // The only exit 390 m off the floor, farther than any floor the navigation mesh takes.
+        Room{"ExitOffTheFloor", {}, FIVE, {0, 0, 400}, {1, 2, 3, 4, 5}},
         // A box as large as the floor over everyone.
         Room{"BoxOverEveryone", {Box(0, 0, 20, 20, 3)}, FIVE, {0, 0, 5}, {1, 2, 3, 4, 5}}),
     [](const testing::TestParamInfo<Room>& room) { return std::string(room.param.name); });

@@ -11,7 +11,10 @@
 
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/ProceduralHumanoid.h"
 #include "platform/render/Camera.h"
+#include "platform/render/InstancedMeshRenderer.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -48,6 +51,19 @@ const Rgba BACKGROUND{0.1F, 0.2F, 0.9F, 1.0F};
 std::shared_ptr<Material> MakeMaterial(Rgba color, Material::Kind kind = Material::Kind::opaque,
                                        bool lit = false) {
     return std::make_shared<Material>(Material{"test", color, kind, lit});
+}
+
+/// Pixels of two pictures of one size whose colour differs by more than `tolerance` in a channel.
+int DifferingPixels(const RgbaImage& a, const RgbaImage& b, int tolerance) {
+    int differing = 0;
+    for (std::size_t p = 0; p + 3 < a.pixels.size() && p + 3 < b.pixels.size(); p += 4) {
+        bool differs = false;
+        for (std::size_t c = 0; c < 3; ++c) {
+            differs = differs || std::abs(int{a.pixels[p + c]} - int{b.pixels[p + c]}) > tolerance;
+        }
+        differing += differs ? 1 : 0;
+    }
+    return differing;
 }
 
 ::testing::AssertionResult ColorNear(const Rgba& actual, const Rgba& expected, float tolerance = TOLERANCE) {
@@ -253,6 +269,143 @@ TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
     const RgbaImage moved = Draw();
     EXPECT_TRUE(ColorNear(moved.At(WIDTH / 2, HEIGHT / 2), BACKGROUND));
     EXPECT_TRUE(ColorNear(PixelAt(moved, {0.8F, 1.6F, 2.75F}), {0.9F, 0.6F, 0.1F}));
+
+    // With its only bone gone the mesh keeps its rest shape, in its node's place.
+    scene.DestroyImmediate(bone);
+    const RgbaImage boneless = Draw();
+    EXPECT_TRUE(ColorNear(boneless.At(WIDTH / 2, HEIGHT / 2), {0.9F, 0.6F, 0.1F}));
+    EXPECT_TRUE(ColorNear(PixelAt(boneless, {0.8F, 1.6F, 2.75F}), BACKGROUND));
+}
+
+TEST_F(SceneRendererTest, FigureBentOnTheGpuLooksLikeItsShapeBakedOnTheCpu) {
+    // Ahead, and at the left edge with its middle just out of view (it must not be left out).
+    for (const Vec3& at : {Vec3{0.0F, 0.9F, 1.8F}, Vec3{-1.55F, 0.9F, 1.8F}}) {
+        SCOPED_TRACE(at.x);
+        Node& root = scene.CreateNode("Person");
+        root.SetPosition(at);
+        root.SetRotation(Quat::Euler(0.0F, 150.0F, 0.0F));
+        root.SetLocalScale({1.0F, 0.8F, 1.2F});  // not uniform: normals must turn with the faces
+        const platform::ProceduralHumanoid::Parts figure = platform::ProceduralHumanoid::Build(scene, root);
+        figure.animator->SetEnabled(false);
+        const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
+        for (std::size_t i = 0; i < bones.size(); ++i) {
+            const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
+            bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+        }
+        const auto lit = MakeMaterial({0.9F, 0.6F, 0.1F}, Material::Kind::opaque, true);
+        figure.body->SetSharedMaterial(lit);
+        figure.joints->SetSharedMaterial(lit);
+        const RgbaImage bent = Draw();
+
+        // The same shapes baked and drawn as plain meshes where the skinned ones stood.
+        std::vector<Node*> copies;
+        for (platform::SkinnedMeshRenderer* skinned : {figure.body, figure.joints}) {
+            platform::Mesh baked;
+            skinned->BakeMesh(baked, false);
+            Node& copy = AddMesh("Baked", std::move(baked), Vec3::Zero(), lit);
+            copy.SetPosition(skinned->GetNode().GetPosition());
+            copy.SetRotation(skinned->GetNode().GetRotation());
+            copy.SetLocalScale(skinned->GetNode().GetLossyScale());
+            copies.push_back(&copy);
+            skinned->SetEnabled(false);
+        }
+        const RgbaImage baked = Draw();
+        for (Node* copy : copies) {
+            scene.DestroyImmediate(*copy);
+        }
+        scene.DestroyImmediate(root);
+        const RgbaImage nothing = Draw();
+
+        const int figurePixels = DifferingPixels(bent, nothing, 12);
+        EXPECT_GT(figurePixels, WIDTH * HEIGHT / 200);
+        EXPECT_LE(DifferingPixels(bent, baked, 12), figurePixels / 100) << figurePixels;
+    }
+}
+
+TEST_F(SceneRendererTest, CopiesKeptFromFrameToFrameLookAsIfDrawnAfresh) {
+    const auto addCopies = [&](const char* name, const Rgba& color, Material::Kind kind) -> auto& {
+        Node& node = scene.CreateNode(name);
+        node.SetPosition({0.0F, 1.6F, 3.0F});
+        node.AddComponent<platform::MeshFilter>().SetMesh(platform::MakeBoxMesh({0.2F, 0.2F, 0.2F}));
+        auto& copies = node.AddComponent<platform::InstancedMeshRenderer>();
+        copies.SetSharedMaterial(MakeMaterial(color, kind, true));
+        return copies;
+    };
+    auto& solid = addCopies("Solid", {0.9F, 0.2F, 0.2F}, Material::Kind::opaque);
+    auto& glass = addCopies("Glass", {0.2F, 0.9F, 0.2F, 0.5F}, Material::Kind::transparent);
+    const auto expectAsFresh = [&](const char* step) {
+        const RgbaImage kept = Draw();
+        SceneRenderer fresh(*target);
+        fresh.clearColor = renderer->clearColor;
+        fresh.lightDirection = renderer->lightDirection;
+        fresh.ambientColor = renderer->ambientColor;
+        fresh.lightColor = renderer->lightColor;
+        fresh.Render(scene);
+        EXPECT_EQ(DifferingPixels(kept, target->ReadPixels(), 2), 0) << step;
+    };
+
+    solid.AddInstance({-0.5F, 0.0F, 0.0F});
+    glass.AddInstance({0.5F, 0.0F, 0.0F});
+    const RgbaImage first = Draw();
+    EXPECT_FALSE(ColorNear(PixelAt(first, {-0.5F, 1.6F, 2.9F}), BACKGROUND));
+    EXPECT_FALSE(ColorNear(PixelAt(first, {0.5F, 1.6F, 2.9F}), BACKGROUND));
+    expectAsFresh("first copies");
+    for (int i = 0; i < 20; ++i) {  // outgrows the room first given
+        solid.AddInstance({-0.5F, -0.1F * static_cast<float>(i), 0.0F});
+        glass.AddInstance({0.5F, 0.1F * static_cast<float>(i), 0.0F});
+    }
+    expectAsFresh("copies added");
+    solid.AddInstance({-0.2F, -0.2F, 0.0F});
+    expectAsFresh("one more copy");
+    solid.ClearInstances();
+    solid.AddInstance({0.3F, 0.3F, 0.0F});
+    expectAsFresh("cleared and added again");
+    glass.GetNode().SetPosition({-0.4F, 1.2F, 3.0F});
+    expectAsFresh("node moved");
+    glass.SetEnabled(false);
+    expectAsFresh("one renderer hidden");
+}
+
+TEST_F(SceneRendererTest, TrailsKeptFromFrameToFrameLookAsIfDrawnAfresh) {
+    Node& walker = scene.CreateNode("Walker");
+    auto& trail = walker.AddComponent<platform::TrailRenderer>();
+    trail.SetSharedMaterial(MakeMaterial({1.0F, 1.0F, 0.2F, 0.7F}, Material::Kind::transparent));
+    trail.width = 0.05F;
+    trail.time = 0.6F;
+    trail.minVertexDistance = 0.02F;
+    float angle = 0.0F;
+    const auto walk = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            angle += 0.15F;
+            walker.SetPosition(
+                {0.6F * std::cos(angle), 1.6F + 0.4F * std::sin(angle), 3.0F + 0.3F * std::sin(angle)});
+            scene.Tick(0.05F);
+            Draw();  // the kept ribbons follow every frame
+        }
+    };
+    const auto expectAsFresh = [&](const char* step) {
+        const RgbaImage kept = Draw();
+        SceneRenderer fresh(*target);
+        fresh.clearColor = renderer->clearColor;
+        fresh.Render(scene);
+        EXPECT_EQ(DifferingPixels(kept, target->ReadPixels(), 2), 0) << step;
+        EXPECT_GT(
+            DifferingPixels(kept, RgbaImage{WIDTH, HEIGHT, std::vector<std::uint8_t>(kept.pixels.size())}, 0),
+            0);
+    };
+    walk(5);
+    expectAsFresh("growing");
+    walk(30);  // points expire at the far end
+    expectAsFresh("growing and expiring");
+    trail.Clear();
+    walk(3);
+    expectAsFresh("cleared");
+    trail.width = 0.12F;
+    walk(1);
+    expectAsFresh("wider");
+    trail.emitting = false;
+    walk(20);  // every point expires
+    expectAsFresh("gone");
 }
 
 TEST_F(SceneRendererTest, ChangedOwnMeshIsUploadedAgain) {

@@ -78,40 +78,5 @@ TEST(GaitSpeedTest, EachPersonDrawsDesiredSpeedsFromTheDistributionRepeatably) {
     EXPECT_GT(differ, PEOPLE * 9 / 10);
 }
 
-TEST(GaitSpeedTest, TheCrowdAheadSlowsThePersonDown) {
-    platform::Scene scene;
-    platform::NavigationWorld::Settings floor;
-    floor.areaSize = {10.0F, 10.0F};
-    scene.AddSystem<platform::NavigationWorld>(floor);
-    std::vector<GaitSpeed*> people;
-    scene.Build([&] {
-        // A person with three others close ahead on the way to the goal, and one alone.
-        for (const platform::Vec3 at :
-             {platform::Vec3{0.0F, 0.0F, 0.0F}, platform::Vec3{0.0F, 0.0F, 0.55F},
-              platform::Vec3{0.45F, 0.0F, 0.35F}, platform::Vec3{-0.45F, 0.0F, 0.35F},
-              platform::Vec3{4.0F, 0.0F, -4.0F}}) {
-            platform::Node& person = scene.CreateNode("Person");
-            person.SetPosition(at);
-            platform::ProceduralHumanoid::Build(scene, person);
-            person.AddComponent<platform::NavMeshAgent>();
-            GaitSpeed& gait = person.AddComponent<GaitSpeed>();
-            gait.walkSpeedSpread = 0.0F;
-            people.push_back(&gait);
-        }
-    });
-    for (GaitSpeed* person : people) {
-        person->agent->SetDestination(person->GetNode().GetPosition() + platform::Vec3{0.0F, 0.0F, 4.0F});
-    }
-    scene.Tick(0.01F);
-    scene.Tick(0.01F);
-
-    const DensitySpeed rule;
-    EXPECT_GT(people[0]->localDensity, 2.0F);
-    EXPECT_NEAR(people[0]->agent->speed, 1.34F * rule.SpeedFactor(people[0]->localDensity), 1e-5F);
-    EXPECT_LT(people[0]->agent->speed, 0.6F * 1.34F);
-    EXPECT_EQ(people[1]->localDensity, 0.0F);  // the front walks freely
-    EXPECT_EQ(people[4]->agent->speed, 1.34F);
-}
-
 }  // namespace
 }  // namespace roomevac

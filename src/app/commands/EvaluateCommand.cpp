@@ -8,6 +8,10 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/commands/CommandSupport.h"
 #include "evaluation/EvaluationError.h"
@@ -39,6 +43,21 @@ std::optional<platform::Vec2> ParseFloorPoint(const std::string& text) {
     }
 }
 
+/// "Class.field=VALUE" as a setting: VALUE is read as JSON (a number, true, false, a quoted text) and
+/// otherwise taken as a text; none without a name or an "=".
+std::optional<std::pair<std::string, nlohmann::json>> ParseSetting(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        return std::nullopt;
+    }
+    const std::string value = text.substr(equals + 1);
+    nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+    if (parsed.is_discarded()) {
+        parsed = value;
+    }
+    return std::make_pair(text.substr(0, equals), parsed);
+}
+
 /// A bar on the terminal that one run after the other fills, redrawn in place.
 void ShowProgress(const Evaluation::Progress& progress) {
     constexpr int WIDTH = 30;
@@ -58,7 +77,8 @@ void ShowProgress(const Evaluation::Progress& progress) {
 
 EvaluateCommand::EvaluateCommand(CLI::App& app)
     : SubCommand(app, "evaluate",
-                 "Evacuate a saved environment headless and write results, trajectories and plots") {
+                 "Evacuate a saved environment headless, on a floor grown to hold it, and write results, "
+                 "trajectories and plots") {
     command->add_option("ENVIRONMENT", environmentPath, "A save file (environmentN.json)")->required();
     command
         ->add_option("--fire", fireTexts,
@@ -72,6 +92,11 @@ EvaluateCommand::EvaluateCommand(CLI::App& app)
         ->type_name("DIR");
     command->add_option("--seed", seed, "Seed of the first run, 0 or more (default: 1)")->type_name("N");
     command->add_option("--runs", options.runs, "Runs, with seeds N, N+1, ... (default: 1)")->type_name("N");
+    command
+        ->add_option("--set", settingTexts,
+                     "A scene setting, named as in a session (e.g. CrowdModel.timeGap=0.3); repeatable")
+        ->type_name("Class.field=VALUE")
+        ->allow_extra_args(false);
 }
 
 int EvaluateCommand::Execute() {
@@ -90,6 +115,15 @@ int EvaluateCommand::Execute() {
             return CommandSupport::EXIT_RUN_FAILED;
         }
         options.fires.push_back(*fire);
+    }
+    for (const std::string& text : settingTexts) {
+        const auto setting = ParseSetting(text);
+        if (!setting.has_value()) {
+            std::cerr << "roomevac: --set " << text
+                      << ": expected Class.field=VALUE, e.g. --set CrowdModel.timeGap=0.3\n";
+            return CommandSupport::EXIT_RUN_FAILED;
+        }
+        options.settings.push_back(*setting);
     }
     options.progress = ShowProgress;
     try {

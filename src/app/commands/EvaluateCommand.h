@@ -23,6 +23,7 @@ private:
     Evaluation::Options options;
     std::string environmentPath;
     std::vector<std::string> fireTexts;
+    std::vector<std::string> settingTexts;
     std::string outputDir = ".";
     std::int64_t seed = 1;  // signed, so that a negative seed is refused rather than wrapped
 };

@@ -1,5 +1,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 
+#include <limits>
+
 #include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Scene.h"
 
@@ -32,6 +34,13 @@ void NavMeshAgent::SetStopped(bool value) {
     } else {
         state.stopped = value;
     }
+}
+
+float NavMeshAgent::CalculatePathLength(const Vec3& target) const {
+    if (!IsOnNavMesh()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    return World().PathLength(GetNode().GetPosition(), target);
 }
 
 bool NavMeshAgent::IsOnNavMesh() const {

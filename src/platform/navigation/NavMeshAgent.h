@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 
@@ -68,6 +69,9 @@ public:
     /// RemainingDistance() <= `distance`, without planning the path's corners while the straight line to
     /// its end is already longer: the test a per-frame arrival check wants.
     [[nodiscard]] bool IsRemainingDistanceAtMost(float distance) const;
+    /// Length of the shortest walk over the mesh from the agent to the mesh point nearest to `target`,
+    /// metres; +infinity when the mesh does not connect them (or the agent is off it).
+    [[nodiscard]] float CalculatePathLength(const Vec3& target) const;
     /// True when the path leads to the destination itself: it is planned, it ends at the mesh point
     /// nearest to the destination (not at a stand-in because the destination is cut off from the agent),
     /// and that point lies within the stopping distance of the destination, horizontally. False while
@@ -103,6 +107,7 @@ private:
         Vec3 parkedTarget;
         bool parkedComplete = false;  // the path was complete when the agent parked
         Vec3 lastWritten;             // node position after the last placement or move by the world
+        Vec2 velocity;                // what the steering model gave it in the last step (x, z), m/s
         // Remaining distance, cached for one crowd step.
         mutable std::uint64_t remainingStep = std::numeric_limits<std::uint64_t>::max();
         mutable float remaining = 0.0F;

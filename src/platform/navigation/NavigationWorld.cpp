@@ -39,6 +39,15 @@ constexpr float TURN_MIN_SPEED = 0.05F;      // slower than this the node keeps 
 // Largest obstacle piece half size per tile edge: a piece's bounds then touch at most 2 x 2 tiles.
 constexpr float SPLIT_FRACTION = 1.0F / 3.0F;
 constexpr int REBUILD_GUARD = 10000;
+// Points this close to the mesh (metres, each way) find it among the few polygons around them.
+constexpr float NEAR_MESH = 0.1F;
+constexpr int NEAR_POLYS = 32;
+// How far a start on a polygon's edge is moved into the polygon, metres.
+constexpr float INSIDE_NUDGE = 0.005F;
+// A model step that gets less than this share of its way along the mesh goes along the path instead.
+constexpr float BLOCKED_SHARE = 0.5F;
+// How far inside the ends of the way into the next polygon a blocked step aims, metres.
+constexpr float PORTAL_MARGIN = 0.01F;
 static_assert(NavMeshAgent::MAX_NEIGHBOURS == DT_CROWDAGENT_MAX_NEIGHBOURS);
 
 using Float3 = std::array<float, 3>;
@@ -172,6 +181,13 @@ struct NavigationWorld::Detour {
         if (!IsFinite(point) || !IsFinite(halfExtents)) {
             return 0;
         }
+        // Detour's own search may take a polygon that the point lies on the edge of (a tile's edge) and
+        // answer a point far along it: near the mesh, the polygons around are measured one by one.
+        const Vec3 close{std::min(halfExtents.x, NEAR_MESH), halfExtents.y,
+                         std::min(halfExtents.z, NEAR_MESH)};
+        if (const dtPolyRef ref = NearestAround(point, close, nearest); ref != 0) {
+            return ref;
+        }
         const Float3 center = ToFloat3(point);
         const Float3 extents = ToFloat3(halfExtents);
         Float3 found{};
@@ -182,6 +198,102 @@ struct NavigationWorld::Detour {
         }
         nearest = ToVec3(found.data());
         return ref;
+    }
+
+    /// The polygon within `halfExtents` of `point` whose closest point is nearest to it; 0 when none.
+    dtPolyRef NearestAround(const Vec3& point, const Vec3& halfExtents, Vec3& nearest) const {
+        const Float3 center = ToFloat3(point);
+        const Float3 extents = ToFloat3(halfExtents);
+        std::array<dtPolyRef, NEAR_POLYS> refs{};
+        int count = 0;
+        if (dtStatusFailed(query->queryPolygons(center.data(), extents.data(), &filter, refs.data(), &count,
+                                                NEAR_POLYS))) {
+            return 0;
+        }
+        dtPolyRef best = 0;
+        float bestDistance = std::numeric_limits<float>::max();
+        bool bestOver = false;
+        for (int i = 0; i < count; ++i) {
+            const dtPolyRef ref = refs[static_cast<std::size_t>(i)];
+            Float3 closest{};
+            bool over = false;
+            if (dtStatusFailed(query->closestPointOnPoly(ref, center.data(), closest.data(), &over))) {
+                continue;
+            }
+            // On a shared edge, the polygon Detour counts the point inside: walks start from there.
+            const float distance = (ToVec3(closest.data()) - point).SqrLength();
+            const bool tie = std::abs(distance - bestDistance) <= 1e-8F;
+            if ((distance < bestDistance && !tie) || (tie && over && !bestOver)) {
+                bestDistance = std::min(distance, bestDistance);
+                bestOver = over;
+                best = ref;
+                nearest = ToVec3(closest.data());
+            }
+        }
+        return best;
+    }
+
+    /// The edge by which polygon `from` leads into its neighbour `to` (only the shared part at a tile's
+    /// edge), ends (x, z) in `a` and `b`; false when they do not touch.
+    bool SharedEdge(dtPolyRef from, dtPolyRef to, Vec2& a, Vec2& b) const {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(navMesh->getTileAndPolyByRef(from, &tile, &poly))) {
+            return false;
+        }
+        for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+            const dtLink& link = tile->links[i];
+            if (link.ref != to) {
+                continue;
+            }
+            const float* v0 = &tile->verts[static_cast<std::size_t>(poly->verts[link.edge]) * 3];
+            const float* v1 =
+                &tile->verts[static_cast<std::size_t>(poly->verts[(link.edge + 1) % poly->vertCount]) * 3];
+            const Vec2 start{v0[0], v0[2]};
+            const Vec2 along{v1[0] - v0[0], v1[2] - v0[2]};
+            const float low = link.side != 0xff ? static_cast<float>(link.bmin) / 255.0F : 0.0F;
+            const float high = link.side != 0xff ? static_cast<float>(link.bmax) / 255.0F : 1.0F;
+            a = start + along * low;
+            b = start + along * high;
+            return true;
+        }
+        return false;
+    }
+
+    /// `point` on polygon `ref`, or a hair inside it when Detour, walking from there, would not count it on
+    /// the polygon (a point on an edge between tiles): a walk from such a point ends at the nearest wall.
+    Vec3 Inside(dtPolyRef ref, const Vec3& point) const {
+        const Float3 at = ToFloat3(point);
+        Float3 reached{};
+        std::array<dtPolyRef, 4> visited{};
+        int count = 0;
+        if (dtStatusSucceed(query->moveAlongSurface(ref, at.data(), at.data(), &filter, reached.data(),
+                                                    visited.data(), &count,
+                                                    static_cast<int>(visited.size()))) &&
+            (ToVec3(reached.data()) - point).SqrLength() < INSIDE_NUDGE * INSIDE_NUDGE) {
+            return point;
+        }
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(navMesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+            return point;
+        }
+        Vec3 centre;
+        for (int i = 0; i < poly->vertCount; ++i) {
+            centre = centre + ToVec3(&tile->verts[static_cast<std::size_t>(poly->verts[i]) * 3]);
+        }
+        centre = centre / static_cast<float>(poly->vertCount);
+        const Vec3 toward = centre - point;
+        const float length = toward.Length();
+        if (length < INSIDE_NUDGE) {
+            return point;
+        }
+        const Float3 nudged = ToFloat3(point + toward * (INSIDE_NUDGE / length));
+        Float3 onPoly{};
+        if (dtStatusFailed(query->closestPointOnPoly(ref, nudged.data(), onPoly.data(), nullptr))) {
+            return point;
+        }
+        return ToVec3(onPoly.data());
     }
 
     /// When `targetRef` cannot be reached from `fromRef`, moves the target to the nearest point that can.
@@ -601,22 +713,23 @@ void NavigationWorld::UpdateTiles(int budget) {
 
 namespace {
 
-dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRadius) {
+/// With a steering model the crowd only plans: it gets no speed of its own and avoids nobody.
+dtCrowdAgentParams MakeParams(const NavMeshAgent& agent, bool held, float maxRadius, bool steered) {
     dtCrowdAgentParams params{};
     params.radius = std::clamp(FiniteOr(agent.radius, 0.01F), 0.01F, maxRadius);
     params.height = std::max(FiniteOr(agent.height, 0.01F), 0.01F);
     params.maxAcceleration = std::max(FiniteOr(agent.acceleration, 0.0F), 0.0F);
-    params.maxSpeed = held ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
+    params.maxSpeed = held || steered ? 0.0F : std::max(FiniteOr(agent.speed, 0.0F), 0.0F);
     // The crowd finds neighbours among at most 32 agents of the grid cells around this range, in cell
     // order: a long range fills them with far agents in a dense crowd and misses the touching ones.
     params.collisionQueryRange = params.radius * 4.0F;
     params.pathOptimizationRange = params.radius * 30.0F;
     params.separationWeight = std::max(FiniteOr(agent.separationWeight, 0.0F), 0.0F);
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (params.separationWeight > 0.0F) {
+    if (params.separationWeight > 0.0F && !steered) {
         params.updateFlags |= DT_CROWD_SEPARATION;
     }
-    if (!held) {
+    if (!held && !steered) {
         params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;  // a held agent plans no velocity
     }
     params.obstacleAvoidanceType = 0;
@@ -728,11 +841,13 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
     }
     const float reach = settings.attachSearchDistance;
     Vec3 nearest;
-    if (detour->Nearest(position, {reach, settings.agentHeight, reach}, nearest) == 0) {
+    const dtPolyRef ref = detour->Nearest(position, {reach, settings.agentHeight, reach}, nearest);
+    if (ref == 0) {
         return false;
     }
-    const Float3 at = ToFloat3(nearest);
-    const dtCrowdAgentParams params = MakeParams(agent, agent.state.stopped, settings.maxAgentRadius);
+    const Float3 at = ToFloat3(detour->Inside(ref, nearest));
+    const dtCrowdAgentParams params =
+        MakeParams(agent, agent.state.stopped, settings.maxAgentRadius, steering != nullptr);
     int index = detour->crowd->addAgent(at.data(), &params);
     if (index < 0 && GrowCrowd()) {
         index = detour->crowd->addAgent(at.data(), &params);
@@ -746,7 +861,12 @@ bool NavigationWorld::PlaceAgent(NavMeshAgent& agent, const Vec3& position) {
         return false;
     }
     agent.state.crowdIndex = index;
-    const dtCrowdAgent* placed = detour->crowd->getAgent(index);
+    // The crowd looks for the mesh again on its own, with the same fault at tiles' edges: keep ours.
+    dtCrowdAgent* placed = detour->crowd->getEditableAgent(index);
+    if (placed->state != DT_CROWDAGENT_STATE_INVALID) {
+        placed->corridor.reset(ref, at.data());
+        std::copy(at.begin(), at.end(), placed->npos);
+    }
     node.SetPosition(ToVec3(placed->npos));
     agent.state.lastWritten = node.GetPosition();
     return placed->state != DT_CROWDAGENT_STATE_INVALID;
@@ -845,9 +965,16 @@ void NavigationWorld::ApplyAgentParameters(NavMeshAgent& agent, bool force) {
         return;
     }
     const bool held = agent.state.stopped || agent.state.arrived;
-    const dtCrowdAgentParams params = MakeParams(agent, held, settings.maxAgentRadius);
+    const dtCrowdAgentParams params = MakeParams(agent, held, settings.maxAgentRadius, steering != nullptr);
     if (force || !SameParams(params, detour->crowd->getAgent(agent.state.crowdIndex)->params)) {
         detour->crowd->updateAgentParameters(agent.state.crowdIndex, &params);
+    }
+}
+
+void NavigationWorld::SetSteering(std::shared_ptr<CrowdSteering> model) {
+    steering = std::move(model);
+    for (NavMeshAgent* agent : agents) {
+        ApplyAgentParameters(*agent, true);
     }
 }
 
@@ -855,8 +982,12 @@ void NavigationWorld::StepCrowd(float seconds) {
     const int steps = std::max(1, static_cast<int>(std::ceil(seconds / settings.maxCrowdStep - 1e-4F)));
     const float step = seconds / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
-        detour->crowd->update(step, nullptr);
-        SeparateBodies();
+        if (steering) {
+            StepModel(step);
+        } else {
+            detour->crowd->update(step, nullptr);
+            SeparateBodies();
+        }
         ++crowdSteps;
         for (NavMeshAgent* agent : agents) {
             AfterCrowdStep(*agent);
@@ -864,23 +995,127 @@ void NavigationWorld::StepCrowd(float seconds) {
     }
 }
 
+void NavigationWorld::StepModel(float seconds) {
+    dtCrowd& crowd = *detour->crowd;
+    // 1. The crowd plans paths and corners and moves nobody: it gets no velocity to integrate.
+    for (NavMeshAgent* agent : agents) {
+        if (agent->state.crowdIndex >= 0) {
+            dtCrowdAgent& a = *crowd.getEditableAgent(agent->state.crowdIndex);
+            agent->state.velocity = {a.vel[0], a.vel[2]};
+            ZeroVelocity(a);
+        }
+    }
+    crowd.update(seconds, nullptr);
+    // 2. The model answers from one picture of everyone.
+    TakeCrowdPicture();
+    memberVelocities.resize(members.size());
+    steering->Steer(members, seconds, memberVelocities);
+    // 3. Everyone moves at once, along the mesh. A step the walls would mostly stop (the crowd turned
+    //    someone into a wall by a door) heads for the way into the next polygon of the path instead, so
+    //    that nobody is held at a door's edge.
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        dtCrowdAgent& a = *crowd.getEditableAgent(memberAgents[k]->state.crowdIndex);
+        Vec2 v = memberVelocities[k];
+        const float speed = v.Length();
+        if (speed > 0.0F && ReachOnMesh(a, v * seconds) < BLOCKED_SHARE * speed * seconds) {
+            v = WayOn(a, members[k].direction) * speed;
+        }
+        MoveOnMesh(a, v.x * seconds, v.y * seconds);
+        a.vel[0] = v.x;
+        a.vel[1] = 0.0F;
+        a.vel[2] = v.y;
+    }
+    SeparateMembers();
+}
+
+void NavigationWorld::TakeCrowdPicture() {
+    dtCrowd& crowd = *detour->crowd;
+    members.clear();
+    memberAgents.clear();
+    for (NavMeshAgent* agent : agents) {
+        const NavMeshAgent::State& st = agent->state;
+        if (st.crowdIndex < 0) {
+            continue;
+        }
+        const dtCrowdAgent& a = *crowd.getAgent(st.crowdIndex);
+        if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
+            continue;
+        }
+        CrowdMember m;
+        m.position = {a.npos[0], a.npos[2]};
+        m.goal = m.position;
+        m.velocity = st.velocity;
+        m.radius = a.params.radius;
+        m.acceleration = std::max(FiniteOr(agent->acceleration, 0.0F), 0.0F);
+        m.toEnd = std::numeric_limits<float>::infinity();
+        const bool held = st.stopped || st.arrived || !st.hasDestination ||
+                          a.targetState != DT_CROWDAGENT_TARGET_VALID || a.ncorners == 0;
+        if (!held) {
+            // The next corner, or the one after when standing on it.
+            int corner = 0;
+            Vec2 to{a.cornerVerts[0] - a.npos[0], a.cornerVerts[2] - a.npos[2]};
+            if (to.Length() < ARRIVE_EPSILON && a.ncorners > 1) {
+                corner = 1;
+                to = {a.cornerVerts[3] - a.npos[0], a.cornerVerts[5] - a.npos[2]};
+            }
+            const float length = to.Length();
+            if (length > 1e-5F) {
+                m.direction = to * (1.0F / length);
+                m.speed = std::max(FiniteOr(agent->speed, 0.0F), 0.0F);
+                m.goal = {a.corridor.getTarget()[0], a.corridor.getTarget()[2]};
+                if ((a.cornerFlags[corner] & DT_STRAIGHTPATH_END) != 0) {
+                    m.toEnd = length;
+                }
+            }
+        }
+        members.push_back(m);
+        memberAgents.push_back(agent);
+    }
+}
+
+void NavigationWorld::SeparateMembers() {
+    dtCrowd& crowd = *detour->crowd;
+    memberPositions.resize(members.size());
+    memberMoves.resize(members.size());
+    for (int round = 0; round < settings.bodySeparationIterations; ++round) {
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const dtCrowdAgent& a = *crowd.getAgent(memberAgents[k]->state.crowdIndex);
+            memberPositions[k] = {a.npos[0], a.npos[2]};
+        }
+        if (!steering->Separate(members, memberPositions, memberMoves)) {
+            return;
+        }
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            if (memberMoves[k].x != 0.0F || memberMoves[k].y != 0.0F) {
+                MoveOnMesh(*crowd.getEditableAgent(memberAgents[k]->state.crowdIndex), memberMoves[k].x,
+                           memberMoves[k].y);
+            }
+        }
+    }
+}
+
 void NavigationWorld::SeparateBodies() {
     dtCrowd& crowd = *detour->crowd;
     const float allowed = settings.bodyOverlapTolerance;
+    memberMoves.resize(static_cast<std::size_t>(crowd.getAgentCount()));
     for (int iteration = 0; iteration < settings.bodySeparationIterations; ++iteration) {
+        // Every push is found from the same positions and applied after: the order of the agents does
+        // not matter.
         bool moved = false;
         for (int i = 0; i < crowd.getAgentCount(); ++i) {
-            dtCrowdAgent& a = *crowd.getEditableAgent(i);
+            const dtCrowdAgent& a = *crowd.getAgent(i);
+            Vec2& push = memberMoves[static_cast<std::size_t>(i)];
+            push = {};
             if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) {
                 continue;
             }
             for (int k = 0; k < a.nneis; ++k) {
-                dtCrowdAgent& b = *crowd.getEditableAgent(a.neis[k].idx);
-                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING || &b < &a) {
-                    continue;  // each pair once
+                const dtCrowdAgent& b = *crowd.getAgent(a.neis[k].idx);
+                if (!b.active || b.state != DT_CROWDAGENT_STATE_WALKING) {
+                    continue;
                 }
-                const float dx = b.npos[0] - a.npos[0];
-                const float dz = b.npos[2] - a.npos[2];
+                const float dx = a.npos[0] - b.npos[0];
+                const float dz = a.npos[2] - b.npos[2];
                 const float distance = std::sqrt(dx * dx + dz * dz);
                 const float contact = a.params.radius + b.params.radius;
                 if (distance >= contact * (1.0F - allowed) || distance < 1e-5F) {
@@ -888,15 +1123,55 @@ void NavigationWorld::SeparateBodies() {
                 }
                 // Each gives way by half; against a wall the corridor keeps it on the mesh.
                 const float half = (contact - distance) / 2.0F / distance;
-                MoveOnMesh(a, -dx * half, -dz * half);
-                MoveOnMesh(b, dx * half, dz * half);
+                push = push + Vec2{dx * half, dz * half};
                 moved = true;
             }
         }
         if (!moved) {
             return;
         }
+        for (int i = 0; i < crowd.getAgentCount(); ++i) {
+            const Vec2 push = memberMoves[static_cast<std::size_t>(i)];
+            if (push.x != 0.0F || push.y != 0.0F) {
+                MoveOnMesh(*crowd.getEditableAgent(i), push.x, push.y);
+            }
+        }
     }
+}
+
+Vec2 NavigationWorld::WayOn(const dtCrowdAgent& agent, const Vec2& along) const {
+    const dtPathCorridor& corridor = agent.corridor;
+    Vec2 a;
+    Vec2 b;
+    if (corridor.getPathCount() < 2 ||
+        !detour->SharedEdge(corridor.getPath()[0], corridor.getPath()[1], a, b)) {
+        return along;
+    }
+    // The nearest point of that edge, a little inside its ends.
+    const Vec2 at{agent.npos[0], agent.npos[2]};
+    const Vec2 edge = b - a;
+    const float squared = edge.x * edge.x + edge.y * edge.y;
+    const float margin = squared > 0.0F ? std::min(0.5F, PORTAL_MARGIN / std::sqrt(squared)) : 0.5F;
+    const float t = squared > 0.0F ? ((at.x - a.x) * edge.x + (at.y - a.y) * edge.y) / squared : 0.5F;
+    const Vec2 to = a + edge * std::clamp(t, margin, 1.0F - margin) - at;
+    const float length = to.Length();
+    return length > PORTAL_MARGIN ? to * (1.0F / length) : along;
+}
+
+float NavigationWorld::ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const {
+    const Float3 target{agent.npos[0] + step.x, agent.npos[1], agent.npos[2] + step.y};
+    Float3 reached{};
+    std::array<dtPolyRef, 16> visited{};
+    int count = 0;
+    if (dtStatusFailed(detour->query->moveAlongSurface(
+            agent.corridor.getFirstPoly(), agent.npos, target.data(), &detour->filter, reached.data(),
+            visited.data(), &count, static_cast<int>(visited.size())))) {
+        return 0.0F;
+    }
+    const float length = step.Length();
+    return length > 0.0F
+               ? ((reached[0] - agent.npos[0]) * step.x + (reached[2] - agent.npos[2]) * step.y) / length
+               : 0.0F;
 }
 
 void NavigationWorld::MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const {

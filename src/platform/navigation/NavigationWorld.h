@@ -9,6 +9,7 @@
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/navigation/BoxFootprint.h"
+#include "platform/navigation/CrowdSteering.h"
 #include "platform/scene/SceneSystem.h"
 
 class dtCrowd;
@@ -33,7 +34,9 @@ class NavMeshObstacle;
 ///  3. agents: an agent whose node was moved from outside is placed again there; changed speeds and sizes
 ///     reach the crowd;
 ///  4. crowd: steering, avoidance and movement over the frame time, in steps of at most `maxCrowdStep`;
-///     agents stop within their stopping distance, and those that yield when arrived leave the crowd;
+///     with a `CrowdSteering` model installed, Detour plans the paths and the model moves everyone from a
+///     picture of the crowd taken before the step; agents stop within their stopping distance, and those
+///     that yield when arrived leave the crowd;
 ///  5. nodes: each agent's node moves to its agent and turns towards where it goes.
 class NavigationWorld : public SceneSystem {
 public:
@@ -82,6 +85,9 @@ public:
     NavigationWorld& operator=(const NavigationWorld&) = delete;
 
     [[nodiscard]] const Settings& GetSettings() const { return settings; }
+    /// Hands the agents' motion to `model` (none: Detour's own avoidance). Takes effect at the next step.
+    void SetSteering(std::shared_ptr<CrowdSteering> model);
+    [[nodiscard]] CrowdSteering* GetSteering() const { return steering.get(); }
     /// Takes new settings and rebuilds the mesh with them. Throws std::invalid_argument naming a bad value.
     void SetSettings(const Settings& value);
     /// Builds the mesh with the floor at `floorHeight`; rebuilds it when the height changed or nothing is
@@ -133,6 +139,13 @@ private:
     bool reportedCrowdFull = false;      // only when growing the crowd failed
     bool reportedObstaclesFull = false;  ///< Said once: every box that does not fit would say it again.
     bool buildFailed = false;            // no retry each frame until something changes
+    std::shared_ptr<CrowdSteering> steering;
+    // The picture of the crowd a model step reads and what it answers; kept to spare allocations.
+    std::vector<CrowdMember> members;
+    std::vector<NavMeshAgent*> memberAgents;
+    std::vector<Vec2> memberVelocities;
+    std::vector<Vec2> memberPositions;
+    std::vector<Vec2> memberMoves;
 
     static void Validate(const Settings& value);
     void EnsureBuilt();
@@ -162,10 +175,20 @@ private:
     void SetAgentStopped(NavMeshAgent& agent, bool stopped);
     void ApplyAgentParameters(NavMeshAgent& agent, bool force);
     void StepCrowd(float seconds);
-    /// Pushes apart bodies that the crowd's own collision handling left overlapping (it gives up after a
-    /// few rounds in a pressing crowd).
+    /// One crowd step moved by the steering model.
+    void StepModel(float seconds);
+    void TakeCrowdPicture();
+    /// Pushes the members apart as the model says, a few rounds, each move kept on the mesh.
+    void SeparateMembers();
+    /// Without a steering model: pushes apart bodies that the crowd's own collision handling left
+    /// overlapping (it gives up after a few rounds in a pressing crowd), all from the same positions.
     void SeparateBodies();
     void MoveOnMesh(dtCrowdAgent& agent, float dx, float dz) const;
+    /// The unit direction (x, z) towards the way from the agent's polygon into the next of its path;
+    /// `along` when there is none or the agent stands on it.
+    [[nodiscard]] Vec2 WayOn(const dtCrowdAgent& agent, const Vec2& along) const;
+    /// How far a `step` (x, z) would take the agent along itself, metres, walls considered; nothing moves.
+    [[nodiscard]] float ReachOnMesh(const dtCrowdAgent& agent, const Vec2& step) const;
     void AfterCrowdStep(NavMeshAgent& agent);
     void WriteBack(NavMeshAgent& agent, float seconds);
     [[nodiscard]] bool AgentOnMesh(const NavMeshAgent& agent) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/math/Mesh.h"
@@ -20,7 +21,13 @@ public:
     /// Adds a copy at `localPosition`, in the node's frame.
     void AddInstance(const Vec3& localPosition) { positions.push_back(localPosition); }
     /// Removes every copy; the room they took is kept for the next ones.
-    void ClearInstances() { positions.clear(); }
+    void ClearInstances() {
+        positions.clear();
+        ++clears;
+    }
+    /// Counts the clears: copies are only ever appended between two, so a drawer that kept the first
+    /// ones needs only the new ones.
+    [[nodiscard]] std::uint64_t GetClearCount() const { return clears; }
     [[nodiscard]] std::size_t GetInstanceCount() const { return positions.size(); }
     [[nodiscard]] const std::vector<Vec3>& GetInstancePositions() const { return positions; }
     /// Where copy `index` stands in the world; an index outside the list gives the node's position.
@@ -32,6 +39,7 @@ public:
 
 private:
     std::vector<Vec3> positions;
+    std::uint64_t clears = 0;
 };
 
 }  // namespace platform

@@ -58,6 +58,8 @@ public:
     /// Binds the mesh to the bones as they stand now, relative to this node.
     void RecordBindPoses();
     [[nodiscard]] std::size_t GetBindPoseCount() const { return inverseBindMatrices.size(); }
+    /// One per bind pose: this node's frame to the bone's frame at bind time.
+    [[nodiscard]] const std::vector<glm::mat4>& GetInverseBindMatrices() const { return inverseBindMatrices; }
 
     /// Writes the present deformed shape, with normals and the mesh's triangles, into `out`.
     /// Without `useScale` the shape is in this node's local frame, so it looks like the live figure

@@ -34,16 +34,23 @@ std::size_t TrailRenderer::FirstLiveIndex() const {
 
 std::vector<Vec3> TrailRenderer::GetPositions() const {
     std::vector<Vec3> positions;
-    const std::size_t first = FirstLiveIndex();
-    positions.reserve(points.size() - first);
-    for (std::size_t i = first; i < points.size(); ++i) {
-        positions.push_back(points[i].position);
-    }
+    positions.reserve(points.size() - FirstLiveIndex());
+    AppendPositions(positions);
     return positions;
+}
+
+void TrailRenderer::AppendPositions(std::vector<Vec3>& out) const {
+    for (std::size_t i = FirstLiveIndex(); i < points.size(); ++i) {
+        out.push_back(points[i].position);
+    }
 }
 
 std::size_t TrailRenderer::GetPositionCount() const {
     return points.size() - FirstLiveIndex();
+}
+
+std::span<const TrailRenderer::Point> TrailRenderer::GetLivePoints() const {
+    return std::span<const Point>(points).subspan(FirstLiveIndex());
 }
 
 std::vector<TrailRenderer::Point> TrailRenderer::GetPoints() const {
@@ -52,7 +59,9 @@ std::vector<TrailRenderer::Point> TrailRenderer::GetPoints() const {
 
 void TrailRenderer::Update() {
     // 1. Drop the points that have outlived `time`.
-    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()));
+    const std::size_t expired = FirstLiveIndex();
+    dropped += expired;
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(expired));
     // 2. Extend the trail to the node once it has moved far enough from the last point.
     if (!emitting) {
         return;

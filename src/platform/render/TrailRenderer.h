@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/math/Vec3.h"
@@ -27,20 +29,34 @@ public:
     bool generateLightingData = false;  ///< Whether the drawn strip gets normals for lit materials.
 
     /// Removes every point; an emitting trail starts again from the node's next position.
-    void Clear() { points.clear(); }
+    void Clear() {
+        dropped += points.size();
+        points.clear();
+    }
     /// Appends a point at `position`, stamped with the present game time.
     void AddPosition(const Vec3& position);
     /// World positions of the live points, oldest first.
     [[nodiscard]] std::vector<Vec3> GetPositions() const;
     [[nodiscard]] std::size_t GetPositionCount() const;
+    /// Appends the world positions of the live points, oldest first, to `out` (which keeps its room).
+    void AppendPositions(std::vector<Vec3>& out) const;
     /// The live points with their birth times, oldest first.
     [[nodiscard]] std::vector<Point> GetPoints() const;
+    /// The live points, oldest first, without a copy (valid until the trail changes).
+    [[nodiscard]] std::span<const Point> GetLivePoints() const;
+    /// Points ever added, and ever removed (from the front: expired or cleared). Point n of all ever
+    /// added is live point n - (dropped + the expired ones still held): a drawer that kept the trail's
+    /// shape needs only what changed at its ends.
+    [[nodiscard]] std::uint64_t GetAddedCount() const { return dropped + points.size(); }
+    /// Index, among all points ever added, of the first live one.
+    [[nodiscard]] std::uint64_t GetFirstLiveNumber() const { return dropped + FirstLiveIndex(); }
 
 protected:
     void Update() override;
 
 private:
     std::vector<Point> points;  // oldest first; may still hold points that expired since the last step
+    std::uint64_t dropped = 0;  // points removed from the front since the trail was made
 
     [[nodiscard]] std::size_t FirstLiveIndex() const;
 };

@@ -342,3 +342,35 @@ TEST(NavMeshAgent, KnowsTheNearestCrowdMembersAroundIt) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(NavMeshAgent, StartsWhereItIsPutOnTileEdgesAndCornersAlike) {
+    NavigationWorld::Settings floor;  // 20 m x 20 m in tiles of 3.2 m from x, z = -10 + 0.4 on
+    navtest::NavigationScene nav(floor);
+    nav.AddBox({0.0F, 0.0F, 4.0F}, {2.0F, 1.0F, 0.5F});  // some carving near by
+    ASSERT_TRUE(nav.Settle());
+    const float edge = nav.world.GetTileWorldSize();
+    const Vec3 places[] = {
+        {2.8F, 0.0F, -8.0F},         // on a tile's edge along z
+        {-0.4F, 0.0F, -3.6F},        // on a tile's corner
+        {2.8F, 0.0F, 2.8F},          // on another corner
+        {-0.4F + edge, 0.0F, 1.0F},  // on an edge again
+        {1.234F, 0.0F, -5.678F},     // anywhere
+        {-9.7F, 0.0F, 9.7F},         // near the floor's rim
+        {1.4F, 0.0F, 3.7F},          // beside the box
+    };
+    for (const Vec3& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.z));
+        ASSERT_TRUE(nav.world.IsWalkable(place));
+        NavMeshAgent& agent = nav.AddAgent(place);
+        nav.scene.Tick(navtest::FRAME);
+        EXPECT_TRUE(agent.IsOnNavMesh());
+        const Vec3 at = agent.GetNode().GetPosition();
+        EXPECT_LT(std::hypot(at.x - place.x, at.z - place.z), 0.05F);
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -3,12 +3,15 @@
 #include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/navigation/NavigationTestScene.h"
 
@@ -221,6 +224,62 @@ TEST(NavigationWorld, BadSettingsAreRefusedNamingTheValue) {
         }
     }
     EXPECT_FALSE(world.IsBuilt());
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+/// A model that sends everyone one way and remembers what it was shown.
+class OneWay final : public CrowdSteering {
+public:
+    Vec2 velocity;
+    std::vector<CrowdMember> seen;
+
+    void Steer(std::span<const CrowdMember> members, float /*seconds*/, std::span<Vec2> velocities) override {
+        seen.assign(members.begin(), members.end());
+        std::fill(velocities.begin(), velocities.end(), velocity);
+    }
+    bool Separate(std::span<const CrowdMember> /*members*/, std::span<const Vec2> /*positions*/,
+                  std::span<Vec2> moves) override {
+        std::fill(moves.begin(), moves.end(), Vec2{});
+        return false;
+    }
+};
+
+TEST(NavigationWorldSteering, TheModelSeesThePathsAndMovesEveryoneAlongTheMesh) {
+    navtest::NavigationScene nav;
+    auto model = std::make_shared<OneWay>();
+    nav.world.SetSteering(model);
+    NavMeshAgent& agent = nav.AddAgent({0.0F, 0.0F, 0.0F});
+    agent.speed = 1.5F;
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 0.0F}));
+    nav.scene.Tick(navtest::FRAME);  // the path is planned
+
+    // Shown: where it stands, where its path leads and how fast it wants to go.
+    model->velocity = {1.0F, 0.0F};
+    const Vec3 before = agent.GetNode().GetPosition();
+    nav.scene.Tick(navtest::FRAME);
+    ASSERT_EQ(model->seen.size(), 1U);
+    const CrowdMember& shown = model->seen.front();
+    EXPECT_NEAR(shown.position.x, before.x, 1e-4F);
+    EXPECT_NEAR(shown.direction.x, 1.0F, 1e-3F);
+    EXPECT_NEAR(shown.goal.x, 3.0F, 1e-3F);
+    EXPECT_FLOAT_EQ(shown.speed, 1.5F);
+    // Moved as the model said, and reported so.
+    EXPECT_NEAR(agent.GetNode().GetPosition().x - before.x, navtest::FRAME, 1e-4F);
+    EXPECT_NEAR(agent.GetVelocity().x, 1.0F, 1e-5F);
+
+    // A step into the floor's rim, which would get nowhere, goes along the path instead.
+    agent.Warp({0.0F, 0.0F, 4.74F});
+    ASSERT_TRUE(agent.SetDestination({3.0F, 0.0F, 4.74F}));
+    nav.scene.Tick(navtest::FRAME);
+    model->velocity = {0.0F, 1.0F};
+    const Vec3 atRim = agent.GetNode().GetPosition();
+    nav.scene.Tick(navtest::FRAME);
+    EXPECT_GT(agent.GetNode().GetPosition().x - atRim.x, 0.5F * navtest::FRAME);
 }
 
 }  // namespace
