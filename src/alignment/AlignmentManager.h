@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/math/Quat.h"
+#include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -22,6 +24,24 @@ public:
     platform::Vec3 alignmentTranslationOffset;  ///< Added to the second point, metres, world axes.
     platform::Vec3 alignmentRotationOffset;     ///< Euler degrees applied after the target is turned.
     float delayForFloorHiding = 5.0F;           ///< Seconds the floor's visual stays once set. [>= 0]
+    /// The target's floor outline from its origin along its own +x and +z, metres; (0, 0): not known,
+    /// and the first point is not checked against it.
+    platform::Vec2 alignmentFootprint;
+    /// Least horizontal distance between the second and the third point, metres; 0: not checked.
+    float minAlignmentSpan = 0.0F;
+
+    /// How three points would place the target.
+    enum class Fit {
+        good,            ///< The first point lies within the placed outline.
+        pointsTooClose,  ///< The second and third point are closer than `minAlignmentSpan`.
+        mirrored,  ///< The outline lies on the other side of the line from the second point to the third.
+        outside,   ///< The first point lies outside the placed outline, not only mirrored.
+        notLevel,  ///< The second and third point differ in height: the outline would tilt.
+    };
+    struct Pose {
+        platform::Vec3 position;
+        platform::Quat rotation;
+    };
 
     // Run-time state.
     std::array<platform::Vec3, 3> alignmentPositions{};  ///< The collected points P0, P1, P2.
@@ -44,6 +64,11 @@ public:
     void DestroyFloorVisuals(float delay);
     /// One primary press of the object alignment: the next point, or the alignment itself.
     void HandleAlignmentInput(bool controller);
+    /// Where the target goes for the corner `origin` and the point `ahead` along its wall.
+    [[nodiscard]] Pose AlignmentPose(const platform::Vec3& origin, const platform::Vec3& ahead) const;
+    /// Whether `inside` (the first point), `origin` and `ahead` place the target over the room.
+    [[nodiscard]] Fit CheckFit(const platform::Vec3& inside, const platform::Vec3& origin,
+                               const platform::Vec3& ahead) const;
 
 protected:
     void Awake() override;
@@ -51,6 +76,8 @@ protected:
 
 private:
     void DoAlignment();
+    /// Tells the user why the points do not fit and goes back to the point to touch again.
+    void RefuseAlignment(Fit fit);
 };
 
 }  // namespace roomevac

@@ -67,6 +67,18 @@ std::string ObstacleStep(const ObstacleManager& obstacles) {
            "G: menu (people, exits, demo)";
 }
 
+std::string AlignmentStep(int point) {
+    // Named by what stands there, not by left or back, which depend on where one faces.
+    constexpr const char* POINTS[] = {
+        "the floor in the middle of the room, beside the table",
+        "the floor corner where the sofa's wall meets the shelf's wall (behind the sofa's end)",
+        "the floor along the sofa's wall, past the sofa and 1.5 m or more from that corner"};
+    if (point < 3) {
+        return "Room alignment " + std::to_string(point + 1) + "/3: T touches " + POINTS[point];
+    }
+    return "Room alignment: check the outline (O: overview), Space lays the room model over the room";
+}
+
 }  // namespace
 
 std::string ContextLine::For(const DefaultScene& scene) {
@@ -88,14 +100,7 @@ std::string ContextLine::For(const DefaultScene& scene) {
         return "Floor: T touches the floor under the cross-hair (N first: three-point room alignment)";
     }
     if (game.performObjectAlignment && alignment.GetAlignmentPositionsCollected() <= 3) {
-        const int point = alignment.GetAlignmentPositionsCollected();
-        constexpr const char* POINTS[] = {"any spot (it only marks where you started)",
-                                          "the floor corner of the back and the left wall",
-                                          "a spot on the floor along the left wall"};
-        if (point < 3) {
-            return "Room alignment " + std::to_string(point + 1) + "/3: T touches " + POINTS[point];
-        }
-        return "Room alignment: Space lays the room model over the room";
+        return AlignmentStep(alignment.GetAlignmentPositionsCollected());
     }
     return scene.characterManager->GetCreationMode() ? CharacterStep(*scene.characterManager)
                                                      : ObstacleStep(*scene.obstacleManager);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/HeadsetServices.h"
+#include "app/InterruptSignal.h"
 #include "app/OpenXrHeadset.h"
 #include "platform/anchors/AnchorService.h"
 #include "platform/openxr/OpenXrSession.h"
@@ -24,21 +25,18 @@ constexpr double NANOSECONDS = 1e9;
 
 }  // namespace
 
-void HeadsetApplication::Run() {
+platform::OpenXrSession::Ending HeadsetApplication::Run() {
     OpenXrHeadset headset;
     platform::OpenXrSession& session = headset.GetSession();
     platform::OpenXrContext& context = session.GetContext();
-    headset.SetPassthrough(MakeHeadsetPassthrough(context));
+    const platform::TrackingOrigin origin = session.GetTrackingOrigin();
+    HeadsetSceneServices services = UseHeadsetServices(headset);
     std::cout << "roomevac: on " << headset.Describe() << std::endl;
 
-    const platform::TrackingOrigin origin = session.GetTrackingOrigin();
     platform::Scene scene;
     DefaultScene::Options options{headset.GetInput(), origin, dataDirectory, {}};
-    options.makeAnchorService = [&context, origin](platform::Scene& inScene,
-                                                   const std::filesystem::path& dir) {
-        return MakeHeadsetAnchorService(context, inScene, dir, origin);
-    };
-    options.roomModel = MakeHeadsetRoomModel(context);
+    options.makeAnchorService = std::move(services.makeAnchorService);
+    options.roomModel = std::move(services.roomModel);
     DefaultScene content = DefaultScene::Build(scene, options);
     // The stand-in room is drawn only where the real one does not show.
     content.passthroughRoom->SetActive(!headset.ShowsRealRoom());
@@ -46,6 +44,9 @@ void HeadsetApplication::Run() {
     XrTime lastDisplayTime = 0;
     while (headset.Poll()) {
         if (!headset.IsRunning()) {
+            if (InterruptSignal::Received() != 0 && !session.IsExitRequested()) {
+                session.RequestExit();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
             continue;
         }
@@ -58,10 +59,12 @@ void HeadsetApplication::Run() {
         lastDisplayTime = displayTime;
         scene.Tick(std::clamp(elapsed, 0.0F, MAX_FRAME_SECONDS));
         headset.EndFrame(scene);
-        if (scene.IsQuitRequested() && !session.IsExitRequested()) {
+        if ((scene.IsQuitRequested() || InterruptSignal::Received() != 0) && !session.IsExitRequested()) {
             session.RequestExit();
         }
     }
+    endingText = session.DescribeEnding();
+    return session.GetEnding();
 }
 
 }  // namespace roomevac

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+
+#include "platform/openxr/OpenXrSession.h"
 
 namespace roomevac {
 
@@ -15,11 +18,16 @@ public:
     explicit HeadsetApplication(std::optional<std::filesystem::path> dataDirectory)
         : dataDirectory(std::move(dataDirectory)) {}
 
-    /// Runs until the end. Throws platform::OpenXrUnavailableError without runtime or headset.
-    void Run();
+    /// Runs until the end: the user quits (or sends SIGINT or SIGTERM while an InterruptSignal lives),
+    /// or the runtime ends or loses the session; returns which. Throws platform::OpenXrUnavailableError
+    /// without runtime or headset.
+    platform::OpenXrSession::Ending Run();
+    /// How the last Run ended, said for the user.
+    [[nodiscard]] const std::string& DescribeEnding() const { return endingText; }
 
 private:
     std::optional<std::filesystem::path> dataDirectory;
+    std::string endingText;
 };
 
 }  // namespace roomevac

@@ -1,5 +1,8 @@
 #include "app/HeadsetServices.h"
 
+#include "app/OpenXrHeadset.h"
+#include "platform/openxr/OpenXrSession.h"
+
 #include "platform/anchors/LocalAnchorService.h"
 #include "platform/openxr/OpenXrAnchorService.h"
 #include "platform/openxr/OpenXrContext.h"
@@ -54,6 +57,23 @@ std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(platform::Ope
 
 std::shared_ptr<platform::RoomModel> MakeHeadsetRoomModel(platform::OpenXrContext& context) {
     return std::make_shared<platform::OpenXrRoomModel>(context);
+}
+
+HeadsetSceneServices UseHeadsetServices(OpenXrHeadset& headset) {
+    platform::OpenXrContext& context = headset.GetSession().GetContext();
+    if (!headset.GetSession().IsHeadless()) {
+        headset.SetPassthrough(MakeHeadsetPassthrough(context));
+    }
+    HeadsetSceneServices services;
+    if (platform::OpenXrAnchorService::IsSupported(context)) {
+        services.makeAnchorService = [&context](platform::Scene& scene, const std::filesystem::path& dir) {
+            return MakeHeadsetAnchorService(context, scene, dir, {});
+        };
+    } else {
+        platform::Log::Info("Spatial anchors: the headset has none; the local anchor store is used");
+    }
+    services.roomModel = MakeHeadsetRoomModel(context);
+    return services;
 }
 
 }  // namespace roomevac

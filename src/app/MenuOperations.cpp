@@ -32,6 +32,7 @@ std::string MenuOperations::Operate(const std::string& control, const Value& val
         {"CharacterManager.SetAllStartingPositions", menu.setStartsButton},
         {"RoomObstacleMaker.CreateObstaclesFromRoom", menu.roomObstaclesButton},
         {"saveLoadContinueButton", ui.saveLoadContinueButton},
+        {"UIManager.OnBackToStartingPlaces", menu.startingPlacesButton},
     };
     if (const auto found = buttons.find(control); found != buttons.end()) {
         if (value.has_value()) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,33 @@ class DefaultScene;
 /// ...).
 class MenuOperations {
 public:
+    /// Every control name Operate knows, in the order docs/sessions.md lists them.
+    static constexpr std::array<std::string_view, 23> CONTROL_NAMES{
+        "GameManager.Quit",
+        "CharacterManager.EnterCharacterCreationMode",
+        "CharacterManager.ExitCharacterCreationMode",
+        "CharacterManager.StopNavMeshAgents",
+        "CharacterManager.StartNavMeshAgents",
+        "CharacterManager.SetAllStartingPositions",
+        "RoomObstacleMaker.CreateObstaclesFromRoom",
+        "saveLoadContinueButton",
+        "GameManager.SetCreationMode",
+        "creationModeToggle",
+        "UIManager.OnToggleHumanoidVisualization",
+        "UIManager.OnToggleSphereVisualization",
+        "UIManager.OnToggleTrailTrace",
+        "UIManager.OnToggleHumanoidGhostTrace",
+        "UIManager.OnToggleSphereGhostTrace",
+        "UIManager.SetSaveLoadVisibility",
+        "UIManager.OnToggleSaveLoadMode",
+        "humanoidTransparencySlider",
+        "sphereTransparencySlider",
+        "traceLengthSlider",
+        "traceTransparencySlider",
+        "fileNameDropdown",
+        "UIManager.OnBackToStartingPlaces",
+    };
+
     /// Works on the menu of `scene`, which must outlive this.
     explicit MenuOperations(DefaultScene& scene) : scene(scene) {}
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "gfx/FrameTimeOverlay.h"
+#include "platform/math/Rgba.h"
 
 namespace gfx {
+struct RenderView;
 class SceneRenderer;
 class XrGraphicsContext;
 class XrSwapchainTarget;
@@ -77,7 +79,17 @@ private:
     long frames = 0;
     double maxWorkSeconds = 0.0;
 
+    platform::Rgba skyColor;  // the eyes' background where the real room does not show
+    std::vector<XrCompositionLayerDepthInfoKHR> depthInfos;  // each eye's, chained to its view
+
     void CreateEyes();
+    /// Draws each eye from the head camera as the runtime places the eyes now; none when they cannot
+    /// be located.
+    std::vector<XrCompositionLayerProjectionView> DrawEyes(const platform::Scene& scene);
+    /// What eye `index` hands the compositor for `located` once drawn from `view`: its image, and its depth
+    /// when it has a depth swapchain.
+    XrCompositionLayerProjectionView ProjectionView(std::size_t index, const XrView& located,
+                                                    const gfx::RenderView& view);
 };
 
 }  // namespace roomevac

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/InterruptSignal.h"
 #include "app/MenuOperations.h"
 #include "app/OpenXrHeadset.h"
 #include "app/ReportRecorder.h"
@@ -37,13 +38,13 @@ platform::TrackingOrigin OriginOf(const platform::SessionFile& session) {
 }
 
 DefaultScene::Options OptionsFor(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-                                 std::shared_ptr<platform::XrInput> input,
-                                 std::shared_ptr<platform::RoomModel> roomModel) {
+                                 std::shared_ptr<platform::XrInput> input, const RunOptions& run) {
     DefaultScene::Options options;
     options.input = std::move(input);
     options.trackingOrigin = OriginOf(session);
     options.dataDirectory = dataDir;
-    options.roomModel = std::move(roomModel);
+    options.roomModel = run.roomModel;
+    options.makeAnchorService = run.makeAnchorService;
     return options;
 }
 
@@ -69,9 +70,9 @@ struct Runner::Live {
     MenuOperations menu{content};
 
     Live(const platform::SessionFile& session, const std::filesystem::path& dataDir,
-         const std::shared_ptr<platform::XrInput>& sceneInput, std::shared_ptr<platform::RoomModel> roomModel)
-        : content(DefaultScene::Build(
-              scene, OptionsFor(session, dataDir, sceneInput ? sceneInput : input, std::move(roomModel)))) {}
+         const std::shared_ptr<platform::XrInput>& sceneInput, const RunOptions& run)
+        : content(DefaultScene::Build(scene,
+                                      OptionsFor(session, dataDir, sceneInput ? sceneInput : input, run))) {}
 };
 
 Runner::Runner(platform::SessionFile sessionFile, RunOptions runOptions)
@@ -170,7 +171,7 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
     if (headset != nullptr && options.forwardInput) {
         sceneInput = headset->GetInput();
     }
-    live = std::make_unique<Live>(session, dataDir, sceneInput, options.roomModel);
+    live = std::make_unique<Live>(session, dataDir, sceneInput, options);
     playing = &report;
     platform::Scene& scene = live->scene;
     DefaultScene& content = live->content;
@@ -259,6 +260,9 @@ void Runner::Play(RunReport& report, const std::filesystem::path& dataDir) {
             break;
         }
     }
+    if (headset != nullptr) {
+        EndHeadsetSession(*headset);
+    }
     recorder.Finish();
     playing = nullptr;
     report.frames = scene.GetFrameCount();
@@ -276,6 +280,9 @@ bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock
     // Until the runtime runs the session (and again while the headset is off) no frame is made.
     std::optional<std::chrono::steady_clock::time_point> waitStarted;
     while (headset.Poll()) {
+        if (InterruptSignal::Received() != 0 && !headset.GetSession().IsExitRequested()) {
+            headset.GetSession().RequestExit();  // frames go on until the runtime has ended the session
+        }
         if (headset.IsRunning()) {
             if (waitStarted.has_value()) {
                 paused = std::chrono::steady_clock::now() - *waitStarted;
@@ -289,6 +296,17 @@ bool Runner::StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock
         std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
     }
     return false;
+}
+
+void Runner::EndHeadsetSession(OpenXrHeadset& headset) {
+    platform::OpenXrSession& xr = headset.GetSession();
+    const auto deadline = std::chrono::steady_clock::now() + SESSION_END_TIMEOUT;
+    while (headset.Poll() && std::chrono::steady_clock::now() < deadline) {
+        if (!xr.IsExitRequested()) {
+            xr.RequestExit();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_MILLISECONDS));
+    }
 }
 
 bool Runner::IsConditionMet(const platform::SessionCondition& condition) {

@@ -16,8 +16,9 @@
 #include "platform/xr/SessionHost.h"
 
 namespace platform {
+class AnchorService;
 class XrInput;
-}
+}  // namespace platform
 
 namespace roomevac {
 
@@ -49,6 +50,11 @@ struct RunOptions {
     std::function<void(const platform::Scene& scene, const RunReport& report)> finished;
     /// The device's room model; none: the stand-in room's.
     std::shared_ptr<platform::RoomModel> roomModel;
+    /// Makes the spatial anchor service of the run (the headset's); empty: the local store in the data
+    /// directory, placed by the session's tracking origin.
+    std::function<std::unique_ptr<platform::AnchorService>(platform::Scene& scene,
+                                                           const std::filesystem::path& dataDirectory)>
+        makeAnchorService;
 };
 
 /// Plays a scripted session headless on the default scene, frame by frame at the session's frame rate
@@ -93,7 +99,12 @@ private:
     /// for the session to run; false once the runtime ends.
     bool StartHeadsetFrame(OpenXrHeadset& headset, std::chrono::steady_clock::duration& paused);
 
+    /// Ends the headset's session as a Quit does, once the run is over, waiting up to
+    /// SESSION_END_TIMEOUT for the runtime to end it.
+    static void EndHeadsetSession(OpenXrHeadset& headset);
+
     static constexpr int IDLE_POLL_MILLISECONDS = 10;
+    static constexpr std::chrono::seconds SESSION_END_TIMEOUT{3};
 };
 
 }  // namespace roomevac

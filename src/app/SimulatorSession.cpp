@@ -8,6 +8,8 @@
 #include <string>
 
 #include "alignment/AlignmentManager.h"
+#include "app/KeyReasons.h"
+#include "app/PointerAim.h"
 #include "app/SimulatorView.h"
 #include "app/SurfacePicker.h"
 #include "core/GameManager.h"
@@ -21,6 +23,7 @@
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/Layers.h"
+#include "ui/MenuSettingsFile.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
@@ -30,27 +33,12 @@ namespace {
 using platform::DesktopKey;
 using platform::Vec3;
 
-/// What the aim and a touch end on besides the room: every collider but the panels and, until the
-/// floor is set, the virtual floor, which follows the tip until then.
-std::uint32_t SurfaceLayers(const DefaultScene& content) {
-    const bool floorSet = content.alignmentManager->GetFloorHeightSet();
-    return ~static_cast<std::uint32_t>(Layers::UI_MASK | (floorSet ? 0 : Layers::FLOOR_MASK));
-}
 constexpr float NOTICE_SECONDS = 6.0F;
+/// How long a key's reason for not acting replaces the context line, seconds.
+constexpr float REASON_SECONDS = 4.0F;
 
 float Milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<float, std::milli>(duration).count();
-}
-
-/// A file "roomevac-screenshot-N.png" in `directory`, N the first number not in use.
-std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory) {
-    for (int n = 1;; ++n) {
-        const std::filesystem::path candidate =
-            std::filesystem::absolute(directory / ("roomevac-screenshot-" + std::to_string(n) + ".png"));
-        if (!std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-    }
 }
 
 }  // namespace
@@ -66,9 +54,34 @@ SimulatorSession::SimulatorSession(gfx::RenderTarget& renderTarget,
       view(std::make_unique<SimulatorView>(renderTarget, *scene, *content, *input)) {
     input->tipOffset = content->hmd->controllerTipOffset;
     defaultAimDistance = input->aimDistance;
+    input->aimDepth = [this](const Vec3& eye, const Vec3& direction) { return AimDepth(eye, direction); };
+    KeepMenuSettings();
+}
+
+void SimulatorSession::KeepMenuSettings() {
+    // After the UIManager, so the file is applied over the menu's start values.
+    auto& settings = scene->CreateNode("MenuSettingsFile").AddComponent<MenuSettingsFile>();
+    settings.directory = content->dataDirectory;
+    settings.ui = content->uiManager;
+    settings.characters = content->characterManager;
+    settings.humanoidToggle = content->menu.humanoidToggle;
+    settings.sphereToggle = content->menu.sphereToggle;
+    settings.trailToggle = content->menu.trailToggle;
+    settings.humanoidGhostToggle = content->menu.humanoidGhostToggle;
+    settings.sphereGhostToggle = content->menu.sphereGhostToggle;
 }
 
 SimulatorSession::~SimulatorSession() = default;
+
+std::filesystem::path SimulatorSession::NextScreenshotPath(const std::filesystem::path& directory) {
+    for (int n = 1;; ++n) {
+        const std::filesystem::path candidate =
+            std::filesystem::absolute(directory / ("roomevac-screenshot-" + std::to_string(n) + ".png"));
+        if (!std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+}
 
 bool SimulatorSession::Pressed(const platform::DesktopInputState& state, DesktopKey key) const {
     return state.IsHeld(key) && !previous.IsHeld(key);
@@ -98,6 +111,7 @@ void SimulatorSession::HandleOwnKeys(platform::DesktopInputState& state) {
     const bool demo = content->gameManager->demoMode;
     if (Pressed(state, DesktopKey::g) && !demo) {
         gripLatched = !gripLatched;
+        presses.Clear();
     }
     gripLatched = gripLatched && !demo;
     state.SetHeld(DesktopKey::g, demo ? state.IsHeld(DesktopKey::g) : gripLatched);
@@ -111,11 +125,13 @@ void SimulatorSession::HandleOwnKeys(platform::DesktopInputState& state) {
     }
 }
 
-void SimulatorSession::UpdateTouch(const platform::DesktopInputState& state, float seconds) {
-    if (Pressed(state, DesktopKey::t)) {
+void SimulatorSession::UpdateTouch(const platform::DesktopInputState& given,
+                                   const platform::DesktopInputState& state, float seconds) {
+    // Taken from the key as pressed; held as long as the press is held for the system.
+    if (Pressed(given, DesktopKey::t)) {
         const platform::Pose eye = input->GetHeadPose();
         input->tipTarget = SurfacePicker::Pick(*scene, eye.position, input->GetAimPoint() - eye.position,
-                                               SurfaceLayers(*content));
+                                               PointerAim::TouchLayers(*content));
         touchReleasedFor = 0.0F;
         if (!input->tipTarget.has_value()) {
             view->ShowNotice("Nothing under the cross-hair to touch", NOTICE_SECONDS);
@@ -131,14 +147,12 @@ void SimulatorSession::UpdateTouch(const platform::DesktopInputState& state, flo
     }
 }
 
-std::optional<float> SimulatorSession::MenuDistance() const {
+std::optional<float> SimulatorSession::MenuDistance(const Vec3& eye, const Vec3& aim) const {
     const UIManager* ui = content->uiManager;
     const platform::Node* menu = ui != nullptr ? ui->controllerUI.Get() : nullptr;
     if (menu == nullptr || !menu->IsActiveInHierarchy()) {
         return std::nullopt;
     }
-    const Vec3 eye = input->GetHeadPose().position;
-    const Vec3 aim = (input->GetAimPoint() - eye).Normalized();
     const Vec3 normal = menu->Forward();
     const float facing = Vec3::Dot(aim, normal);
     if (std::abs(facing) <= MIN_MENU_FACING) {
@@ -151,20 +165,73 @@ std::optional<float> SimulatorSession::MenuDistance() const {
     return along;
 }
 
-void SimulatorSession::AimAtWhatIsSeen() {
-    // The pointing ray crosses the aim right where the eye sees the surface under the cross-hair, so
-    // what a person aims at is what a press acts on.
-    if (const auto onMenu = MenuDistance()) {
-        input->aimDistance = *onMenu;
+float SimulatorSession::AimDepth(const Vec3& eye, const Vec3& direction) const {
+    // The pointing ray crosses the aim right where the eye sees what the step acts on under the
+    // cross-hair, so what a person aims at is what a press acts on.
+    if (const auto onMenu = MenuDistance(eye, direction)) {
+        return *onMenu;
+    }
+    if (const auto seen = PointerAim::Seen(*scene, *content, eye, direction)) {
+        return std::clamp(Vec3::Distance(eye, *seen), MIN_SURFACE_AIM_DISTANCE, MAX_SURFACE_AIM_DISTANCE);
+    }
+    return defaultAimDistance;
+}
+
+void SimulatorSession::HoldPresses(platform::DesktopInputState& state,
+                                   const platform::DesktopInputState& given) {
+    const GameManager& game = *content->gameManager;
+    if (view->IsMenuShown()) {
+        presses.Clear();  // the menu suspends the keys, and a click is the menu's
         return;
     }
-    const Vec3 eye = input->GetHeadPose().position;
-    const Vec3 aim = input->GetAimPoint() - eye;
-    float distance = defaultAimDistance;
-    if (const auto seen = SurfacePicker::Pick(*scene, eye, aim, SurfaceLayers(*content))) {
-        distance = std::clamp(Vec3::Distance(eye, *seen), MIN_SURFACE_AIM_DISTANCE, MAX_SURFACE_AIM_DISTANCE);
+    const auto pressed = presses.Apply(state, given, previous, scene->GetTime(), game.lastInteraction,
+                                       game.interactionCooldown, true);
+    for (const PressHolder::Control& control : pressed) {
+        if (const auto reason = KeyReasons::WhyNot(control, *content); reason.has_value() && reason->sure) {
+            view->ShowReason(reason->text, REASON_SECONDS);
+        }
     }
-    input->aimDistance = distance;
+}
+
+void SimulatorSession::ExplainUnansweredPresses() {
+    for (const PressHolder::Control& control : presses.TakeUnanswered()) {
+        if (const auto reason = KeyReasons::WhyNot(control, *content); reason.has_value() && !reason->sure) {
+            view->ShowReason(reason->text, REASON_SECONDS);
+        }
+    }
+}
+
+void SimulatorSession::TellCreationModeAfterSaveLoad(bool creationModeBefore) {
+    const bool inProgress = content->saveLoadManager->GetInProgress();
+    if (inProgress && !creationModeBeforeSaveLoad.has_value()) {
+        creationModeBeforeSaveLoad = creationModeBefore;
+    } else if (!inProgress && creationModeBeforeSaveLoad.has_value()) {
+        if (!*creationModeBeforeSaveLoad && content->gameManager->creationMode) {
+            view->ShowNotice(
+                "Back in creation mode, as after every save or load (menu: creation mode off "
+                "for exits and demo)",
+                NOTICE_SECONDS);
+        }
+        creationModeBeforeSaveLoad.reset();
+    }
+}
+
+void SimulatorSession::PreviewAlignment() {
+    AlignmentManager& alignment = *content->alignmentManager;
+    const int collected = alignment.GetAlignmentPositionsCollected();
+    platform::Node* model = alignment.alignmentTarget.Get();
+    if (model == nullptr || !alignment.performObjectAlignment || collected > 3) {
+        return;
+    }
+    // Shown from the corner on, so a refused fit does not linger where it would have gone.
+    model->SetActive(collected >= 2);
+    if (collected < 2) {
+        return;
+    }
+    // Until the third point is touched it follows the spot under the cross-hair.
+    const Vec3 ahead = collected == 3 ? alignment.alignmentPositions[2] : input->GetAimPoint();
+    const AlignmentManager::Pose pose = alignment.AlignmentPose(alignment.alignmentPositions[1], ahead);
+    model->SetPositionAndRotation(pose.position, pose.rotation);
 }
 
 void SimulatorSession::ResetView() {
@@ -235,11 +302,15 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
     const platform::DesktopInputState given = state;
     const bool screenshot = Pressed(given, DesktopKey::f12);
     HandleOwnKeys(state);
-    input->freeAim = MenuDistance().has_value() && !view->IsOverviewOn();
-    UpdateTouch(state, seconds);
+    const Vec3 eye = input->GetHeadPose().position;
+    input->freeAim =
+        MenuDistance(eye, (input->GetAimPoint() - eye).Normalized()).has_value() && !view->IsOverviewOn();
+    HoldPresses(state, given);
+    UpdateTouch(given, state, seconds);
+    const bool gripPressedInDemo = Pressed(given, DesktopKey::g) && content->gameManager->demoMode;
+    const bool creationModeBefore = content->gameManager->creationMode;
     previous = given;
     input->SetInputState(state);
-    AimAtWhatIsSeen();
 
     if (!started) {
         KeepAlignmentAvailable(true);
@@ -257,6 +328,12 @@ void SimulatorSession::Step(platform::DesktopInputState state, float seconds, bo
     }
 
     ShowNewLogLines();
+    ExplainUnansweredPresses();
+    if (gripPressedInDemo && content->gameManager->currentRewindable.Get() == nullptr) {
+        view->ShowReason(KeyReasons::WhyNoMenu(), REASON_SECONDS);
+    }
+    PreviewAlignment();
+    TellCreationModeAfterSaveLoad(creationModeBefore);
     target.MakeCurrent();
     view->mouseCaptured = mouseCaptured;
     view->Draw(seconds);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/PressHolder.h"
+#include "platform/math/Vec3.h"
 #include "platform/scene/Log.h"
 #include "platform/xr/DesktopInputState.h"
 
@@ -49,6 +51,9 @@ public:
     SimulatorSession(const SimulatorSession&) = delete;
     SimulatorSession& operator=(const SimulatorSession&) = delete;
 
+    /// A file "roomevac-screenshot-N.png" in `directory`, N the first number not in use.
+    [[nodiscard]] static std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory);
+
     /// One frame: takes `state` (`seconds` of real time since the last frame), runs the scene's frame
     /// and draws it. `mouseCaptured` says whether mouse movement turns the view.
     void Step(platform::DesktopInputState state, float seconds, bool mouseCaptured);
@@ -79,17 +84,30 @@ private:
     bool started = false;
     std::optional<std::chrono::steady_clock::time_point> lastStepStart;  // for the whole frame's time
     float defaultAimDistance = 3.0F;
+    PressHolder presses;
+    std::optional<bool> creationModeBeforeSaveLoad;  // set while the save/load page is in progress
     std::optional<std::filesystem::path> lastScreenshot;
 
     [[nodiscard]] bool Pressed(const platform::DesktopInputState& state, platform::DesktopKey key) const;
     /// The simulator's own keys; changes `state` where they take over the mouse or the grip.
     void HandleOwnKeys(platform::DesktopInputState& state);
-    void UpdateTouch(const platform::DesktopInputState& state, float seconds);
-    /// Sets the simulated aim distance for this frame: on the menu's plane while it is shown, else on
-    /// the surface under the cross-hair, else the default.
-    void AimAtWhatIsSeen();
-    [[nodiscard]] std::optional<float> MenuDistance() const;
+    void UpdateTouch(const platform::DesktopInputState& given, const platform::DesktopInputState& state,
+                     float seconds);
+    /// How far along the aim the pointing ray crosses it: on the menu's plane while it is shown, else
+    /// on what the current step acts on under the cross-hair (PointerAim), else the default.
+    [[nodiscard]] float AimDepth(const platform::Vec3& eye, const platform::Vec3& direction) const;
+    [[nodiscard]] std::optional<float> MenuDistance(const platform::Vec3& eye,
+                                                    const platform::Vec3& aim) const;
+    /// Holds tapped controller keys for the system and says why one that was not taken cannot act.
+    void HoldPresses(platform::DesktopInputState& state, const platform::DesktopInputState& given);
+    void ExplainUnansweredPresses();
+    /// While the room alignment waits for its last points, the model shows where they would lay it.
+    void PreviewAlignment();
+    /// Leaving the save/load page switches creation mode on; said when it was off before.
+    void TellCreationModeAfterSaveLoad(bool creationModeBefore);
     void ResetView();
+    /// The menu's looks and traces are kept in the data directory from one start to the next.
+    void KeepMenuSettings();
     void StartRoomAlignment();
     /// Keeps the room model through start-up so that the alignment can be started later, but off.
     void KeepAlignmentAvailable(bool beforeStart);

@@ -6,6 +6,7 @@
 
 #include "app/ContextLine.h"
 #include "app/OverviewSubjects.h"
+#include "app/PointerAim.h"
 #include "app/SimulatorControls.h"
 #include "characters/CharacterManager.h"
 #include "environment/ObstacleManager.h"
@@ -26,8 +27,6 @@ using platform::Vec3;
 
 /// Weight of the newest frame time in the shown average.
 constexpr float FRAME_TIME_SMOOTHING = 0.1F;
-/// Layers whose colliders end the pointing ray on screen: all but the panels.
-constexpr std::uint32_t POINTED_LAYERS = ~static_cast<std::uint32_t>(Layers::UI_MASK);
 
 std::string Metres(float metres) {
     char text[32];
@@ -69,6 +68,11 @@ void SimulatorView::ShowNotice(std::string text, float seconds) {
     noticeSeconds = seconds;
 }
 
+void SimulatorView::ShowReason(std::string text, float seconds) {
+    reason = std::move(text);
+    reasonSeconds = seconds;
+}
+
 void SimulatorView::SetFrameTimes(float simulationMs, float drawingMs, float wholeFrameMs) {
     if (!frameMilliseconds.has_value()) {
         frameMilliseconds = gfx::ControlsOverlay::FrameTimes{simulationMs, drawingMs, wholeFrameMs};
@@ -103,6 +107,10 @@ void SimulatorView::Draw(float seconds) {
     if (noticeSeconds <= 0.0F) {
         notice.clear();
     }
+    reasonSeconds -= seconds;
+    if (reasonSeconds <= 0.0F) {
+        reason.clear();
+    }
     renderer->Render(scene, CurrentView());
     const gfx::ControlsOverlay::Content shown = BuildContent();
     const auto width = static_cast<float>(target.GetWidth());
@@ -114,9 +122,13 @@ std::optional<Vec3> SimulatorView::PointingHit() const {
     if (IsMenuShown()) {
         return input.GetAimPoint();  // the aim ends on the menu's plane
     }
+    const auto layers = PointerAim::ActionLayers(content);
+    if (!layers.has_value()) {
+        return input.GetAimPoint();  // on the surface a touch would take
+    }
     const platform::Pose pointer = input.GetControllerPose(input.pointingSide);
     if (const auto hit =
-            platform::Physics::Raycast(scene, pointer.position, pointer.rotation.Forward(), POINTED_LAYERS)) {
+            platform::Physics::Raycast(scene, pointer.position, pointer.rotation.Forward(), *layers)) {
         return hit->point;
     }
     return input.GetAimPoint();
@@ -150,7 +162,7 @@ gfx::ControlsOverlay::Content SimulatorView::BuildContent() const {
     shown.mouseCaptured = mouseCaptured;
     shown.title =
         overviewOn ? "Overview camera (O: back to the head, Home: reset)" : "Desktop headset simulator";
-    shown.contextLine = ContextLine::For(content);
+    shown.contextLine = reason.empty() ? ContextLine::For(content) : reason;
     shown.notice = notice;
     if (showFrameTimes) {
         shown.frameMilliseconds = frameMilliseconds.value_or(gfx::ControlsOverlay::FrameTimes{});

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] gfx::OverviewCamera& GetOverview() { return overview; }
     /// Shows `text` below the context line for `seconds` of real time.
     void ShowNotice(std::string text, float seconds);
+    /// Shows `text` instead of the context line for `seconds` of real time: why a key did nothing.
+    void ShowReason(std::string text, float seconds);
     /// The latest frame times, milliseconds (the whole frame: from the last frame's start to this
     /// one's); shown smoothed.
     void SetFrameTimes(float simulationMs, float drawingMs, float wholeFrameMs);
@@ -57,10 +59,12 @@ public:
     [[nodiscard]] gfx::RenderView CurrentView() const;
     /// What the overlay shows, as of the last drawn view.
     [[nodiscard]] gfx::ControlsOverlay::Content BuildContent() const;
-    /// Where the pointing ray hits, world: the menu's plane while the menu is shown, else the first
-    /// collider along the ray, else the aim point.
+    /// Where the pointing ray hits, world: the menu's plane while the menu is shown, the touched
+    /// surface while the step expects a touch, else the first hit of what the step acts on (the
+    /// system's own pointer mask), else the aim point.
     [[nodiscard]] std::optional<platform::Vec3> PointingHit() const;
     [[nodiscard]] gfx::SceneRenderer& GetRenderer() { return *renderer; }
+    [[nodiscard]] bool IsMenuShown() const;
 
 private:
     gfx::RenderTarget& target;
@@ -75,8 +79,9 @@ private:
     std::string notice;
     float noticeSeconds = 0.0F;
     std::optional<gfx::ControlsOverlay::FrameTimes> frameMilliseconds;
+    std::string reason;
+    float reasonSeconds = 0.0F;
 
-    [[nodiscard]] bool IsMenuShown() const;
     [[nodiscard]] std::vector<gfx::ControlsOverlay::Label> HeightLabels() const;
 };
 

@@ -456,6 +456,15 @@ void CharacterManager::OnCharacterCloseToDestination() {
     }
 }
 
+bool CharacterManager::GetAnyoneAwayFromStart() const {
+    constexpr float STILL_THERE = 0.05F;  // metres; the crowd's own nudges stay below this
+    const std::vector<Character*> finished = FinishedCharacters();
+    return std::any_of(finished.begin(), finished.end(), [](const Character* character) {
+        return platform::Vec3::Distance(character->GetNode().GetPosition(), character->startingPos) >
+               STILL_THERE;
+    });
+}
+
 int CharacterManager::CountTrapped() const {
     int trapped = 0;
     for (const platform::NodeHandle& handle : characters) {  // every frame of a run: no list is built

@@ -129,6 +129,8 @@ public:
     /// A character has come close to its flight target; the last one shows the elapsed time (with the
     /// number of those who cannot reach an exit, when there are any).
     void OnCharacterCloseToDestination();
+    /// Someone stands more than a few centimetres from their starting place (a run moved them).
+    [[nodiscard]] bool GetAnyoneAwayFromStart() const;
     /// Every character back to its starting pose; fires removed, elapsed time hidden.
     void ResetCharacters();
     void StopNavMeshAgents();

@@ -51,6 +51,7 @@ struct Range {
     float low = 0.0F;
     float high = 0.0F;
     [[nodiscard]] float Length() const { return high - low; }
+    [[nodiscard]] Range Grown(float by) const { return {low - by, high + by}; }
 };
 
 template <std::size_t N>
@@ -159,7 +160,8 @@ void AddWall(const RoomElement& wall, const std::vector<RoomElement>& elements,
     for (const Range& piece : Subtract(Along(corners, axes.across), doors)) {
         if (piece.Length() >= settings.minWallPiece) {
             layout.obstacles.push_back(
-                MakeBox(axes, piece, {plane, plane + settings.wallThickness}, settings.floorHeight, top));
+                MakeBox(axes, piece, Range{plane, plane + settings.wallThickness}.Grown(settings.clearance),
+                        settings.floorHeight, top + settings.clearance));
         }
     }
 }
@@ -177,8 +179,9 @@ void AddFurniture(const RoomElement& piece, const RoomObstacleLayout::Settings& 
     if (top <= settings.floorHeight) {
         return;
     }
-    layout.obstacles.push_back(
-        MakeBox(axes, Along(corners, axes.across), Along(corners, axes.depth), settings.floorHeight, top));
+    layout.obstacles.push_back(MakeBox(axes, Along(corners, axes.across).Grown(settings.clearance),
+                                       Along(corners, axes.depth).Grown(settings.clearance),
+                                       settings.floorHeight, top + settings.clearance));
 }
 
 void AddExit(const RoomElement& door, const RoomObstacleLayout::Settings& settings,

@@ -19,6 +19,9 @@ struct RoomObstacleLayout {
         /// Farthest a door frame may stand off its wall's plane and still open it, metres.
         float doorPlaneTolerance = 0.3F;
         float minWallPiece = 0.05F;  ///< Shorter stretches of wall beside a door are left out, metres.
+        /// How far each box stands clear of the surfaces it stands for, on every side but the floor,
+        /// metres: a box drawn over the room's own wall or furniture must not share its faces.
+        float clearance = 0.0F;
     };
 
     /// An obstacle's root as the placement leaves it: its origin at the front right corner on the

@@ -77,6 +77,7 @@ void RoomObstacleMaker::OnRoomModel(const std::optional<std::vector<platform::Ro
     settings.floorHeight = managers::FloorHeight();
     settings.wallThickness = wallThickness;
     settings.exitDistance = exitDistance;
+    settings.clearance = clearance;
     const auto [obstacles, exits] = Apply(RoomObstacleLayout::FromElements(*elements, settings));
     const std::string text =
         "Obstacles from the room: " + NewCount(obstacles, "obstacle") + ", " + NewCount(exits, "exit");

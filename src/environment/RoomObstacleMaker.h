@@ -27,7 +27,11 @@ public:
     std::shared_ptr<platform::RoomModel> roomModel;  ///< The device's room model; none: the device has none.
     float wallThickness = 0.1F;  ///< Depth of a wall's obstacle behind the wall, metres. [Limit: > 0]
     /// Far enough that who arrives first stands clear of the door for those who follow.
-    float exitDistance = 2.0F;  ///< How far outside a door frame its exit lies, metres. [Limit: >= 0]
+    /// How far outside a door frame its exit lies, metres: people stop their stopping distance short of
+    /// it, just outside the doorway. [Limit: >= 0]
+    float exitDistance = 1.2F;
+    /// How far the boxes stand clear of the room's own surfaces, so both can be drawn, metres. [>= 0]
+    float clearance = 0.01F;
     float samePlaceTolerance =
         0.02F;  ///< An obstacle this close in place and size counts as the same, metres.
 

@@ -21,8 +21,11 @@ void FrameTimeOverlay::AddFrame(float workSeconds, float budgetSeconds) {
 void FrameTimeOverlay::Build() const {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     // Near the middle of the eye's picture: the corners of a headset's view are out of sight.
-    ImGui::SetNextWindowPos(ImVec2(viewport->Size.x * 0.5F, viewport->Size.y * 0.3F + MARGIN),
-                            ImGuiCond_Always, ImVec2(0.5F, 0.0F));
+    BuildAt({viewport->Size.x * 0.5F, viewport->Size.y * 0.3F + MARGIN});
+}
+
+void FrameTimeOverlay::BuildAt(const platform::Vec2& topCentre) const {
+    ImGui::SetNextWindowPos(ImVec2(topCentre.x, topCentre.y), ImGuiCond_Always, ImVec2(0.5F, 0.0F));
     ImGui::SetNextWindowBgAlpha(0.45F);
     constexpr ImGuiWindowFlags FLAGS =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |

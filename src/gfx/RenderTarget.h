@@ -26,6 +26,8 @@ public:
     [[nodiscard]] virtual RgbaImage ReadPixels() = 0;
     /// Whether the context is OpenGL ES (else desktop OpenGL core profile).
     [[nodiscard]] virtual bool IsGles() const = 0;
+    /// Whether the framebuffer stores sRGB and encodes on write: what is drawn into it must be linear.
+    [[nodiscard]] virtual bool EncodesSrgb() const { return false; }
 
     /// Writes the picture drawn so far as a PNG file; throws std::runtime_error naming the path on failure.
     void SavePng(const std::filesystem::path& path) { ReadPixels().SavePng(path); }

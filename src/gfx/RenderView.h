@@ -5,6 +5,7 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/xr/Pose.h"
 
 namespace platform {
 class Camera;
@@ -36,6 +37,11 @@ struct RenderView {
 
     /// The view of a camera component from its node's world pose.
     [[nodiscard]] static RenderView FromCamera(const platform::Camera& camera);
+    /// A headset eye's view from the head camera: the camera's view (its layers and clip planes) moved
+    /// by the eye's pose relative to the head, with the eye's own angles. Without a camera, the eye at
+    /// `eyeInWorld` with the default layers and clip planes.
+    [[nodiscard]] static RenderView ForEye(const platform::Camera* head, const platform::Pose& eyeInHead,
+                                           const platform::Pose& eyeInWorld, const EyeAngles& angles);
 };
 
 }  // namespace gfx

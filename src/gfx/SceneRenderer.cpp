@@ -50,6 +50,15 @@ float SortDistance(const Vec3& eye, const Vec3& centre) {
     return std::isfinite(d) ? d : 0.0F;
 }
 
+float SrgbToLinear(float c) {
+    const float s = std::clamp(c, 0.0F, 1.0F);
+    return s <= 0.04045F ? s / 12.92F : std::pow((s + 0.055F) / 1.055F, 2.4F);
+}
+
+Rgba SrgbToLinear(const Rgba& c) {
+    return {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
+}
+
 /// False when the sphere (centre, radius) lies wholly outside the view.
 bool InView(const std::array<glm::vec4, 6>& planes, const glm::vec4& sphere) {
     for (const glm::vec4& plane : planes) {
@@ -69,8 +78,8 @@ struct LitProgram {
     GLint lightColor;
     GLint ambient;
 
-    LitProgram(const char* name, const std::string& vertexSource, bool gles)
-        : program(name, vertexSource, LIT_FRAGMENT_SHADER, gles),
+    LitProgram(const char* name, const std::string& vertexSource, bool gles, bool linearOutput)
+        : program(name, vertexSource, LIT_FRAGMENT_SHADER, gles, linearOutput),
           viewProjection(program.Uniform("uViewProjection")),
           lit(program.Uniform("uLit")),
           toLight(program.Uniform("uToLight")),
@@ -166,14 +175,15 @@ struct SceneRenderer::Resources {
     std::vector<std::size_t> skinShown;  // per skin batch: its copies in this view
     std::size_t blendedDrawnFirst = 0;   // in blendedStaging, after the collected and faded copies
 
-    explicit Resources(bool gles)
-        : meshProgram("mesh", std::string(NORMAL_MATRIX_FUNCTION) + INSTANCED_MESH_VERTEX_SHADER, gles),
+    Resources(bool gles, bool linearOutput)
+        : meshProgram("mesh", std::string(NORMAL_MATRIX_FUNCTION) + INSTANCED_MESH_VERTEX_SHADER, gles,
+                      linearOutput),
           skinProgram("skinned mesh",
                       "#define PALETTE_ROWS " + std::to_string(palette.GetChunkRows()) + "\n" +
                           NORMAL_MATRIX_FUNCTION + SKINNED_MESH_VERTEX_SHADER,
-                      gles),
-          colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles),
-          trailProgram("trail", TRAIL_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles),
+                      gles, linearOutput),
+          colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles, linearOutput),
+          trailProgram("trail", TRAIL_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles, linearOutput),
           trailViewProjection(trailProgram.Uniform("uViewProjection")),
           trailEye(trailProgram.Uniform("uEye")),
           trailHalfMinPerMetre(trailProgram.Uniform("uHalfMinPerMetre")),
@@ -182,7 +192,7 @@ struct SceneRenderer::Resources {
           colorDisc(colorProgram.Uniform("uDisc")),
           skinRowBase(skinProgram.program.Uniform("uRowBase")),
           skinSlots(skinProgram.program.Uniform("uSlots")),
-          ui(gles),
+          ui(gles, linearOutput),
           widgets(ui.GetWorldFont()),
           collector(meshes, ui, widgets, palette.GetChunkRows()) {
         skinProgram.program.BindUniformBlock("Palette", PALETTE_BINDING);
@@ -261,7 +271,7 @@ struct SceneRenderer::Resources {
 
 SceneRenderer::SceneRenderer(RenderTarget& renderTarget) : target(renderTarget) {
     target.MakeCurrent();
-    resources = std::make_unique<Resources>(target.IsGles());
+    resources = std::make_unique<Resources>(target.IsGles(), target.EncodesSrgb());
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -376,7 +386,8 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    const Rgba clear = into.EncodesSrgb() ? SrgbToLinear(clearColor) : clearColor;
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // This view's ribbons and particle squares, which face its eye, go up in one buffer.
@@ -754,13 +765,14 @@ void SceneRenderer::DrawBlended(const ViewSetup& setup) {
 
 void SceneRenderer::DrawParticles(const ViewSetup& setup) {
     Resources& r = *resources;
-    // Particles add light.
+    // Particles add light; they cover what is behind as much as they are opaque, so that the picture
+    // stays premultiplied where it is composed over the real room.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     r.colorProgram.Use();
     glUniformMatrix4fv(r.colorViewProjection, 1, GL_FALSE, glm::value_ptr(setup.viewProjection));
     glUniform1i(r.colorDisc, 1);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     r.DrawColorVertices(r.particleFirst, r.colorStaging.size() - r.particleFirst);
 }
 

@@ -24,7 +24,7 @@ void main() {
         }
         color *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
     }
-    fragColor = vec4(color, vColor.a);
+    fragColor = OutputColor(vec4(color, vColor.a));
 }
 )";
 
@@ -164,9 +164,9 @@ void main() {
     if (uDisc != 0) {
         // A soft round spot: full at the centre, gone at the edge.
         float falloff = clamp(1.0 - length(vUv * 2.0 - 1.0), 0.0, 1.0);
-        fragColor = vec4(vColor.rgb, vColor.a * falloff * falloff);
+        fragColor = OutputColor(vec4(vColor.rgb, vColor.a * falloff * falloff));
     } else {
-        fragColor = vColor;
+        fragColor = OutputColor(vColor);
     }
 }
 )";

@@ -24,10 +24,20 @@ std::string InfoLog(GLuint object, bool isProgram) {
     return {text.data()};
 }
 
-GLuint Compile(std::string_view name, GLenum stage, std::string_view body, bool gles) {
-    const std::string source =
-        std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") +
-        std::string(body);
+// The scene's colours are sRGB values; a framebuffer that encodes on write wants them linear.
+constexpr const char* OUTPUT_AS_WRITTEN = "vec4 OutputColor(vec4 c) { return c; }\n";
+constexpr const char* OUTPUT_LINEAR = R"(vec4 OutputColor(vec4 c) {
+    vec3 s = clamp(c.rgb, 0.0, 1.0);
+    return vec4(mix(s / 12.92, pow((s + 0.055) / 1.055, vec3(2.4)), step(0.04045, s)), c.a);
+}
+)";
+
+GLuint Compile(std::string_view name, GLenum stage, std::string_view body, bool gles, bool linearOutput) {
+    std::string source = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    if (stage == GL_FRAGMENT_SHADER) {
+        source += linearOutput ? OUTPUT_LINEAR : OUTPUT_AS_WRITTEN;
+    }
+    source += body;
     const GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -47,11 +57,11 @@ GLuint Compile(std::string_view name, GLenum stage, std::string_view body, bool 
 }  // namespace
 
 ShaderProgram::ShaderProgram(std::string_view name, std::string_view vertexSource,
-                             std::string_view fragmentSource, bool gles) {
-    const GLuint vertex = Compile(name, GL_VERTEX_SHADER, vertexSource, gles);
+                             std::string_view fragmentSource, bool gles, bool linearOutput) {
+    const GLuint vertex = Compile(name, GL_VERTEX_SHADER, vertexSource, gles, false);
     GLuint fragment = 0;
     try {
-        fragment = Compile(name, GL_FRAGMENT_SHADER, fragmentSource, gles);
+        fragment = Compile(name, GL_FRAGMENT_SHADER, fragmentSource, gles, linearOutput);
     } catch (...) {
         glDeleteShader(vertex);
         throw;

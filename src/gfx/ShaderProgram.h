@@ -7,13 +7,15 @@
 namespace gfx {
 
 /// A linked GLSL program of one vertex and one fragment shader. The sources start after the version
-/// line, which is chosen for the context (GLSL 3.30 core or GLSL ES 3.00).
+/// line, which is chosen for the context (GLSL 3.30 core or GLSL ES 3.00). Fragment shaders pass their
+/// result through `vec4 OutputColor(vec4)`: the colours as written (sRGB, as the desktop shows them), or
+/// turned linear with `linearOutput` for a framebuffer that encodes to sRGB on write.
 class ShaderProgram {
 public:
     /// Compiles and links in the current context; throws std::runtime_error with the compiler's log
     /// and `name` on failure.
     ShaderProgram(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-                  bool gles);
+                  bool gles, bool linearOutput = false);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;

@@ -37,7 +37,7 @@ void main() {
     if (color.a < uAlphaCutoff) {
         discard;
     }
-    fragColor = color;
+    fragColor = OutputColor(color);
 }
 )";
 
@@ -71,8 +71,9 @@ ImFont* AddFont(ImFontAtlas& atlas, float pixels) {
 
 }  // namespace
 
-UiPainter::UiPainter(bool gles)
-    : atlas(std::make_unique<ImFontAtlas>()), program("ui", VERTEX_SHADER, FRAGMENT_SHADER, gles) {
+UiPainter::UiPainter(bool gles, bool linearOutput)
+    : atlas(std::make_unique<ImFontAtlas>()),
+      program("ui", VERTEX_SHADER, FRAGMENT_SHADER, gles, linearOutput) {
     transformLocation = program.Uniform("uTransform");
     alphaCutoffLocation = program.Uniform("uAlphaCutoff");
     textureLocation = program.Uniform("uTexture");

@@ -22,7 +22,8 @@ public:
     static constexpr float OVERLAY_FONT_PIXELS = 15.0F;
 
     /// Builds the fonts (DejaVu Sans when installed, else ImGui's built-in font) in the current context.
-    explicit UiPainter(bool gles);
+    /// `linearOutput`: the framebuffer encodes to sRGB on write (see ShaderProgram).
+    explicit UiPainter(bool gles, bool linearOutput = false);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;

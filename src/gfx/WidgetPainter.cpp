@@ -86,14 +86,21 @@ void WidgetPainter::PaintText(ImDrawList& list, std::string_view text, float fon
     }
 }
 
-void WidgetPainter::PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high) {
-    // The chart's y runs up, the painter's down.
-    const ImVec2 origin(low.x + chart.padding, high.y - chart.padding);
-    const ImVec2 extent(std::max(high.x - low.x - 2.0F * chart.padding, 0.0F),
-                        std::max(high.y - low.y - 2.0F * chart.padding, 0.0F));
+void WidgetPainter::PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low,
+                               ImVec2 high) const {
+    // The chart's y runs up, the painter's down. Numbers and labels take room left of and below the axes.
+    const bool numbered = !chart.yTicks.empty() || !chart.yLabel.empty();
+    const float left = chart.padding + (numbered ? 2.5F * chart.fontSize : 0.0F);
+    const float below = chart.padding + (chart.xTicks.empty() ? 0.0F : 1.2F * chart.fontSize) +
+                        (chart.xLabel.empty() ? 0.0F : 1.2F * chart.fontSize);
+    const float above = chart.padding + (chart.yLabel.empty() ? 0.0F : 1.2F * chart.fontSize);
+    const ImVec2 origin(low.x + left, high.y - below);
+    const ImVec2 extent(std::max(high.x - low.x - left - chart.padding, 0.0F),
+                        std::max(high.y - low.y - below - above, 0.0F));
     const ImU32 axis = ToColor(chart.axisColor);
     list.AddLine(origin, ImVec2(origin.x + extent.x, origin.y), axis, OUTLINE_WIDTH);
     list.AddLine(origin, ImVec2(origin.x, origin.y - extent.y), axis, OUTLINE_WIDTH);
+    PaintAxisNumbers(chart, list, origin, extent);
     std::vector<ImVec2> line;
     line.reserve(chart.points.size());
     for (const platform::Vec2& point : chart.points) {
@@ -104,6 +111,31 @@ void WidgetPainter::PaintChart(const platform::LineChart& chart, ImDrawList& lis
         list.AddPolyline(line.data(), static_cast<int>(line.size()), ToColor(chart.lineColor),
                          ImDrawFlags_None, chart.lineWidth);
     }
+}
+
+void WidgetPainter::PaintAxisNumbers(const platform::LineChart& chart, ImDrawList& list, ImVec2 origin,
+                                     ImVec2 extent) const {
+    const ImU32 axis = ToColor(chart.axisColor);
+    const float size = chart.fontSize;
+    const float mark = 0.3F * size;
+    for (const platform::LineChart::Tick& tick : chart.xTicks) {
+        const float x = origin.x + std::clamp(tick.at, 0.0F, 1.0F) * extent.x;
+        list.AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + mark), axis, OUTLINE_WIDTH);
+        PaintText(list, tick.text, size, axis, ImVec2(x - 2.0F * size, origin.y + mark),
+                  ImVec2(x + 2.0F * size, origin.y + mark + size), false);
+    }
+    for (const platform::LineChart::Tick& tick : chart.yTicks) {
+        const float y = origin.y - std::clamp(tick.at, 0.0F, 1.0F) * extent.y;
+        list.AddLine(ImVec2(origin.x - mark, y), ImVec2(origin.x, y), axis, OUTLINE_WIDTH);
+        PaintText(list, tick.text, size, axis, ImVec2(origin.x - 2.5F * size, y - 0.5F * size),
+                  ImVec2(origin.x - mark, y + 0.5F * size), false);
+    }
+    const float belowTicks = origin.y + (chart.xTicks.empty() ? 0.0F : 1.2F * size);
+    PaintText(list, chart.xLabel, size, axis, ImVec2(origin.x, belowTicks),
+              ImVec2(origin.x + extent.x, belowTicks + 1.2F * size), false);
+    PaintText(list, chart.yLabel, size, axis,
+              ImVec2(origin.x + 0.5F * size, origin.y - extent.y - 1.2F * size),
+              ImVec2(origin.x + extent.x, origin.y - extent.y), true);
 }
 
 bool WidgetPainter::Paint(const platform::Widget& widget, ImDrawList& list, bool hovered) const {

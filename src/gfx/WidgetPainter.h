@@ -43,7 +43,10 @@ private:
     mutable std::vector<TextLine> lines;  // room kept from one text to the next
 
     /// The two axes and the line, inside the rectangle from `low` to `high`.
-    static void PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high);
+    void PaintChart(const platform::LineChart& chart, ImDrawList& list, ImVec2 low, ImVec2 high) const;
+    /// The ticks with their numbers and the axis labels, the axes meeting at `origin`.
+    void PaintAxisNumbers(const platform::LineChart& chart, ImDrawList& list, ImVec2 origin,
+                          ImVec2 extent) const;
 };
 
 }  // namespace gfx

@@ -32,6 +32,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/xr/XrHand.h"
 #include "platform/xr/XrHandSkeleton.h"
+#include "rewind/RewindMomentShower.h"
 #include "scene/ControllerTooltips.h"
 #include "scene/Layers.h"
 #include "scene/MenuPointerPress.h"
@@ -50,6 +51,11 @@ using platform::Vec3;
 
 namespace {
 
+/// Least distance between the corner and the wall point of the room alignment, metres: 1 cm off at
+/// 1.5 m turns the room by less than half a degree.
+constexpr float MIN_ALIGNMENT_SPAN = 1.5F;
+/// Where the elapsed-time panel and its egress page hang among the head-up panels, layout units.
+constexpr Vec3 RESULTS_PLACE{520.0F, 110.0F, 0.0F};
 /// Metres per layout unit of the head-up panels.
 constexpr float HUD_SCALE = 0.0015F;
 
@@ -63,6 +69,7 @@ struct Hud {
     Node* successParent = nullptr;
     platform::TextLabel* successText = nullptr;
     Node* egressPage = nullptr;
+    platform::TextLabel* rewindMoment = nullptr;
     platform::LineChart* egressChart = nullptr;
     platform::TextLabel* egressText = nullptr;
 };
@@ -332,6 +339,9 @@ void DefaultScene::BuildManagers(platform::Scene& scene) {
     alignment.floor = floor;
     alignment.positionVisualizers = alignmentMarkers;
     alignment.alignmentTarget = roomModel;
+    // The model's outline runs from its corner along its +x and +z; a short span turns it by degrees.
+    alignment.alignmentFootprint = {PassthroughRoom::WIDTH, PassthroughRoom::DEPTH};
+    alignment.minAlignmentSpan = MIN_ALIGNMENT_SPAN;
 
     ObstacleManager& obstacles = *obstacleManager;
     obstacles.obstacleLayer = Layers::OBSTACLE_MASK;
@@ -393,19 +403,29 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {440.0F, 130.0F}, backdrop, white, 32.0F)
                              .GetNode()
                              .GetParent();
-    // The timer's second page: how the room emptied, over the place of the status panel it replaces.
-    panels.egressText = &AddPanel(*panels.timerParent, "EgressPage", {0.0F, 120.0F}, {420.0F, 250.0F},
+    // Up and to the right, away from the cross-hair: the trails the user aims at to rewind stay free.
+    panels.timerParent->SetLocalPosition(RESULTS_PLACE);
+    // The timer's second page: how the room emptied, over the place of the time it replaces.
+    panels.egressText = &AddPanel(*panels.timerParent, "EgressPage", {0.0F, 140.0F}, {460.0F, 290.0F},
                                   backdrop, white, 24.0F);
     panels.egressText->anchoredPosition = {0.0F, 20.0F};
-    panels.egressText->size = {420.0F, 30.0F};
+    panels.egressText->size = {460.0F, 30.0F};
     panels.egressPage = panels.egressText->GetNode().GetParent();
     panels.egressPage->SetLocalPosition({0.0F, 0.0F, -2.0F});  // in front of the time's backdrop
     Node& chartNode = scene.CreateNode("EgressChart", panels.egressPage);
     chartNode.SetLocalPosition({0.0F, 0.0F, -1.0F});
     panels.egressChart = &chartNode.AddComponent<platform::LineChart>();
-    panels.egressChart->anchoredPosition = {0.0F, 140.0F};
-    panels.egressChart->size = {380.0F, 180.0F};
+    panels.egressChart->anchoredPosition = {0.0F, 160.0F};
+    panels.egressChart->size = {440.0F, 230.0F};
     panels.egressChart->lineColor = {0.3F, 0.85F, 0.4F, 1.0F};
+    // The results are read over the run's fire and smoke.
+    panels.timerParent->VisitHierarchy([](Node& node) {
+        for (const auto& component : node.GetComponents()) {
+            if (auto* widget = dynamic_cast<platform::Widget*>(component.get())) {
+                widget->onTop = true;
+            }
+        }
+    });
     panels.errorText = &AddPanel(hud, "ErrorPanel", {0.0F, -90.0F}, {620.0F, 80.0F},
                                  {0.45F, 0.05F, 0.05F, 0.85F}, white, 24.0F);
     panels.errorParent = panels.errorText->GetNode().GetParent();
@@ -424,6 +444,18 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     dot.size = {40.0F, 40.0F};
     dot.color = {0.9F, 0.1F, 0.1F, 1.0F};
     panels.rewindIndicator = &indicator;
+    // Below the results, so the moment shown and the run's time are read together.
+    panels.rewindMoment =
+        &AddPanel(hud, "RewindMoment", {0.0F, -20.0F}, {300.0F, 50.0F}, backdrop, white, 26.0F);
+    panels.rewindMoment->GetNode().GetParent()->SetLocalPosition(RESULTS_PLACE);
+    panels.rewindMoment->GetNode().GetParent()->VisitHierarchy([](Node& node) {
+        for (const auto& component : node.GetComponents()) {
+            if (auto* widget = dynamic_cast<platform::Widget*>(component.get())) {
+                widget->onTop = true;
+            }
+        }
+    });
+    hud.AddComponent<RewindMomentShower>();
 
     SetLayerBelow(hud, Layers::UI);
     panels.timerParent->SetActive(false);
@@ -431,6 +463,7 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     panels.errorParent->SetActive(false);
     panels.successParent->SetActive(false);
     panels.rewindIndicator->SetActive(false);
+    panels.rewindMoment->GetNode().GetParent()->SetActive(false);
 
     StatusTextManager& status = *statusTextManager;
     status.canvas = panels.canvas;
@@ -444,6 +477,7 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     status.egressPage = panels.egressPage;
     status.egressChart = panels.egressChart;
     status.egressText = panels.egressText;
+    status.rewindMomentText = panels.rewindMoment;
 }
 
 void DefaultScene::RegisterSettings() {

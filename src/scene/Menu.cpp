@@ -18,6 +18,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "scene/Layers.h"
 #include "scene/Shapes.h"
+#include "ui/MenuHints.h"
 #include "ui/OnOffSwitch.h"
 #include "ui/UIManager.h"
 
@@ -319,6 +320,16 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
                                   "A. Continue works once the anchor is saved.",
                                   {0.0F, page.Next(3.5F * FONT)}, {INNER, 3.5F * FONT});
     instructions.GetNode().SetActive(false);
+    // After a run people stand where they got to; saving then keeps those places.
+    Node& moved = AddNode(saveLoad, "MovedPeopleNote", {0.0F, 0.0F});
+    AddLabel(moved, "MovedPeopleText",
+             "People are saved where they stand now, not at their starting places. Keep places (main page) "
+             "makes these their starts.",
+             {0.0F, page.Next(3.5F * FONT)}, {INNER, 3.5F * FONT});
+    auto& startingPlaces =
+        AddButton(moved, "StartingPlacesButton", "Back to starting places", {0.0F, page.Next()}, INNER,
+                  On<UIManager>(ui, &UIManager::OnBackToStartingPlaces));
+    moved.SetActive(false);
     const float continueRow = page.Next();
     auto& continueButton =
         AddButton(saveLoad, "SaveLoadContinueButton", "Continue", {HalfCentre(0), continueRow}, HalfWidth(),
@@ -337,6 +348,46 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     auto& widgetPointer = pointer.AddComponent<platform::WidgetPointer>();
     widgetPointer.layerMask = Layers::UI_MASK;
     widgetPointer.cursor = cursor;
+
+    // What the pointed control does, on a strip above the panel, where the hand holding it does not hide it.
+    Node& strip = AddNode(menu, "HintStrip", {0.0F, HEIGHT / 2.0F + 45.0F});
+    auto& stripBackdrop = strip.AddComponent<platform::Image>();
+    stripBackdrop.size = {WIDTH, 80.0F};
+    stripBackdrop.color = materials.panel->color;
+    auto& hintText = AddLabel(strip, "HintText", "", {0.0F, 0.0F}, {INNER, 70.0F}, FONT, HEADING);
+    hintText.GetNode().SetLocalPosition({0.0F, 0.0F, -1.0F});
+    auto& hints = menu.AddComponent<MenuHints>();
+    hints.pointer = widgetPointer;
+    hints.label = hintText;
+    hints.idleText = "Point at a control to see what it does";
+    const std::pair<platform::Widget*, const char*> explained[] = {
+        {&humanoid, "People drawn as animated human figures"},
+        {&sphere, "People drawn as plain spheres"},
+        {humanoidRow.slider, "How see-through the human figures are"},
+        {sphereRow.slider, "How see-through the spheres are"},
+        {&trail, "People leave a line behind them as they move"},
+        {&humanoidGhosts, "People leave still copies of their figure behind them"},
+        {&sphereGhosts, "People leave still spheres behind them"},
+        {lengthRow.slider, "How long a trace stays, in seconds; at the right end it stays for good"},
+        {traceTransparencyRow.slider, "How see-through the trace is"},
+        {&creation, "On: build obstacles and people. Off: place exits, then V (both sticks) for demo mode"},
+        {&placeObstacles, "Back to placing obstacles: three corners on the floor, then the height"},
+        {&placeCharacters, "Place people: aim at the floor and press A, then set the height"},
+        {&fromRoom, "Obstacles behind every wall and around the furniture of the room, an exit at each door"},
+        {&stopAgents, "Stop all: everyone halts where they stand"},
+        {&startAgents, "Go on: everyone halted walks on to their exit"},
+        {&setStarts, "Keep places: where everyone stands now becomes their starting place"},
+        {&openSaveLoad, "Save this room or load a saved one"},
+        {&quit, "Quit at once; what is not saved is lost"},
+        {&switchButton, "Left: load a saved room. Right: save this one"},
+        {&files, "The save files; in save mode also Create new file"},
+        {&continueButton, "Save or load the chosen file (saving waits for the room anchor)"},
+        {&back, "Back to the settings, without saving or loading"},
+        {&startingPlaces, "Everyone back to their starting places, so those are what is saved"},
+    };
+    for (const auto& [control, hint] : explained) {
+        hints.Add(control->GetNode(), hint);
+    }
 
     menu.VisitHierarchy([](Node& node) { node.SetLayer(Layers::UI); });
     pointer.VisitHierarchy([](Node& node) { node.SetLayer(Layers::UI); });
@@ -360,6 +411,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     ui.traceLengthSlider = lengthRow.slider;
     ui.fileNameDropdown = files;
     ui.saveLoadContinueButton = continueButton;
+    ui.movedPeopleNote = moved;
     ui.saveLoadInstructions = instructions;
 
     controls.creationModeToggle = creation;
@@ -378,6 +430,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     controls.openSaveLoadButton = openSaveLoad;
     controls.closeSaveLoadButton = back;
     controls.quitButton = quit;
+    controls.startingPlacesButton = startingPlaces;
     controls.pointer = widgetPointer;
     return controls;
 }

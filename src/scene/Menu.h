@@ -43,6 +43,7 @@ public:
         platform::Handle<platform::Button> openSaveLoadButton;     ///< Opens the save/load page.
         platform::Handle<platform::Button> closeSaveLoadButton;    ///< Leaves the save/load page.
         platform::Handle<platform::Button> quitButton;             ///< GameManager.Quit.
+        platform::Handle<platform::Button> startingPlacesButton;   ///< UIManager.OnBackToStartingPlaces.
         /// Operates the menu with the other controller's ray; its press is set by the input's owner.
         platform::Handle<platform::WidgetPointer> pointer;
     };

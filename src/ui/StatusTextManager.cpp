@@ -1,10 +1,12 @@
 #include "ui/StatusTextManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/ManagerCollection.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/Image.h"
 
 namespace roomevac {
 namespace {
@@ -65,6 +67,10 @@ void StatusTextManager::ShowTimerPage(int page) {
     if (platform::Node* panel = timerParent.Get()) {
         if (auto* label = panel->GetComponentInChildren<platform::TextLabel>(true)) {
             label->GetNode().SetActive(page == 0);
+        }
+        // The time's backdrop would show through the second page.
+        if (auto* backdrop = panel->GetComponent<platform::Image>()) {
+            backdrop->SetEnabled(page == 0);
         }
     }
     SetNodeActive(egressPage, page == 1);
@@ -138,6 +144,20 @@ void StatusTextManager::SetRewindIndicatorVisibility(bool visible) {
     SetNodeActive(rewindIndicator, visible);
 }
 
+void StatusTextManager::ShowRewindMoment(std::optional<float> seconds) {
+    platform::TextLabel* label = rewindMomentText.Get();
+    if (label == nullptr) {
+        return;
+    }
+    platform::Node* panel = label->GetNode().GetParent();
+    (panel != nullptr ? *panel : label->GetNode()).SetActive(seconds.has_value());
+    if (seconds.has_value()) {
+        std::array<char, 64> text{};
+        std::snprintf(text.data(), text.size(), "Rewind: %.2fs", static_cast<double>(*seconds));
+        label->text = text.data();
+    }
+}
+
 void StatusTextManager::ShowTimer(float time, int trapped) {
     std::array<char, 64> seconds{};
     std::snprintf(seconds.data(), seconds.size(), "%.2f", static_cast<double>(time));
@@ -174,6 +194,21 @@ void StatusTextManager::HideTimer() {
     ShowTimerPage(0);
 }
 
+void StatusTextManager::SetEgressAxes(platform::LineChart& chart, float endTime, float everyone) {
+    const auto number = [](float value, const char* format) {
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), format, static_cast<double>(value));
+        return std::string(text.data());
+    };
+    chart.xLabel = "seconds since the start";
+    chart.yLabel = "people out";
+    chart.xTicks = {{0.0F, "0"}, {0.5F, number(endTime / 2.0F, "%.1f")}, {1.0F, number(endTime, "%.1f")}};
+    chart.yTicks = {{0.0F, "0"}, {1.0F, number(everyone, "%.0f")}};
+    if (const float half = everyone / 2.0F; everyone >= 4.0F && half == std::floor(half)) {
+        chart.yTicks.insert(chart.yTicks.begin() + 1, {0.5F, number(half, "%.0f")});
+    }
+}
+
 void StatusTextManager::ShowEgressPage(const std::vector<platform::Vec2>& curve, int lastPersonId,
                                        float lastTime) {
     if (curve.empty()) {
@@ -190,6 +225,7 @@ void StatusTextManager::ShowEgressPage(const std::vector<platform::Vec2>& curve,
             out = point.y;
             chart->points.push_back({point.x / endTime, out / everyone});
         }
+        SetEgressAxes(*chart, endTime, everyone);
     }
     if (platform::TextLabel* label = egressText.Get()) {
         std::array<char, 64> seconds{};

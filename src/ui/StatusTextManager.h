@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     platform::NodeHandle egressPage;  ///< Second page of the elapsed-time panel, below `timerParent`.
     platform::Handle<platform::LineChart> egressChart;  ///< People out over time on the second page.
     platform::Handle<platform::TextLabel> egressText;   ///< Who got out last, on the second page.
+    /// Which moment of the run a rewind shows, beside the elapsed-time panel; hidden outside a rewind.
+    platform::Handle<platform::TextLabel> rewindMomentText;
     float timerPageDuration = 4.0F;  ///< Seconds each page of the elapsed-time panel stays up. [> 0]
 
     // Run-time state.
@@ -44,6 +47,18 @@ public:
         "Obstacle placement\nback right corner",
         "Obstacle placement\nheight",
     };
+
+    /// Why a room alignment was refused; the too-close text is followed by the distance and what to do.
+    static constexpr const char* ALIGNMENT_TOO_CLOSE = "Alignment refused: points 2 and 3 are only ";
+    static constexpr const char* ALIGNMENT_MIRRORED =
+        "Alignment refused: the room would lie behind the wall.\nTouch point 2 in the corner from which the "
+        "wall to point 3 has the room on its right.";
+    static constexpr const char* ALIGNMENT_NOT_LEVEL =
+        "Alignment refused: points 2 and 3 are not at one height.\nTouch point 2 and point 3 on the floor, "
+        "where it meets the wall.";
+    static constexpr const char* ALIGNMENT_OUTSIDE =
+        "Alignment refused: point 1 lies outside the placed room.\nTouch point 2 in a corner and point 3 on "
+        "a wall of the room point 1 is in.";
 
     // Status text: each replaces the whole text and leaves the panel's visibility alone.
     void ShowAlignFloor();
@@ -71,11 +86,15 @@ public:
     void ShowNoWayOut(int trapped);
     /// "1 person cannot reach an exit", "3 people cannot reach an exit".
     [[nodiscard]] static std::string TrappedText(int trapped);
+    /// "Rewind: " and `seconds` since the run's start with two decimals; none hides it.
+    void ShowRewindMoment(std::optional<float> seconds);
     /// Hides the elapsed-time panel and its second page.
     void HideTimer();
     /// Gives the elapsed-time panel a second page, shown in turn with the time: the egress curve (people
     /// out by seconds since the start, one point per arrival) and person `lastPersonId`, out at `lastTime`.
     void ShowEgressPage(const std::vector<platform::Vec2>& curve, int lastPersonId, float lastTime);
+    /// Numbers and labels of the egress chart's axes for a run of `endTime` seconds and `everyone` out.
+    static void SetEgressAxes(platform::LineChart& chart, float endTime, float everyone);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier error message.
     void ShowErrorMessage(const std::string& message);
     /// Shows `message` for `messageDuration` seconds, replacing any earlier success message.

@@ -207,6 +207,7 @@ void UIManager::SetSaveLoadVisibility(bool visible) {
         SaveLoad().RestartAnchorAlignment();
         StatusText().ShowAnchorAlignmentPosition();
         SetLabelShown(saveLoadInstructions, !loadingNotSaving);
+        ShowMovedPeopleNote();
         return;
     }
     SaveLoad().OnCancel();
@@ -231,7 +232,20 @@ void UIManager::OnToggleSaveLoadMode(bool load) {
         list->RefreshShownValue();
     }
     SetLabelShown(saveLoadInstructions, !load);
+    ShowMovedPeopleNote();
     SetContinueInteractable(load);
+}
+
+void UIManager::ShowMovedPeopleNote() {
+    SetNodeActive(movedPeopleNote, !loadingNotSaving && ManagerCollection::characterManager != nullptr &&
+                                       ManagerCollection::characterManager->GetAnyoneAwayFromStart());
+}
+
+void UIManager::OnBackToStartingPlaces() {
+    if (CharacterManager* characters = ManagerCollection::characterManager) {
+        characters->ResetCharacters();
+    }
+    ShowMovedPeopleNote();
 }
 
 void UIManager::OnSaveLoadAnchorCompleted() {

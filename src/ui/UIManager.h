@@ -39,6 +39,9 @@ public:
         fileNameDropdown;  ///< Save files, plus "Create new file" in save mode.
     platform::Handle<platform::Button> saveLoadContinueButton;   ///< Continue: carries out the save or load.
     platform::Handle<platform::TextLabel> saveLoadInstructions;  ///< Shown only in save mode.
+    /// Shown in save mode while people stand away from their starting places: they are saved where they
+    /// stand; carries the control that puts them back first.
+    platform::NodeHandle movedPeopleNote;
 
     // Run-time state.
     bool loadingNotSaving = true;  ///< The save/load page is in load mode.
@@ -67,6 +70,8 @@ public:
     void SaveLoadContinue();
     /// The new room anchor has been saved: Continue may be used.
     void OnSaveLoadAnchorCompleted();
+    /// Everyone back to the starting places before saving (the reset of a run).
+    void OnBackToStartingPlaces();
 
     /// Shows or hides the menu; the status text gets the opposite visibility.
     void SetVisibility(bool visible);
@@ -77,6 +82,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ShowMovedPeopleNote();
     void OnToggleTrace(Character::TraceMode trace, bool active);
     /// `val` x 100 in float arithmetic, truncated towards zero, followed by "%".
     [[nodiscard]] static std::string FloatToPercentage(float val);

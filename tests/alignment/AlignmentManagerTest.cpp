@@ -198,6 +198,81 @@ TEST(AlignmentManagerPose, TargetPose) {
     }
 }
 
+TEST(AlignmentManagerFit, AFitThatCannotBeTheRoomIsRefusedAndThePointToTouchAgainAsked) {
+    // A 6 m x 5 m outline from the corner P1 along P1 -> P2 (its +z) and to the right of it (its +x).
+    struct Case {
+        const char* name;
+        platform::Vec3 p0, p1, p2;
+        AlignmentManager::Fit fit;
+        const char* status;  ///< After the confirming press.
+    };
+    using Fit = AlignmentManager::Fit;
+    const std::vector<Case> cases = {
+        {"P0 inside", {2, 0, 2}, {0, 0, 0}, {0, 0, 3}, Fit::good, "Obstacle placement\nfront left corner"},
+        {"P0 on the outline",
+         {6, 0, 0},
+         {0, 0, 0},
+         {0, 0, 3},
+         Fit::good,
+         "Obstacle placement\nfront left corner"},
+        {"P0 left of the wall line",
+         {-2, 0, 2},
+         {0, 0, 0},
+         {0, 0, 3},
+         Fit::mirrored,
+         "Object align position 2/3"},
+        {"P0 beyond the far wall",
+         {2, 0, 7},
+         {0, 0, 0},
+         {0, 0, 3},
+         Fit::outside,
+         "Object align position 2/3"},
+        {"P0 far to the right", {9, 0, 2}, {0, 0, 0}, {0, 0, 3}, Fit::outside, "Object align position 2/3"},
+        {"P2 touched up the wall",
+         {2, 0, 2},
+         {0, 0, 0},
+         {0, 0.6F, 3},
+         Fit::notLevel,
+         "Object align position 2/3"},
+        {"P2 1 m from the corner",
+         {2, 0, 2},
+         {0, 0, 0},
+         {0, 0, 1},
+         Fit::pointsTooClose,
+         "Object align position 3/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerScene scene;
+        scene.game->performObjectAlignment = true;
+        scene.game->useZeroAsFloorHeight = true;
+        scene.Tick();
+        AlignmentManager& alignment = *scene.alignment;
+        alignment.alignmentFootprint = {6.0F, 5.0F};
+        alignment.minAlignmentSpan = 1.5F;
+        EXPECT_EQ(alignment.CheckFit(c.p0, c.p1, c.p2), c.fit);
+        const platform::Vec3 before = scene.alignmentTarget->GetPosition();
+        for (const platform::Vec3& tip : {c.p0, c.p1, c.p2, platform::Vec3(0, 0, 0)}) {
+            scene.hmd->PlaceTip(true, tip);
+            alignment.HandleAlignmentInput(true);
+        }
+        EXPECT_EQ(scene.StatusText(), c.status);
+        if (c.fit == Fit::good) {
+            EXPECT_EQ(alignment.GetAlignmentPositionsCollected(), 4);
+            continue;
+        }
+        // Refused: the target stays, the later markers go, and the user reads what to do.
+        EXPECT_EQ(scene.alignmentTarget->GetPosition(), before);
+        EXPECT_EQ(alignment.GetAlignmentPositionsCollected(), c.fit == Fit::pointsTooClose ? 2 : 1);
+        EXPECT_FALSE(scene.alignmentMarkers[2]->IsActiveSelf());
+        EXPECT_TRUE(scene.alignmentMarkers[0]->IsActiveSelf());
+        const std::string error = scene.status->errorText->text;
+        EXPECT_NE(error.find("Alignment refused"), std::string::npos) << error;
+        EXPECT_NE(error.find("Touch point"), std::string::npos) << error;
+        EXPECT_NE(error.find("\n"), std::string::npos) << error;
+    }
+}
+
 TEST_F(AlignmentManagerTest, WithoutObjectAlignmentTheTargetIsRemovedAtStart) {
     const platform::NodeHandle target = room.alignmentTarget;
     Start(false, false);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "app/SimulatorView.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
+#include "environment/FireManager.h"
+#include "environment/ObstacleManager.h"
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
 #include "platform/scene/Log.h"
@@ -23,6 +27,7 @@
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "scene/DefaultScene.h"
 #include "scene/PassthroughRoom.h"
+#include "ui/MenuSettingsFile.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 
@@ -37,7 +42,7 @@ constexpr int FRAMES_PAST_COOLDOWN = 20;  ///< Longer than COOLDOWN and the touc
 
 /// The simulator without a window, drawn offscreen, played key by key as the window hands them over.
 class SimulatorSessionTest : public ::testing::Test {
-protected:
+public:  // the table-driven cases arrange the scene through it
     static void SetUpTestSuite() {
         try {
             target = std::make_unique<gfx::OffscreenTarget>(320, 180, 1);
@@ -75,6 +80,46 @@ protected:
         session->Step(state, FRAME, true);
         Frames(FRAMES_PAST_COOLDOWN);
     }
+    /// A mouse click (pressed and let go within the frame), then frames past the cooldown.
+    void Click(platform::DesktopMouseButton button = platform::DesktopMouseButton::left) {
+        platform::DesktopInputState click;
+        click.SetHeld(button, true);
+        session->Step(click, FRAME, true);
+        Frames(FRAMES_PAST_COOLDOWN);
+    }
+    /// Steps up to `point` from the room's middle, looks at it and touches it with T.
+    void TouchAt(const platform::Vec3& point) {
+        const platform::Vec3 middle{0.0F, 0.0F, 1.0F};
+        const platform::Vec3 eye =
+            point + (middle - point).Normalized() * 0.8F + platform::Vec3{0.0F, 1.6F, 0.0F};
+        const platform::Vec3 to = point - eye;
+        constexpr float DEGREES = 180.0F / 3.14159265F;
+        const float yaw = std::atan2(to.x, to.z) * DEGREES;
+        const float pitch = std::atan2(-to.y, std::hypot(to.x, to.z)) * DEGREES;
+        session->GetInput().SetHead(eye, yaw, pitch);
+        Frames(1);
+        Tap({DesktopKey::t});
+    }
+    /// Where the floor is seen at the screen's centre.
+    [[nodiscard]] platform::Vec3 FloorAtGaze() {
+        const platform::Pose head = session->GetInput().GetHeadPose();
+        const platform::Vec3 forward = head.Forward();
+        return head.position + forward * (-head.position.y / forward.y);
+    }
+    /// The floor set, `people` on a grid 1 m to 4 m ahead, one exit, demo mode on.
+    void EnterDemoWithCrowd(int people) {
+        Tap({DesktopKey::t});
+        CharacterManager& characters = *Content().characterManager;
+        for (int i = 0; i < people; ++i) {
+            const platform::Vec3 place{-1.5F + 0.3F * static_cast<float>(i % 10), 0.0F,
+                                       1.0F + 0.3F * static_cast<float>(i / 10)};
+            characters.RecreateCharacter(place, platform::Quat::Identity(), platform::Vec3::One());
+        }
+        characters.AddDestination({2.5F, 0.0F, 0.3F}, false);
+        Content().gameManager->SetCreationMode(false);
+        Tap({DesktopKey::v});
+        ASSERT_TRUE(Content().gameManager->demoMode);
+    }
     [[nodiscard]] DefaultScene& Content() { return session->GetContent(); }
     [[nodiscard]] std::string Status() { return Content().statusTextManager->text->text; }
 
@@ -93,18 +138,67 @@ TEST_F(SimulatorSessionTest, ATouchTapSetsTheFloorOnTheRoomsFloor) {
     EXPECT_FALSE(session->GetInput().tipTarget.has_value());
 }
 
-TEST_F(SimulatorSessionTest, TheRoomAlignmentStartsWithNAndTakesOneTouchPerPoint) {
-    Tap({DesktopKey::n});
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Object align position 1/3");
-    Tap({DesktopKey::t});
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Object align position 3/3");
-    Tap({DesktopKey::t});
-    EXPECT_EQ(Status(), "Execute object alignment");
-    Tap({DesktopKey::space});
-    EXPECT_EQ(Status(), "Obstacle placement\nfront left corner");
-    EXPECT_TRUE(Content().alignmentManager->alignmentTarget.Get()->IsActiveInHierarchy());
+TEST_F(SimulatorSessionTest, TheRoomAlignmentTakesOneTouchPerPointAndRefusesAFitThatCannotBeTheRoom) {
+    // The stand-in room spans x -3..3 and z -1.5..3.5; its model is laid from the corner at -x, -z.
+    struct Case {
+        const char* name;
+        platform::Vec3 corner;
+        platform::Vec3 wall;
+        const char* refusal;  ///< Start of the error message; empty: the fit is taken.
+        const char* status;   ///< The status text after the confirming press.
+    };
+    const Case cases[] = {
+        {"the corner behind on the left, then along the left wall past the sofa",
+         {-2.95F, 0.0F, -1.45F},
+         {-2.95F, 0.0F, 2.2F},
+         "",
+         "Obstacle placement\nfront left corner"},
+        {"the opposite corner and wall: the same outline",
+         {2.95F, 0.0F, 3.45F},
+         {2.95F, 0.0F, 1.0F},
+         "",
+         "Obstacle placement\nfront left corner"},
+        // The corner in front on the left, read as the wall one faces: the model would lie beyond the wall.
+        {"the wrong corner: mirrored",
+         {-2.95F, 0.0F, 3.45F},
+         {-2.95F, 0.0F, -1.0F},
+         StatusTextManager::ALIGNMENT_MIRRORED,
+         "Object align position 2/3"},
+        {"the wall point close to the corner",
+         {-2.95F, 0.0F, -1.45F},
+         {-2.95F, 0.0F, -0.6F},
+         StatusTextManager::ALIGNMENT_TOO_CLOSE,
+         "Object align position 3/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        SetUp();
+        Tap({DesktopKey::n});
+        Tap({DesktopKey::t});  // the floor
+        EXPECT_EQ(Status(), "Object align position 1/3");
+        TouchAt({0.5F, 0.0F, 0.6F});
+        TouchAt(c.corner);
+        EXPECT_EQ(Status(), "Object align position 3/3");
+        TouchAt(c.wall);
+        EXPECT_EQ(Status(), "Execute object alignment");
+        // Before the confirming press the model already shows where it goes.
+        const platform::Node& model = *Content().alignmentManager->alignmentTarget.Get();
+        EXPECT_LT(platform::Vec3::Distance(model.GetPosition(), c.corner), 0.05F);
+        Tap({DesktopKey::space});
+        EXPECT_EQ(Status(), c.status);
+        const std::string error = Content().statusTextManager->errorText->text;
+        const bool errorShown = Content().statusTextManager->errorParent.Get()->IsActiveSelf();
+        if (std::string(c.refusal).empty()) {
+            EXPECT_FALSE(errorShown) << error;
+            EXPECT_TRUE(model.IsActiveInHierarchy());
+            const platform::Vec3 along = (c.wall - c.corner).Normalized();
+            EXPECT_GT(platform::Vec3::Dot(model.Forward(), along), 0.999F);
+        } else {
+            EXPECT_TRUE(errorShown);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0U) << error;
+        }
+    }
 }
 
 TEST_F(SimulatorSessionTest, WithoutNTheAlignmentIsSkippedAndItsModelHidden) {
@@ -192,6 +286,224 @@ TEST_F(SimulatorSessionTest, WarningsAndErrorsOfTheSystemAreShownNotOnlyLogged) 
     platform::Log::Warning("Wrote save-data to file: /data/environment0.json");
     Frames(1);
     EXPECT_EQ(session->GetView().BuildContent().notice, "Wrote save-data to file: /data/environment0.json");
+}
+
+TEST_F(SimulatorSessionTest, AFireLandsWhereTheCrossHairIsAlsoInACrowd) {
+    // A crowd in front and the gaze at the floor among them, short of them and beyond them.
+    EnterDemoWithCrowd(20);
+    for (const float pitch : {45.0F, 20.0F, 60.0F}) {
+        session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 10.0F, pitch);
+        Frames(2);
+        const auto crossHair = session->GetView().PointingHit();
+        ASSERT_TRUE(crossHair.has_value());
+        const std::size_t before = Content().fireManager->firePositions.size();
+        Click();
+        ASSERT_EQ(Content().fireManager->firePositions.size(), before + 1) << "no fire at pitch " << pitch;
+        const platform::Vec3 fire = Content().fireManager->firePositions.back();
+        const platform::Vec3 seen = FloorAtGaze();
+        EXPECT_LT(platform::Vec3::Distance(fire, {crossHair->x, 0.0F, crossHair->z}), 0.05F)
+            << "pitch " << pitch << ": the fire is not under the cross-hair";
+        EXPECT_LT(platform::Vec3::Distance(fire, seen), 0.05F)
+            << "pitch " << pitch << ": fire at " << fire.x << ", " << fire.z << ", the gaze on the floor at "
+            << seen.x << ", " << seen.z;
+    }
+}
+
+TEST_F(SimulatorSessionTest, AfterTheMenuTheAimIsBackAtTheCentreOfTheView) {
+    Tap({DesktopKey::t});
+    Tap({DesktopKey::g});
+    platform::DesktopInputState mouse;  // the mouse aims at the menu, down and to the left
+    mouse.mouseDelta = {-150.0F, 200.0F};
+    session->Step(mouse, FRAME, true);
+    Frames(2);
+    Tap({DesktopKey::g});
+    Content().characterManager->EnterCharacterCreationMode();
+    Tap({DesktopKey::space});  // a person, then its height
+    Tap({DesktopKey::space});
+    ASSERT_EQ(Content().characterManager->characters.size(), 1U);
+    const platform::Vec3 person = Content().characterManager->characters.front().Get()->GetPosition();
+    EXPECT_LT(platform::Vec3::Distance(person, FloorAtGaze()), 0.05F)
+        << "the person stands at " << person.x << ", " << person.z;
+}
+
+TEST_F(SimulatorSessionTest, ThePlacementMarkerAndTheCrossHairAreOneBehindAnObstacle) {
+    Tap({DesktopKey::t});
+    // An obstacle 1 m ahead between the eye and the floor it looks at.
+    Content().obstacleManager->RecreateObstacle({0.0F, 0.0F, 1.2F}, platform::Quat::Identity(),
+                                                {1.0F, 0.8F, 0.3F});
+    Content().characterManager->EnterCharacterCreationMode();
+    session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 30.0F);
+    Frames(2);
+    const auto crossHair = session->GetView().PointingHit();
+    ASSERT_TRUE(crossHair.has_value());
+    Tap({DesktopKey::space});
+    Tap({DesktopKey::space});
+    ASSERT_EQ(Content().characterManager->characters.size(), 1U);
+    const platform::Vec3 person = Content().characterManager->characters.front().Get()->GetPosition();
+    EXPECT_LT(platform::Vec3::Distance(person, *crossHair), 0.05F)
+        << "person at " << person.x << ", " << person.y << ", " << person.z << "; cross-hair at "
+        << crossHair->x << ", " << crossHair->y << ", " << crossHair->z;
+}
+
+TEST_F(SimulatorSessionTest, ATouchTappedDuringTheCooldownTouchesTheSpotWhenItEnds) {
+    Content().gameManager->interactionCooldown = 1.0F;
+    Content().gameManager->UpdateLastInteractionTime();
+    platform::DesktopInputState t;
+    t.SetHeld(DesktopKey::t, true);
+    session->Step(t, FRAME, true);
+    Frames(80);
+    ASSERT_TRUE(Content().alignmentManager->GetFloorHeightSet());
+    EXPECT_NEAR(Content().floor->GetPosition().y, 0.0F, 0.01F) << "the tip had left the spot";
+}
+
+TEST_F(SimulatorSessionTest, AKeyTappedDuringTheCooldownActsWhenItEnds) {
+    // A menu operation restarts the cooldown; V right after it used to be lost.
+    Tap({DesktopKey::t});
+    Content().gameManager->interactionCooldown = 1.0F;
+    Content().gameManager->SetCreationMode(false);
+    Content().gameManager->UpdateLastInteractionTime();
+    platform::DesktopInputState v;
+    v.SetHeld(DesktopKey::v, true);
+    session->Step(v, FRAME, true);
+    Frames(80);  // past the cooldown and the press's grace
+    EXPECT_TRUE(Content().gameManager->demoMode);
+}
+
+TEST_F(SimulatorSessionTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatorSessionTest&)> arrange;
+        std::function<void(SimulatorSessionTest&)> press;
+        const char* reason;  ///< Start of the context line afterwards.
+    };
+    const auto tap = [](DesktopKey key) { return [key](SimulatorSessionTest& t) { t.Tap({key}); }; };
+    const auto demoWithout = [](bool people, bool exits) {
+        return [people, exits](SimulatorSessionTest& t) {
+            t.Tap({DesktopKey::t});
+            if (people) {
+                t.Content().characterManager->RecreateCharacter(
+                    {0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+            }
+            if (exits) {
+                t.Content().characterManager->AddDestination({2.5F, 0.0F, 0.3F}, false);
+            }
+            t.Content().gameManager->SetCreationMode(false);
+            t.Tap({DesktopKey::v});
+        };
+    };
+    const auto floorSet = [](SimulatorSessionTest& t) { t.Tap({DesktopKey::t}); };
+    const Case cases[] = {
+        {"V in creation mode", floorSet, tap(DesktopKey::v), "V: demo mode starts from the exits step"},
+        {"Space in demo mode without people", demoWithout(false, false), tap(DesktopKey::space),
+         "Space: no people to run"},
+        {"Space in demo mode without exits", demoWithout(true, false), tap(DesktopKey::space),
+         "Space: no exits for the people to run to"},
+        {"Space once the run is on", demoWithout(true, true),
+         [](SimulatorSessionTest& t) {
+             t.Tap({DesktopKey::space});
+             t.Tap({DesktopKey::space});
+         },
+         "Space: the run has started already"},
+        {"G in demo mode away from any trail", demoWithout(true, true), tap(DesktopKey::g),
+         "G: the menu opens outside demo mode"},
+        {"M in demo mode", demoWithout(true, true), tap(DesktopKey::m), "M: the option button"},
+        {"a click outside demo mode", floorSet, [](SimulatorSessionTest& t) { t.Click(); },
+         "Left click: fires and arcades are placed in demo mode"},
+        {"2 with nothing under the cross-hair to edit", floorSet, tap(DesktopKey::digit2),
+         "2: aim at an obstacle to edit it"},
+        {"Space with the cross-hair off the floor",
+         [](SimulatorSessionTest& t) {
+             t.Tap({DesktopKey::t});
+             t.session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, -30.0F);  // at the ceiling
+             t.Frames(2);
+         },
+         tap(DesktopKey::space), "Space: the cross-hair is not on the floor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        SetUp();
+        c.arrange(*this);
+        c.press(*this);
+        const std::string line = session->GetView().BuildContent().contextLine;
+        EXPECT_EQ(line.rfind(c.reason, 0), 0U) << line;
+    }
+}
+
+TEST_F(SimulatorSessionTest, TheSavePageSaysPeopleAreSavedWhereTheyStandAndPutsThemBack) {
+    Tap({DesktopKey::t});
+    CharacterManager& characters = *Content().characterManager;
+    characters.RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+    Frames(2);
+    platform::Node& person = *characters.characters.front().Get();
+    UIManager& ui = *Content().uiManager;
+    const platform::NodeHandle note = ui.movedPeopleNote;
+    ui.SetSaveLoadVisibility(true);
+    ui.OnToggleSaveLoadMode(false);
+    EXPECT_FALSE(note.Get()->IsActiveSelf()) << "nobody has moved yet";
+    ui.SetSaveLoadVisibility(false);
+
+    person.SetPosition({2.4F, 0.0F, 0.3F});  // where a run left them, at the door
+    Tap({DesktopKey::g});
+    ui.SetSaveLoadVisibility(true);
+    Frames(1);
+    ASSERT_TRUE(note.Get()->IsActiveInHierarchy());
+    std::string text;
+    platform::Button* back = nullptr;
+    note.Get()->VisitHierarchy([&](platform::Node& node) {
+        if (const auto* label = node.GetComponent<platform::TextLabel>(); label != nullptr && text.empty()) {
+            text = label->text;
+        }
+        if (auto* button = node.GetComponent<platform::Button>()) {
+            back = button;
+        }
+    });
+    EXPECT_NE(text.find("saved where they stand"), std::string::npos) << text;
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->Click());
+    Frames(2);
+    EXPECT_LT(platform::Vec3::Distance(person.GetPosition(), {0.0F, 0.0F, 2.0F}), 0.05F);
+    EXPECT_FALSE(note.Get()->IsActiveSelf());
+}
+
+TEST_F(SimulatorSessionTest, LooksAndTracesAreKeptAcrossStartsInTheDataFolder) {
+    const std::filesystem::path file = data.Path() / MenuSettingsFile::FILE_NAME;
+    Frames(2);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written before any change";
+    // As clicks on the menu would: spheres 40 % transparent, sphere ghosts with their own length.
+    Content().menu.sphereToggle.Get()->SetIsOn(true);
+    Content().uiManager->sphereTransparencySlider.Get()->SetValue(0.4F);
+    Content().menu.sphereGhostToggle.Get()->SetIsOn(true);
+    Content().uiManager->traceLengthSlider.Get()->SetValue(0.5F);
+    Content().uiManager->traceTransparencySlider.Get()->SetValue(0.3F);
+    Frames(2);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    session.reset();
+    SetUp();  // the next start, on the same data folder
+    const CharacterManager& characters = *Content().characterManager;
+    EXPECT_EQ(characters.activeVisualization, CharacterManager::VisualizationMode::sphere);
+    EXPECT_NEAR(characters.currentMaterialOpacity, 0.6F, 1e-5F);
+    EXPECT_EQ(characters.activeTrace, CharacterManager::TraceMode::ghostSphere);
+    EXPECT_TRUE(Content().menu.sphereToggle.Get()->IsOn());
+    EXPECT_FALSE(Content().menu.trailToggle.Get()->IsOn());
+    EXPECT_NEAR(Content().uiManager->traceLengthSlider.Get()->GetValue(), 0.5F, 1e-5F);
+    EXPECT_NEAR(Content().uiManager->traceTransparencySlider.Get()->GetValue(), 0.3F, 1e-5F);
+    EXPECT_EQ(Content().uiManager->sphereTransparencyText.Get()->text, "40%");
+}
+
+TEST_F(SimulatorSessionTest, AnUnreadableSettingsFileIsIgnoredWithANotice) {
+    for (const char* text : {"{ not json", "[1, 2]", R"({"humanoidTransparency": "half"})"}) {
+        SCOPED_TRACE(text);
+        session.reset();
+        { std::ofstream(data.Path() / MenuSettingsFile::FILE_NAME) << text; }
+        SetUp();
+        EXPECT_EQ(Content().characterManager->activeVisualization,
+                  CharacterManager::VisualizationMode::humanoid);
+        EXPECT_NEAR(Content().characterManager->currentMaterialOpacity, 1.0F, 1e-5F);
+        const std::string notice = session->GetView().BuildContent().notice;
+        EXPECT_EQ(notice.rfind("Menu settings not read", 0), 0U) << notice;
+    }
 }
 
 }  // namespace

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "alignment/AlignmentManager.h"
 #include "app/ContextLine.h"
 #include "app/OverviewSubjects.h"
 #include "characters/CharacterManager.h"
 #include "core/GameManager.h"
+#include "environment/FireManager.h"
 #include "gfx/GfxUnavailableError.h"
 #include "gfx/OffscreenTarget.h"
 #include "gfx/RgbaImage.h"
@@ -22,7 +25,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LineChart.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
+#include "rewind/Rewindable.h"
 #include "scene/DefaultScene.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
@@ -245,6 +250,104 @@ TEST_F(SimulatorViewTest, APersonBeingSizedShowsItsHeightInMetres) {
     ASSERT_EQ(labels.size(), 1U);
     EXPECT_NE(labels.front().text.find(" m"), std::string::npos) << labels.front().text;
     EXPECT_TRUE(InPicture(labels.front().pixel));
+}
+
+TEST_F(SimulatorViewTest, TheResultsStayClearOfTheCrossHairShowOnePageAndCoverTheFire) {
+    content.alignmentManager->SetFloorHeightTo(0.0F);
+    Tick();
+    StatusTextManager& status = *content.statusTextManager;
+    const gfx::RgbaImage before = Draw();
+    status.ShowTimer(12.5F);
+    status.ShowEgressPage({{1.0F, 1.0F}, {2.0F, 2.0F}, {3.0F, 3.0F}, {4.0F, 4.0F}}, 3, 4.0F);
+    Tick();
+    const gfx::RgbaImage timePage = Draw();
+    // Nothing of the panel at the cross-hair, which stays on what the user aims at.
+    const int middleX = WIDTH / 2;
+    const int middleY = HEIGHT / 2;
+    EXPECT_LT(ColorDistance(timePage.At(middleX, middleY), before.At(middleX, middleY)), 0.05F);
+    EXPECT_GT(DifferingPixels(before, timePage), 200) << "the elapsed time is not shown";
+
+    // The second page alone: the time's backdrop does not show through it.
+    status.timerPageTimer = 0.0F;  // the time's page is over
+    Tick();
+    ASSERT_TRUE(status.egressPage.Get()->IsActiveInHierarchy());
+    const platform::Node* timeBackdrop = status.timerParent.Get();
+    EXPECT_FALSE(timeBackdrop->GetComponent<platform::Image>()->IsActiveAndEnabled());
+    const gfx::RgbaImage egress = Draw();
+    const platform::LineChart& chart = *status.egressChart.Get();
+    EXPECT_EQ(chart.xLabel, "seconds since the start");
+    EXPECT_EQ(chart.yLabel, "people out");
+    ASSERT_EQ(chart.xTicks.size(), 3U);
+    EXPECT_EQ(chart.xTicks.back().text, "4.0");
+    EXPECT_EQ(chart.yTicks.back().text, "4");
+    platform::LineChart& shownChart = *status.egressChart.Get();
+    const auto xTicks = std::exchange(shownChart.xTicks, {});
+    const auto yTicks = std::exchange(shownChart.yTicks, {});
+    const std::string xLabel = std::exchange(shownChart.xLabel, {});
+    const std::string yLabel = std::exchange(shownChart.yLabel, {});
+    const gfx::RgbaImage unnumbered = Draw();
+    EXPECT_GT(DifferingPixels(egress, unnumbered), 40) << "no numbers or labels drawn on the axes";
+    shownChart.xTicks = xTicks;
+    shownChart.yTicks = yTicks;
+    shownChart.xLabel = xLabel;
+    shownChart.yLabel = yLabel;
+
+    // A fire between the eye and the page (on an obstacle's top close by, say): its light does not
+    // cover the page.
+    input->SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 45.0F);  // looking down at the floor ahead
+    Tick();
+    const platform::Node& page = *status.egressPage.Get();
+    const Vec3 eye = content.head->GetPosition();
+    const Vec3 along = (page.TransformPoint({0.0F, 140.0F, 0.0F}) - eye).Normalized();
+    const gfx::RgbaImage panelNoFire = Draw();
+    status.timerParent.Get()->SetActive(false);
+    const gfx::RgbaImage noPanelNoFire = Draw();
+    content.fireManager->PlaceFire(eye + along * 0.9F - Vec3{0.0F, 0.15F, 0.0F});
+    Tick(30);
+    const gfx::RgbaImage noPanel = Draw();
+    status.timerParent.Get()->SetActive(true);
+    const gfx::RgbaImage withFire = Draw();
+    // The page's backdrop is a little translucent: the fire may glimmer through it, dimmed, but not be
+    // drawn over it at full light.
+    int behindPage = 0;
+    float throughPage = 0.0F;
+    float bare = 0.0F;
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const float fire = ColorDistance(noPanel.At(x, y), noPanelNoFire.At(x, y));
+            const bool onPage = ColorDistance(panelNoFire.At(x, y), noPanelNoFire.At(x, y)) > 0.1F;
+            if (fire > 0.1F && onPage) {
+                ++behindPage;
+                bare += fire;
+                throughPage += ColorDistance(withFire.At(x, y), panelNoFire.At(x, y));
+            }
+        }
+    }
+    ASSERT_GT(behindPage, 10) << "the fire is not behind the page";
+    std::cout << "fire light through the page: " << throughPage / bare << " of its own\n";
+    EXPECT_LT(throughPage, 0.5F * bare) << "the fire is drawn over the page";
+}
+
+TEST_F(SimulatorViewTest, ARewindShowsTheMomentOfItsSnapshot) {
+    content.alignmentManager->SetFloorHeightTo(0.0F);
+    content.characterManager->RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), Vec3::One());
+    Tick();
+    platform::Node& person = *content.characterManager->characters.front().Get();
+    auto* rewindable = person.GetComponent<Rewindable>();
+    ASSERT_NE(rewindable, nullptr);
+    const platform::Node& moment = *content.statusTextManager->rewindMomentText.Get()->GetNode().GetParent();
+    EXPECT_FALSE(moment.IsActiveSelf());
+    rewindable->currentStateIndex = 6;
+    content.gameManager->currentRewindable = *rewindable;
+    Tick();
+    ASSERT_TRUE(moment.IsActiveInHierarchy());
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "Rewind: %.2fs",
+                  6.0 * static_cast<double>(rewindable->saveInterval));
+    EXPECT_EQ(content.statusTextManager->rewindMomentText.Get()->text, expected);
+    content.gameManager->currentRewindable.Reset();
+    Tick();
+    EXPECT_FALSE(moment.IsActiveSelf());
 }
 
 }  // namespace

@@ -149,6 +149,25 @@ TEST(RoomObstacleLayoutTest, FurnitureStandsOnTheFloorUpToItsTopWithinItsFootpri
     EXPECT_TRUE(layout.exits.empty());
 }
 
+TEST(RoomObstacleLayoutTest, WithAClearanceTheBoxesShareNoFaceWithWhatTheyStandFor) {
+    RoomElement table;
+    table.label = RoomElementLabel::table;
+    table.pose = {{1.0F, 0.05F, 2.0F}, Quat::Euler(0.0F, 90.0F, 0.0F)};
+    table.box = RoomElement::Box{{-0.8F, 0.0F, -0.4F}, {1.6F, 0.7F, 0.8F}};
+    RoomObstacleLayout::Settings settings;
+    settings.floorHeight = 0.02F;
+    settings.clearance = 0.01F;
+
+    const RoomObstacleLayout layout = RoomObstacleLayout::FromElements({table, BackWall()}, settings);
+
+    ASSERT_EQ(layout.obstacles.size(), 2U);
+    // Around the table on every side but the floor.
+    ExpectExtent(Covered(layout.obstacles[0]), {{0.59F, 0.02F, 1.19F}, {1.41F, 0.76F, 2.81F}});
+    // The wall's box reaches a little into the room and above the wall.
+    const auto wall = Covered(layout.obstacles[1]);
+    EXPECT_NEAR(wall.high.z, 0.01F, 1e-4F);
+}
+
 TEST(RoomObstacleLayoutTest, EachDoorFrameGivesAnExitOutsideItOnTheFloor) {
     RoomObstacleLayout::Settings settings;
     settings.floorHeight = 0.02F;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/GameManager.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/storage/TempDirectory.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
@@ -17,6 +19,7 @@
 #include "platform/xr/ScriptedXrInput.h"
 #include "scene/ControllerTooltips.h"
 #include "scene/DefaultScene.h"
+#include "ui/MenuHints.h"
 #include "ui/OnOffSwitch.h"
 #include "ui/StatusTextManager.h"
 #include "ui/Tooltip.h"
@@ -51,6 +54,46 @@ protected:
     }
     static std::string Text(const platform::Handle<platform::TextLabel>& label) { return label->text; }
 };
+
+TEST_F(MenuTest, EveryControlOfTheMenuSaysWhatItDoes) {
+    const platform::Node* menuRoot = &menu.quitButton->GetNode();
+    while (menuRoot->GetName() != "ControllerMenu") {
+        menuRoot = menuRoot->GetParent();
+    }
+    const auto* hints = menuRoot->GetComponent<MenuHints>();
+    ASSERT_NE(hints, nullptr);
+    std::set<std::string> seen;
+    int controls = 0;
+    const_cast<platform::Node*>(menuRoot)->VisitHierarchy([&](platform::Node& node) {
+        const bool control = node.GetComponent<platform::Button>() != nullptr ||
+                             node.GetComponent<platform::Toggle>() != nullptr ||
+                             node.GetComponent<platform::Slider>() != nullptr ||
+                             node.GetComponent<platform::Dropdown>() != nullptr;
+        if (!control) {
+            return;
+        }
+        ++controls;
+        const std::string& hint = hints->HintFor(&node);
+        EXPECT_NE(hint, hints->idleText) << node.GetName() << " is explained nowhere";
+        EXPECT_TRUE(seen.insert(hint).second) << node.GetName() << " repeats: " << hint;
+    });
+    EXPECT_GT(controls, 20);
+
+    // Pointed at, a control's hint shows under the menu.
+    input->SetGrip(platform::XrSide::left, 0.6F);
+    scene.Tick(FRAME);
+    platform::Button& stop = *menu.stopAgentsButton;
+    const platform::Vec2 centre = platform::WidgetRect::Of(stop).centre;
+    const platform::Vec3 onButton = stop.GetNode().TransformPoint({centre.x, centre.y, 0.0F});
+    const platform::Vec3 facing = stop.GetNode().Forward();
+    input->SetControllerPose(
+        platform::XrSide::right,
+        {onButton - facing * 0.2F, platform::Quat::LookRotation(facing, platform::Vec3::Up())});
+    scene.Tick(FRAME);
+    scene.Tick(FRAME);
+    ASSERT_EQ(menu.pointer->GetHovered(), &stop);
+    EXPECT_EQ(Text(hints->label), "Stop all: everyone halts where they stand");
+}
 
 TEST_F(MenuTest, StartsWithOpaqueHumanoidsAndNoTrace) {
     EXPECT_EQ(characters.currentMaterialOpacity, 1.0F);

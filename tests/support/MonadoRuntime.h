@@ -49,6 +49,10 @@ public:
         // The runtime alone, unless the test asks for our layer (UseTestLayer) after this.
         unsetenv("XR_ENABLE_API_LAYERS");
         unsetenv("ROOMEVAC_FB_LAYER_HEADSET");
+        unsetenv("ROOMEVAC_XR_CAPTURE");
+        unsetenv("ROOMEVAC_XR_CAPTURE_IMAGES");
+        unsetenv("ROOMEVAC_FB_LAYER_RECENTRE");
+        unsetenv("ROOMEVAC_FB_LAYER_BLEND");
         // The runtime closes descriptor 0 when a GL session goes: let that be /dev/null, never a file of
         // ours.
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -66,6 +70,19 @@ public:
         setenv("XR_API_LAYER_PATH", layerDirectory.c_str(), 1);
         setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_ROOMEVAC_fb_extensions", 1);
         setenv("ROOMEVAC_FB_LAYER_HEADSET", headsetScript.c_str(), 1);
+    }
+
+    /// Has our test layer record every frame the application hands over into `folder` (frames.jsonl,
+    /// and the eye images of every `imageEvery`-th frame). Without UseTestLayer first, the layer only
+    /// records: the runtime's own extensions, no passthrough.
+    static void CaptureFrames(const std::string& layerDirectory, const std::filesystem::path& folder,
+                              int imageEvery = 1) {
+        setenv("XR_API_LAYER_PATH", layerDirectory.c_str(), 1);
+        if (std::getenv("XR_ENABLE_API_LAYERS") == nullptr) {
+            setenv("XR_ENABLE_API_LAYERS", "XR_APILAYER_ROOMEVAC_frame_capture", 1);
+        }
+        setenv("ROOMEVAC_XR_CAPTURE", folder.c_str(), 1);
+        setenv("ROOMEVAC_XR_CAPTURE_IMAGES", std::to_string(imageEvery).c_str(), 1);
     }
 
     [[nodiscard]] std::uint16_t GetPort() const { return port; }

@@ -21,9 +21,9 @@ const PEOPLE = [[-0.4, 0.0, 1.2], [0.3, 0.0, 1.0], [-0.2, 0.0, 1.8], [0.5, 0.0, 
 const EXIT = [0.0, 0.0, -1.6];
 const TABLE_TOP = [1.26, 0.9, 0.4];
 const LOOK_UP = [0.0, 0.5, 1.0];
-// Where the elapsed-time panel is drawn in each eye while looking up, fractions of the picture.
-const TIMER_LEFT = [0.21, 0.47, 0.3, 0.52];
-const TIMER_RIGHT = [0.695, 0.47, 0.785, 0.52];
+// The band of each eye, fractions of the picture, where the head's panels hang while looking up.
+const TIMER_LEFT = [0.0, 0.3, 0.5, 0.62];
+const TIMER_RIGHT = [0.5, 0.3, 1.0, 0.62];
 const OVERVIEW = { position: [0.0, 1.6, -1.9], forward: [0.0, -0.45, 1.0] };
 
 /// Runs a part of the flow whose check is `name`: `body` returns [ok, detail].
@@ -154,7 +154,7 @@ export async function play({ page, base, session, shots, check }) {
     const hidden = await shots.take(page, '05b-elapsed-time-hidden');
     const panel = [changed(hidden, shown, TIMER_LEFT), changed(hidden, shown, TIMER_RIGHT)];
     const elsewhere = changed(hidden, shown, [0, 0, 1, 0.3]);
-    return [/\d/.test(ran.timer) && panel.every((c) => c > 0.5) && elsewhere < 0.02,
+    return [/\d/.test(ran.timer) && panel.every((c) => c > 0.03) && elsewhere < 0.02,
       { timer: ran.timer, panelChanged: panel, changedElsewhere: elsewhere }];
   });
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/InterruptSignal.h"
 #include "app/OffscreenScreenshotter.h"
 #include "app/RunReport.h"
 #include "app/TrialReport.h"
@@ -68,6 +69,18 @@ int CommandSupport::FinishPlay(const RunReport& report, const std::optional<std:
               << " s of game time, " << arrived << "/" << report.characters.size() << " characters arrived"
               << (report.quit ? ", quit" : "") << '\n';
     return code;
+}
+
+int CommandSupport::HeadsetExitCode(platform::OpenXrSession::Ending ending, int code) {
+    switch (ending) {
+        case platform::OpenXrSession::Ending::runtimeExit:
+            return EXIT_RUNTIME_ENDED;
+        case platform::OpenXrSession::Ending::sessionLost:
+        case platform::OpenXrSession::Ending::instanceLost:
+            return EXIT_SESSION_LOST;
+        default:
+            return InterruptSignal::Received() != 0 ? InterruptSignal::ExitCode() : code;
+    }
 }
 
 int CommandSupport::NoHeadset(const platform::OpenXrUnavailableError& missing) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Runner.h"
+#include "platform/openxr/OpenXrSession.h"
 
 namespace platform {
 class OpenXrUnavailableError;
@@ -20,6 +21,13 @@ public:
     static constexpr int EXIT_RUN_FAILED = 1;
     /// `--xr` found no OpenXR runtime, or a runtime without a headset.
     static constexpr int EXIT_NO_HEADSET = 3;
+    /// `--xr`: the runtime ended the session without being asked (the user left the application
+    /// through the system's menu, or the runtime shut down in order).
+    static constexpr int EXIT_RUNTIME_ENDED = 4;
+    /// `--xr`: the session was lost (the headset disconnected, the runtime failed or went away).
+    static constexpr int EXIT_SESSION_LOST = 5;
+    // A user's Quit ends the session as asked: EXIT_SUCCESS. SIGINT or SIGTERM end it the same way and
+    // exit with 128 + the signal, as a shell expects.
 
     CommandSupport() = delete;
 
@@ -33,6 +41,10 @@ public:
 
     /// Settles the report and, when the run succeeded, says what it played.
     static int FinishPlay(const RunReport& report, const std::optional<std::string>& reportPath);
+
+    /// The exit code of a headset's session that ended so; `code` when it ended as asked, or 128 + the
+    /// signal that asked.
+    static int HeadsetExitCode(platform::OpenXrSession::Ending ending, int code);
 
     /// Says what is missing; EXIT_NO_HEADSET.
     static int NoHeadset(const platform::OpenXrUnavailableError& missing);

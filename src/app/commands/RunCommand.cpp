@@ -4,11 +4,14 @@
 #include <iostream>
 #include <memory>
 
+#include "app/HeadsetServices.h"
+#include "app/InterruptSignal.h"
 #include "app/OpenXrHeadset.h"
 #include "app/RunReport.h"
 #include "app/commands/CommandSupport.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/openxr/OpenXrError.h"
+#include "platform/openxr/OpenXrSession.h"
 
 namespace roomevac {
 
@@ -53,6 +56,7 @@ bool RunCommand::OnHeadset() const {
 }
 
 int RunCommand::RunOnHeadset(RunOptions options) const {
+    const InterruptSignal interrupt;
     std::unique_ptr<OpenXrHeadset> headset;
     std::unique_ptr<platform::MonadoRemote> remote;
     try {
@@ -63,6 +67,10 @@ int RunCommand::RunOnHeadset(RunOptions options) const {
     } catch (const platform::OpenXrUnavailableError& missing) {
         return CommandSupport::NoHeadset(missing);
     }
+    // The headset's passthrough, anchors and room model, as on an interactive start.
+    HeadsetSceneServices services = UseHeadsetServices(*headset);
+    options.makeAnchorService = std::move(services.makeAnchorService);
+    options.roomModel = std::move(services.roomModel);
     std::cout << "roomevac: on " << headset->Describe() << std::endl;
     options.headset = headset.get();
     if (remote != nullptr) {
@@ -75,7 +83,8 @@ int RunCommand::RunOnHeadset(RunOptions options) const {
                   << headset->GetMaxWorkSeconds() * 1000.0 << " ms at most, budget "
                   << headset->GetFrameTimes().GetBudgetMilliseconds() << " ms\n";
     }
-    return CommandSupport::FinishPlay(report, reportPath);
+    return CommandSupport::HeadsetExitCode(headset->GetSession().GetEnding(),
+                                           CommandSupport::FinishPlay(report, reportPath));
 }
 
 }  // namespace roomevac

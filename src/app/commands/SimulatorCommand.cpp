@@ -5,6 +5,7 @@
 
 #include "app/DesktopSimulator.h"
 #include "app/HeadsetApplication.h"
+#include "app/InterruptSignal.h"
 #include "app/TrialWindow.h"
 #include "app/commands/CommandSupport.h"
 #include "gfx/GfxUnavailableError.h"
@@ -43,9 +44,11 @@ int SimulatorCommand::RunOnDesktop() const {
 
 int SimulatorCommand::RunOnHeadset() const {
     try {
+        const InterruptSignal interrupt;
         HeadsetApplication application(DataDir());
-        application.Run();
-        return EXIT_SUCCESS;
+        const platform::OpenXrSession::Ending ending = application.Run();
+        std::cout << "roomevac: " << application.DescribeEnding() << std::endl;
+        return CommandSupport::HeadsetExitCode(ending, EXIT_SUCCESS);
     } catch (const platform::OpenXrUnavailableError& missing) {
         return CommandSupport::NoHeadset(missing);
     }

@@ -137,10 +137,27 @@ MonadoRemote::~MonadoRemote() {
     }
 }
 
+void MonadoRemote::SetEyes(std::optional<std::array<EyeView, 2>> eyes) {
+    eyeViews = eyes;
+}
+
 bool MonadoRemote::Send(const XrInput& input) {
     WireMessage message{};
     std::memcpy(&message.header, HEADER, sizeof(message.header));
     message.head.center = ToWire(input.GetHeadPose());
+    if (eyeViews.has_value()) {
+        message.head.perViewDataValid = true;
+        for (std::size_t i = 0; i < eyeViews->size(); ++i) {
+            const EyeView& eye = (*eyeViews)[i];
+            message.head.views[i].fov[0] = eye.fov.angleLeft;
+            message.head.views[i].fov[1] = eye.fov.angleRight;
+            message.head.views[i].fov[2] = eye.fov.angleUp;
+            message.head.views[i].fov[3] = eye.fov.angleDown;
+            const XrPosef& p = eye.inHead;
+            message.head.views[i].pose = {p.orientation.x, p.orientation.y, p.orientation.z, p.orientation.w,
+                                          p.position.x,    p.position.y,    p.position.z};
+        }
+    }
     message.left = ToWire(input, XrSide::left);
     message.right = ToWire(input, XrSide::right);
     const auto* bytes = reinterpret_cast<const char*>(&message);

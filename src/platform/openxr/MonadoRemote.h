@@ -1,6 +1,10 @@
 #pragma once
 
+#include <openxr/openxr.h>
+
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -26,8 +30,18 @@ public:
     /// logging why once, when the runtime has gone away.
     bool Send(const XrInput& input);
 
+    /// One eye as the driver is to report it: its angles and its pose relative to the head.
+    struct EyeView {
+        XrFovf fov{};
+        XrPosef inHead{{0.0F, 0.0F, 0.0F, 1.0F}, {0.0F, 0.0F, 0.0F}};
+    };
+    /// From the next Send on, the driver reports these two eyes (left, right) instead of its own
+    /// symmetric ones; nothing goes back to its own.
+    void SetEyes(std::optional<std::array<EyeView, 2>> eyes);
+
 private:
     int socket = -1;
+    std::optional<std::array<EyeView, 2>> eyeViews;
     bool failureLogged = false;
 };
 

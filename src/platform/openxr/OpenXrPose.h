@@ -31,4 +31,23 @@ namespace platform {
     return {ToXr(p.rotation), ToXr(p.position)};
 }
 
+/// `inner` given in the axes of `outer`, in the space `outer` is given in (OpenXR's pose composition).
+[[nodiscard]] inline XrPosef Compose(const XrPosef& outer, const XrPosef& inner) {
+    const Pose a = FromXr(outer);
+    const Pose b = FromXr(inner);
+    return ToXr(Pose{a.position + a.rotation * b.position, a.rotation * b.rotation});
+}
+[[nodiscard]] inline XrPosef Inverse(const XrPosef& pose) {
+    const Pose p = FromXr(pose);
+    const Quat back = p.rotation.Inverse();
+    return ToXr(Pose{back * -p.position, back});
+}
+
+/// Where a reference space made at `offset` in its runtime space must be made again, once the runtime
+/// has moved that space's origin to `newOriginInPrevious` (a recentring), for its coordinates to stay
+/// on the same places of the room.
+[[nodiscard]] inline XrPosef RecentredOffset(const XrPosef& offset, const XrPosef& newOriginInPrevious) {
+    return Compose(Inverse(newOriginInPrevious), offset);
+}
+
 }  // namespace platform

@@ -20,6 +20,8 @@ namespace {
 // XR_EXT_local_floor postdates the installed headers; its value is the registry's.
 constexpr auto REFERENCE_SPACE_TYPE_LOCAL_FLOOR = static_cast<XrReferenceSpaceType>(1000426000);
 constexpr const char* LOCAL_FLOOR_EXTENSION = "XR_EXT_local_floor";
+// XR_EXT_hand_interaction postdates the installed headers too; it adds an interaction profile only.
+constexpr const char* HAND_INTERACTION_EXTENSION = "XR_EXT_hand_interaction";
 // The EGL binding's declarations need EGL's headers, which this layer does without.
 constexpr const char* EGL_ENABLE_EXTENSION = "XR_MNDX_egl_enable";
 
@@ -71,11 +73,14 @@ std::vector<std::string> OfferedExtensions() {
 const std::vector<std::string>& OpenXrSession::OptionalExtensions() {
     static const std::vector<std::string> EXTENSIONS = {
         XR_EXT_HAND_TRACKING_EXTENSION_NAME,
+        XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME,
+        HAND_INTERACTION_EXTENSION,
         LOCAL_FLOOR_EXTENSION,
         EGL_ENABLE_EXTENSION,
         XR_KHR_OPENGL_ENABLE_EXTENSION_NAME,
         XR_MND_HEADLESS_EXTENSION_NAME,
         XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME,
+        XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME,
         "XR_FB_passthrough",
         "XR_FB_spatial_entity",
         "XR_FB_spatial_entity_storage",
@@ -226,6 +231,7 @@ void OpenXrSession::CreateSpaces() {
         CheckXr(xrCreateReferenceSpace(context.session, &info, &space), "xrCreateReferenceSpace");
         return space;
     };
+    viewSpace = create(XR_REFERENCE_SPACE_TYPE_VIEW);
     if (has(XR_REFERENCE_SPACE_TYPE_STAGE)) {
         stageSpace = create(XR_REFERENCE_SPACE_TYPE_STAGE);
         context.baseSpace = stageSpace;
@@ -264,13 +270,56 @@ bool OpenXrSession::PollEvents() {
             case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
                 End(Ending::instanceLost);
                 break;
+            case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
+                OnSpaceChangePending(reinterpret_cast<const XrEventDataReferenceSpaceChangePending&>(event));
+                break;
             default:
                 context.DispatchEvent(event);
                 break;
         }
         event = {XR_TYPE_EVENT_DATA_BUFFER};
     }
+    FollowRecentring(context.predictedDisplayTime);
     return !ended;
+}
+
+void OpenXrSession::OnSpaceChangePending(const XrEventDataReferenceSpaceChangePending& change) {
+    if (change.session != context.session || change.referenceSpaceType != baseSpaceType) {
+        return;
+    }
+    if (change.poseValid == XR_FALSE) {
+        // The runtime lost track of where the new origin lies: nothing keeps the room in place.
+        Log::Warning(
+            "OpenXR: the room's space was reset without a known move; the content may stand elsewhere");
+        return;
+    }
+    recentring = change;
+    FollowRecentring(context.predictedDisplayTime);
+}
+
+void OpenXrSession::FollowRecentring(XrTime time) {
+    if (!recentring.has_value() || (recentring->changeTime > time && time != 0)) {
+        return;
+    }
+    const XrPosef offset = RecentredOffset(baseOffset, recentring->poseInPreviousSpace);
+    recentring.reset();
+    XrReferenceSpaceCreateInfo info{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
+    info.referenceSpaceType = baseSpaceType;
+    info.poseInReferenceSpace = offset;
+    XrSpace remade = XR_NULL_HANDLE;
+    if (XR_FAILED(xrCreateReferenceSpace(context.session, &info, &remade))) {
+        Log::Error(
+            "OpenXR: the room's space was recentred and cannot be followed; the content moves with it");
+        return;
+    }
+    const XrSpace previous = context.baseSpace;
+    context.baseSpace = remade;
+    baseOffset = offset;
+    if (stageSpace == previous) {
+        stageSpace = remade;
+    }
+    xrDestroySpace(previous);
+    Log::Info("OpenXR: the room's space was recentred; world coordinates follow the room");
 }
 
 void OpenXrSession::OnStateChanged(XrSessionState newState) {
@@ -346,6 +395,7 @@ XrFrameState OpenXrSession::WaitFrame() {
     XrFrameState frame{XR_TYPE_FRAME_STATE};
     CheckXr(xrWaitFrame(context.session, &info, &frame), "xrWaitFrame");
     context.predictedDisplayTime = frame.predictedDisplayTime;
+    FollowRecentring(frame.predictedDisplayTime);
     return frame;
 }
 
@@ -377,6 +427,17 @@ XrTime OpenXrSession::Now() const {
     clock_gettime(CLOCK_MONOTONIC, &now);
     XrTime time = 0;
     return XR_SUCCEEDED(convert(context.instance, &now, &time)) ? time : context.predictedDisplayTime;
+}
+
+std::optional<XrPosef> OpenXrSession::LocateHead(XrTime time) const {
+    XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
+    constexpr XrSpaceLocationFlags VALID =
+        XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
+    if (XR_FAILED(xrLocateSpace(viewSpace, context.baseSpace, time, &location)) ||
+        (location.locationFlags & VALID) != VALID) {
+        return std::nullopt;
+    }
+    return location.pose;
 }
 
 std::vector<XrView> OpenXrSession::LocateViews(XrTime time) const {

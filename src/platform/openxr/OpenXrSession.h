@@ -2,6 +2,7 @@
 
 #include <openxr/openxr.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace platform {
 /// One application's life with the system's OpenXR runtime: the instance and the headset's system, the
 /// session and its lifecycle, the room's base space and the frame calls. It owns the OpenXrContext the
 /// services over it share, and passes them every event it does not handle itself.
+///
+/// When the runtime recentres the base space (REFERENCE_SPACE_CHANGE_PENDING, the user held the
+/// recentre button), the base space is made again against the move, so that world coordinates, and
+/// what stands at them, stay on the same places of the room.
 ///
 /// Lifecycle: READY begins the session, STOPPING ends it (the user took the headset off, or the runtime
 /// wants it back); a later READY begins it again. EXITING, LOSS_PENDING and the loss of the instance end
@@ -74,6 +79,8 @@ public:
     [[nodiscard]] XrTime Now() const;
     /// Eye views at `time` in the base space; empty when they cannot be located.
     [[nodiscard]] std::vector<XrView> LocateViews(XrTime time) const;
+    /// The head (the view space) at `time` in the base space; nothing when it cannot be located.
+    [[nodiscard]] std::optional<XrPosef> LocateHead(XrTime time) const;
     [[nodiscard]] const std::vector<XrViewConfigurationView>& GetViewConfigurations() const { return eyes; }
 
     /// ALPHA_BLEND when the runtime offers it (the real room shows where nothing is drawn), else OPAQUE.
@@ -95,6 +102,11 @@ private:
     bool ended = false;
     Ending ending = Ending::none;
     XrSpace stageSpace = XR_NULL_HANDLE;
+    XrSpace viewSpace = XR_NULL_HANDLE;
+    /// The base space's pose in its runtime space: moved against each recentring.
+    XrPosef baseOffset{{0.0F, 0.0F, 0.0F, 1.0F}, {0.0F, 0.0F, 0.0F}};
+    /// A recentring of the base space's runtime space announced for a later time.
+    std::optional<XrEventDataReferenceSpaceChangePending> recentring;
     XrReferenceSpaceType baseSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
     XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
     std::vector<XrViewConfigurationView> eyes;
@@ -104,6 +116,9 @@ private:
     void ChooseBlendMode();
     void CreateSpaces();
     void OnStateChanged(XrSessionState newState);
+    void OnSpaceChangePending(const XrEventDataReferenceSpaceChangePending& change);
+    /// Remakes the base space against a recentring that has taken effect by `time`.
+    void FollowRecentring(XrTime time);
     void End(Ending why);
 };
 

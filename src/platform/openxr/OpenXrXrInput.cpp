@@ -84,7 +84,8 @@ OpenXrXrInput::~OpenXrXrInput() {
             destroyHandTracker(tracker);
         }
     }
-    for (XrSpace space : {aimSpaces[0], aimSpaces[1], gripSpaces[0], gripSpaces[1], viewSpace}) {
+    for (XrSpace space : {aimSpaces[0], aimSpaces[1], gripSpaces[0], gripSpaces[1], handAimSpaces[0],
+                          handAimSpaces[1], viewSpace}) {
         if (space != XR_NULL_HANDLE) {
             xrDestroySpace(space);
         }
@@ -117,6 +118,9 @@ void OpenXrXrInput::CreateActions() {
     create(primaryAction, "primary", "Primary button (A, X)", XR_ACTION_TYPE_BOOLEAN_INPUT);
     create(secondaryAction, "secondary", "Secondary button (B, Y)", XR_ACTION_TYPE_BOOLEAN_INPUT);
     create(menuAction, "menu", "Menu button", XR_ACTION_TYPE_BOOLEAN_INPUT);
+    if (session.GetContext().HasExtension("XR_EXT_hand_interaction")) {
+        create(handAimAction, "hand_aim", "Hand pointer", XR_ACTION_TYPE_POSE_INPUT);
+    }
 }
 
 void OpenXrXrInput::SuggestBindings() {
@@ -162,13 +166,22 @@ void OpenXrXrInput::SuggestBindings() {
              {triggerAction, "/user/hand/right/input/select/click"},
              {menuAction, "/user/hand/left/input/menu/click"},
              {primaryAction, "/user/hand/right/input/menu/click"}});
+    if (handAimAction != XR_NULL_HANDLE) {
+        suggest("/interaction_profiles/ext/hand_interaction_ext",
+                {{handAimAction, "/user/hand/left/input/aim/pose"},
+                 {handAimAction, "/user/hand/right/input/aim/pose"}});
+    }
 }
 
 void OpenXrXrInput::CreateSpaces() {
     const XrSession xrSession = session.GetContext().session;
     for (std::size_t side = 0; side < 2; ++side) {
         for (auto [action, space] :
-             {std::pair{aimAction, &aimSpaces[side]}, std::pair{gripPoseAction, &gripSpaces[side]}}) {
+             {std::pair{aimAction, &aimSpaces[side]}, std::pair{gripPoseAction, &gripSpaces[side]},
+              std::pair{handAimAction, &handAimSpaces[side]}}) {
+            if (action == XR_NULL_HANDLE) {
+                continue;
+            }
             XrActionSpaceCreateInfo info{XR_TYPE_ACTION_SPACE_CREATE_INFO};
             info.action = action;
             info.subactionPath = hands[side];
@@ -325,6 +338,10 @@ void OpenXrXrInput::LocateHands(XrTime time) {
         XrHandJointLocationsEXT locations{XR_TYPE_HAND_JOINT_LOCATIONS_EXT};
         locations.jointCount = XR_HAND_JOINT_COUNT_EXT;
         locations.jointLocations = joints.data();
+        XrHandTrackingAimStateFB aim{XR_TYPE_HAND_TRACKING_AIM_STATE_FB};
+        if (session.GetContext().HasExtension(XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME)) {
+            locations.next = &aim;
+        }
         XrHandJointsLocateInfoEXT info{XR_TYPE_HAND_JOINTS_LOCATE_INFO_EXT};
         info.baseSpace = session.GetContext().baseSpace;
         info.time = time;
@@ -342,13 +359,40 @@ void OpenXrXrInput::LocateHands(XrTime time) {
         for (XrHandJointEXT joint : BONE_JOINTS) {
             bones.push_back(FromXr(joints[joint].pose));
         }
-        // The hand points from the index knuckle along the palm, fingers forward.
-        state.handPointers[side] = Pose{bones[BoneIndex(XrHandBone::index1)].position,
-                                        FromXr(joints[XR_HAND_JOINT_PALM_EXT].pose.orientation)};
+        // The runtime's aim (it knows the hand's reach and steadies it), else from the index knuckle
+        // along the palm, fingers forward.
+        constexpr XrHandTrackingAimFlagsFB AIMED =
+            XR_HAND_TRACKING_AIM_COMPUTED_BIT_FB | XR_HAND_TRACKING_AIM_VALID_BIT_FB;
+        if ((aim.status & AIMED) == AIMED) {
+            state.handPointers[side] = FromXr(aim.aimPose);
+        } else if (const std::optional<Pose> aimed = LocateHandAim(side, time); aimed.has_value()) {
+            state.handPointers[side] = aimed;
+        } else {
+            state.handPointers[side] = Pose{bones[BoneIndex(XrHandBone::index1)].position,
+                                            FromXr(joints[XR_HAND_JOINT_PALM_EXT].pose.orientation)};
+        }
         state.pinching[side] =
             Vec3::Distance(bones[BoneIndex(XrHandBone::thumbTip)].position,
                            bones[BoneIndex(XrHandBone::indexTip)].position) < PINCH_DISTANCE;
     }
+}
+
+std::optional<Pose> OpenXrXrInput::LocateHandAim(std::size_t side, XrTime time) const {
+    if (handAimAction == XR_NULL_HANDLE) {
+        return std::nullopt;
+    }
+    XrActionStatePose active{XR_TYPE_ACTION_STATE_POSE};
+    XrActionStateGetInfo info{XR_TYPE_ACTION_STATE_GET_INFO};
+    info.action = handAimAction;
+    info.subactionPath = hands[side];
+    XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
+    if (XR_FAILED(xrGetActionStatePose(session.GetContext().session, &info, &active)) ||
+        active.isActive != XR_TRUE ||
+        XR_FAILED(xrLocateSpace(handAimSpaces[side], session.GetContext().baseSpace, time, &location)) ||
+        (location.locationFlags & POSE_VALID) != POSE_VALID) {
+        return std::nullopt;
+    }
+    return FromXr(location.pose);
 }
 
 void OpenXrXrInput::ReadPlayArea() {

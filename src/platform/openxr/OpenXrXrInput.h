@@ -14,9 +14,11 @@ class OpenXrSession;
 
 /// XR input from the OpenXR runtime: one action set with bindings for the Touch controller and the
 /// simple controller, the head from the view space, hand joints through XR_EXT_hand_tracking where
-/// offered, all located at the frame's predicted display time in the session's base space (the scene's
-/// world). Controller poses are the aim poses (their forward is the pointing ray); grip poses are kept
-/// beside them. Nothing is read while the session is not focused: the controllers are then not in use.
+/// offered, the hand's pointer as the runtime aims it (XR_FB_hand_tracking_aim, else
+/// XR_EXT_hand_interaction's aim pose, else from the index knuckle along the palm), all located at the
+/// frame's predicted display time in the session's base space (the scene's world). Controller poses are the
+/// aim poses (their forward is the pointing ray); grip poses are kept beside them. Nothing is read while the
+/// session is not focused: the controllers are then not in use.
 class OpenXrXrInput final : public XrInput {
 public:
     /// Creates and attaches the actions to the session, which must outlive the input. Throws OpenXrError.
@@ -83,6 +85,8 @@ private:
     XrAction primaryAction = XR_NULL_HANDLE;
     XrAction secondaryAction = XR_NULL_HANDLE;
     XrAction menuAction = XR_NULL_HANDLE;
+    XrAction handAimAction = XR_NULL_HANDLE;  // XR_EXT_hand_interaction's aim pose
+    std::array<XrSpace, 2> handAimSpaces{};
     std::array<XrSpace, 2> aimSpaces{};
     std::array<XrSpace, 2> gripSpaces{};
     XrSpace viewSpace = XR_NULL_HANDLE;
@@ -99,6 +103,8 @@ private:
     void LocateHead(XrTime time);
     void LocateControllers(XrTime time);
     void LocateHands(XrTime time);
+    /// The hand's pointer as the runtime's hand interaction profile aims it; none when not bound.
+    [[nodiscard]] std::optional<Pose> LocateHandAim(std::size_t side, XrTime time) const;
     void ReadPlayArea();
     [[nodiscard]] bool ReadBool(XrAction action, std::size_t side) const;
     [[nodiscard]] float ReadFloat(XrAction action, std::size_t side) const;

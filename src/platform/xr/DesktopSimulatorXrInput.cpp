@@ -96,6 +96,12 @@ void DesktopSimulatorXrInput::RefreshFrame() {
 void DesktopSimulatorXrInput::ApplyMovement(const DesktopInputState& input) {
     const float turnX = input.mouseDelta.x * lookSensitivity;
     const float turnY = input.mouseDelta.y * lookSensitivity;
+    if (wasFreeAim && !freeAim) {
+        // The aim moved about the menu goes back to the gaze when the menu goes.
+        aimYaw = 0.0F;
+        aimPitch = 0.0F;
+    }
+    wasFreeAim = freeAim;
     if (freeAim || input.IsHeld(DesktopKey::leftAlt)) {
         aimYaw = std::clamp(aimYaw + turnX, -maxAimOffset, maxAimOffset);
         aimPitch = std::clamp(aimPitch + turnY, -maxAimOffset, maxAimOffset);
@@ -126,6 +132,11 @@ void DesktopSimulatorXrInput::UpdatePoses() {
 
     const Quat aim =
         head.rotation * Quat::AngleAxis(aimYaw, Vec3::Up()) * Quat::AngleAxis(aimPitch, Vec3::Right());
+    if (aimDepth) {
+        if (const std::optional<float> depth = aimDepth(head.position, aim.Forward())) {
+            aimDistance = *depth;
+        }
+    }
     aimPoint = head.position + aim.Forward() * aimDistance;
 
     const std::size_t pointing = SideIndex(pointingSide);

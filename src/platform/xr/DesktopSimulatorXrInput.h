@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
     XrSide pointingSide = XrSide::right;  ///< The controller that the mouse aims.
     /// The mouse moves the aim about the view as with Alt held (the menu is operated so).
     bool freeAim = false;
+    /// How far along the aim (from the eye, a unit direction) the pointing ray is to cross it, metres;
+    /// asked whenever the poses are updated, so the ray meets the aim at what the eye sees there in the
+    /// same frame. None, or no answer: `aimDistance`.
+    std::function<std::optional<float>(const Vec3& eye, const Vec3& direction)> aimDepth;
     /// Where the pointing controller's tip is held instead of following the aim (a touch); none: free.
     std::optional<Vec3> tipTarget;
     /// The controller tip in the controller's own axes, metres.
@@ -95,11 +100,12 @@ private:
     DesktopInputState pending;
     // Head and aim, as integrated from the input.
     Vec3 headPosition{0.0F, 1.6F, 0.0F};
-    float yaw = 0.0F;       // degrees about +y
-    float pitch = 0.0F;     // degrees, positive looks down
-    float aimYaw = 0.0F;    // free-aim offset from the gaze, degrees
-    float aimPitch = 0.0F;  // free-aim offset from the gaze, degrees
-    float reach = 0.0F;     // metres
+    float yaw = 0.0F;         // degrees about +y
+    float pitch = 0.0F;       // degrees, positive looks down
+    float aimYaw = 0.0F;      // free-aim offset from the gaze, degrees
+    float aimPitch = 0.0F;    // free-aim offset from the gaze, degrees
+    float reach = 0.0F;       // metres
+    bool wasFreeAim = false;  // `freeAim` as of the last refresh
     // State reported by the queries.
     std::array<bool, XR_BUTTON_COUNT> buttons{};
     std::array<float, 2> triggers{};

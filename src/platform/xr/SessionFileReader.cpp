@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -33,17 +34,19 @@ std::string Quoted(std::string_view text) {
 }
 
 /// "\"a\", \"b\" or \"c\"".
-std::string QuotedList(std::initializer_list<std::string_view> names, std::string_view lastJoin) {
+std::string QuotedList(std::span<const std::string_view> names, std::string_view lastJoin) {
     std::string list;
-    std::size_t i = 0;
-    for (const std::string_view name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) {
             list += i + 1 == names.size() ? lastJoin : ", ";
         }
-        list += Quoted(name);
-        ++i;
+        list += Quoted(names[i]);
     }
     return list;
+}
+
+std::string QuotedList(std::initializer_list<std::string_view> names, std::string_view lastJoin) {
+    return QuotedList(std::span<const std::string_view>(names.begin(), names.size()), lastJoin);
 }
 
 /// Checks the members of a parsed document, naming the line of whatever is wrong.
@@ -59,6 +62,10 @@ public:
     /// Refuses members outside `allowed`, the first one in the text first.
     void CheckMembers(const Json& object, const std::string& pointer,
                       std::initializer_list<std::string_view> allowed) const {
+        CheckMembers(object, pointer, std::span<const std::string_view>(allowed.begin(), allowed.size()));
+    }
+    void CheckMembers(const Json& object, const std::string& pointer,
+                      std::span<const std::string_view> allowed) const {
         const std::string* firstUnknown = nullptr;
         int firstLine = 0;
         for (const auto& [key, value] : object.items()) {
@@ -251,7 +258,7 @@ public:
         if (!value.is_object() || value.size() != 1) {
             Fail(pointer, what);
         }
-        CheckMembers(value, pointer, {"status", "timer", "egress", "message"});
+        CheckMembers(value, pointer, SessionFileReader::CONDITION_MEMBERS);
         if (value.contains("status")) {
             return {SessionCondition::Kind::status,
                     Text(value["status"], JsonLineIndex::Child(pointer, "status"), "status")};
@@ -290,10 +297,7 @@ public:
         if (!value.is_object()) {
             Fail(pointer, "expected an object for each step");
         }
-        CheckMembers(value, pointer,
-                     {"at",    "until", "timeout",        "hold",       "release", "trigger", "grip",
-                      "stick", "head",  "controllerPose", "inUse",      "aim",     "tip",     "controller",
-                      "for",   "ui",    "value",          "screenshot", "caption", "comment"});
+        CheckMembers(value, pointer, SessionFileReader::STEP_MEMBERS);
         const auto child = [&](std::string_view key) { return JsonLineIndex::Child(pointer, key); };
         const auto has = [&](const char* key) { return value.contains(key); };
 
@@ -431,7 +435,7 @@ public:
         if (!root.is_object()) {
             Fail("", "expected an object with \"steps\" at the top level");
         }
-        CheckMembers(root, "", {"frameRate", "dataDir", "trackingOrigin", "settings", "steps", "comment"});
+        CheckMembers(root, "", SessionFileReader::SESSION_MEMBERS);
         SessionFile session;
         session.sourceName = source;
         if (root.contains("frameRate")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,17 @@ public:
     static constexpr float MAX_YAW = 360.0F;
     /// Largest number for a menu control's "value" either way (a slider value, a list entry).
     static constexpr float MAX_CONTROL_VALUE = 1000000.0F;
+
+    /// The members a session file, a step and a waiting condition may have: the reader refuses any
+    /// other, and docs/sessions.md is checked against these.
+    static constexpr std::array<std::string_view, 6> SESSION_MEMBERS{"frameRate", "dataDir", "trackingOrigin",
+                                                                     "settings",  "steps",   "comment"};
+    static constexpr std::array<std::string_view, 20> STEP_MEMBERS{
+        "at",    "until", "timeout",        "hold",       "release", "trigger", "grip",
+        "stick", "head",  "controllerPose", "inUse",      "aim",     "tip",     "controller",
+        "for",   "ui",    "value",          "screenshot", "caption", "comment"};
+    static constexpr std::array<std::string_view, 4> CONDITION_MEMBERS{"status", "timer", "egress",
+                                                                       "message"};
 
     /// Reads the file; its path as given names it in errors.
     static SessionFile Read(const std::filesystem::path& path);

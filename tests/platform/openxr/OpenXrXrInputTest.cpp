@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,7 @@ protected:
         if (!runtime.Start()) {
             GTEST_SKIP() << MonadoRuntime::SKIPPED;
         }
+        UseLayer();
         session = std::make_unique<OpenXrSession>(true);
         session->CreateSession(nullptr);
         input = std::make_unique<OpenXrXrInput>(*session);
@@ -51,6 +53,9 @@ protected:
         }
         ASSERT_TRUE(session->IsFocused()) << "state " << session->GetState();
     }
+
+    /// Loads a test layer over the runtime before the session starts; none here.
+    virtual void UseLayer() {}
 
     /// Sends the script, holds it long enough for the runtime to take it, and refreshes the input.
     void Play() {
@@ -161,7 +166,10 @@ TEST_F(OpenXrXrInputTest, ControlsReadBackAsTheScriptHoldsThem) {
              EXPECT_GT(Vec3::Distance(bones[BoneIndex(XrHandBone::indexTip)].position,
                                       bones[BoneIndex(XrHandBone::index3)].position),
                        0.0F);
-             EXPECT_TRUE(read.GetHandPointerPose(XrSide::left).has_value());
+             // Without an aim from the runtime the hand points from its index knuckle.
+             ASSERT_TRUE(read.GetHandPointerPose(XrSide::left).has_value());
+             ExpectNear(read.GetHandPointerPose(XrSide::left)->position,
+                        bones[BoneIndex(XrHandBone::index1)].position);
              EXPECT_TRUE(read.GetHandBones(XrSide::right).empty());
          }},
     };
@@ -172,6 +180,28 @@ TEST_F(OpenXrXrInputTest, ControlsReadBackAsTheScriptHoldsThem) {
         Play();
         row.check(*input);
     }
+}
+
+/// The same over our test layer, which aims each tracked hand (XR_FB_hand_tracking_aim) from its
+/// index fingertip.
+class OpenXrHandAimTest : public OpenXrXrInputTest {
+protected:
+    void UseLayer() override { MonadoRuntime::UseTestLayer(ROOMEVAC_FB_LAYER_DIR, ""); }
+};
+
+TEST_F(OpenXrHandAimTest, TheHandPointsWhereTheRuntimeAimsIt) {
+    ASSERT_TRUE(session->GetContext().HasExtension(XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME));
+    script = std::make_unique<ScriptedXrInput>();
+    script->SetHandTracked(XrSide::right, script->GetScriptedControllerPose(XrSide::right));
+    Play();
+    const std::vector<Pose> bones = input->GetHandBones(XrSide::right);
+    ASSERT_EQ(bones.size(), XR_HAND_BONE_COUNT);
+    const std::optional<Pose> pointer = input->GetHandPointerPose(XrSide::right);
+    ASSERT_TRUE(pointer.has_value());
+    ExpectNear(pointer->position, bones[BoneIndex(XrHandBone::indexTip)].position);
+    EXPECT_GT(Vec3::Distance(pointer->position, bones[BoneIndex(XrHandBone::index1)].position), 0.01F)
+        << "the pointer is the one worked out from the joints";
+    EXPECT_FALSE(input->GetHandPointerPose(XrSide::left).has_value());
 }
 
 }  // namespace

@@ -15,6 +15,31 @@
 
 namespace fblayer {
 
+namespace {
+
+/// The recentring's event once it is due: from then on the application's stage spaces lie moved.
+std::optional<XrEventDataReferenceSpaceChangePending> Recentre(State& state) {
+    Recentring& plan = state.recentring;
+    const auto now = std::chrono::steady_clock::now();
+    if (!plan.firstPoll.has_value())
+        plan.firstPoll = now;
+    if (!plan.planned || plan.done || plan.appStages.empty() || now - *plan.firstPoll < plan.after)
+        return std::nullopt;
+    plan.done = true;
+    for (const auto& [space, session] : plan.appStages)
+        plan.moved[space] = plan.move;
+    XrEventDataReferenceSpaceChangePending event{};
+    event.type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
+    event.session = plan.appStages.begin()->second;
+    event.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_STAGE;
+    event.changeTime = plan.lastPredicted;
+    event.poseValid = XR_TRUE;
+    event.poseInPreviousSpace = plan.move;
+    return event;
+}
+
+}  // namespace
+
 // core functions the layer interposes ------------------------------------------------------------
 
 XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
@@ -31,6 +56,7 @@ XrResult XRAPI_CALL DestroyInstance(XrInstance instance) {
         state.queries.clear();
         state.enabled.clear();
         state.headset.Clear();
+        state.capture.Clear();
         state.inputInactive = false;
     }
     return destroy(instance);
@@ -44,9 +70,9 @@ XrResult XRAPI_CALL GetSystemProperties(XrInstance instance, XrSystemId systemId
         return result;
     for (auto* each = static_cast<XrBaseOutStructure*>(properties->next); each != nullptr;
          each = each->next) {
-        if (each->type == XR_TYPE_SYSTEM_PASSTHROUGH_PROPERTIES_FB) {
+        if (each->type == FROM_REGISTRY(XR_TYPE_SYSTEM_PASSTHROUGH_PROPERTIES_FB)) {
             reinterpret_cast<XrSystemPassthroughPropertiesFB*>(each)->supportsPassthrough = XR_TRUE;
-        } else if (each->type == XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB) {
+        } else if (each->type == FROM_REGISTRY(XR_TYPE_SYSTEM_SPATIAL_ENTITY_PROPERTIES_FB)) {
             reinterpret_cast<XrSystemSpatialEntityPropertiesFB*>(each)->supportsSpatialEntity = XR_TRUE;
         }
     }
@@ -63,6 +89,10 @@ XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer* buffer) {
     }
     if (result != XR_EVENT_UNAVAILABLE)
         return result;
+    if (const std::optional<XrEventDataReferenceSpaceChangePending> recentred = Recentre(state)) {
+        std::memcpy(buffer, &*recentred, sizeof(*recentred));
+        return XR_SUCCESS;
+    }
     if (const std::optional<XrEventDataSessionStateChanged> simulated = state.headset.NextEvent()) {
         std::memcpy(buffer, &*simulated, sizeof(*simulated));
         return XR_SUCCESS;
@@ -91,9 +121,10 @@ XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
     std::vector<const XrCompositionLayerBaseHeader*> kept;
     {
         const Lock lock(state.mutex);
+        state.capture.OnEndFrame(*info);
         for (uint32_t i = 0; i < info->layerCount; ++i) {
             const XrCompositionLayerBaseHeader* layer = info->layers[i];
-            if (layer == nullptr || layer->type != XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB) {
+            if (layer == nullptr || layer->type != FROM_REGISTRY(XR_TYPE_COMPOSITION_LAYER_PASSTHROUGH_FB)) {
                 kept.push_back(layer);
                 continue;
             }
@@ -107,7 +138,33 @@ XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
     XrFrameEndInfo forwarded = *info;
     forwarded.layerCount = static_cast<uint32_t>(kept.size());
     forwarded.layers = kept.data();
+    // A see-through display is played over a runtime that has none: its frames are shown opaque.
+    if (state.alphaBlendOffered && info->environmentBlendMode == XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND)
+        forwarded.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
     return state.next.endFrame(session, &forwarded);
+}
+
+XrResult XRAPI_CALL EnumerateEnvironmentBlendModes(XrInstance instance, XrSystemId systemId,
+                                                   XrViewConfigurationType viewType, uint32_t capacity,
+                                                   uint32_t* count, XrEnvironmentBlendMode* modes) {
+    State& state = TheState();
+    if (!state.alphaBlendOffered)
+        return state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, capacity, count,
+                                                         modes);
+    uint32_t runtimeCount = 0;
+    XrResult result =
+        state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, 0, &runtimeCount, nullptr);
+    if (XR_FAILED(result))
+        return result;
+    std::vector<XrEnvironmentBlendMode> offered(runtimeCount);
+    result = state.next.enumerateEnvironmentBlendModes(instance, systemId, viewType, runtimeCount,
+                                                       &runtimeCount, offered.data());
+    if (XR_FAILED(result))
+        return result;
+    offered.resize(runtimeCount);
+    // The display's own mode first, as a see-through headset lists it.
+    offered.insert(offered.begin(), XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND);
+    return FillArray(offered, capacity, count, modes);
 }
 
 XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, XrSpaceLocation* location) {
@@ -122,6 +179,37 @@ XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace baseSpace, XrTime time, X
     if ((located != nullptr && !located->locatable) || (base != nullptr && !base->locatable)) {
         location->locationFlags = 0;
     }
+    location->pose =
+        Compose(Inverse(CorrectionOf(state, baseSpace)), Compose(location->pose, CorrectionOf(state, space)));
+    return result;
+}
+
+XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
+                                         XrSpace* space) {
+    State& state = TheState();
+    const Lock lock(state.mutex);
+    if (info == nullptr || info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+        return state.next.createReferenceSpace(session, info, space);
+    // Made after a recentring: in the moved stage.
+    XrReferenceSpaceCreateInfo moved = *info;
+    if (state.recentring.done)
+        moved.poseInReferenceSpace = Compose(state.recentring.move, info->poseInReferenceSpace);
+    const XrResult result = state.next.createReferenceSpace(session, &moved, space);
+    if (XR_SUCCEEDED(result))
+        state.recentring.appStages[*space] = session;
+    return result;
+}
+
+XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocateInfo* info, XrViewState* viewState,
+                                uint32_t capacity, uint32_t* count, XrView* views) {
+    State& state = TheState();
+    const XrResult result = state.next.locateViews(session, info, viewState, capacity, count, views);
+    if (XR_FAILED(result) || info == nullptr || views == nullptr)
+        return result;
+    const Lock lock(state.mutex);
+    const XrPosef back = Inverse(CorrectionOf(state, info->space));
+    for (uint32_t i = 0; i < *count && i < capacity; ++i)
+        views[i].pose = Compose(back, views[i].pose);
     return result;
 }
 
@@ -129,6 +217,8 @@ XrResult XRAPI_CALL DestroySpace(XrSpace space) {
     State& state = TheState();
     const Lock lock(state.mutex);
     state.entities.erase(space);
+    state.recentring.appStages.erase(space);
+    state.recentring.moved.erase(space);
     return state.next.destroySpace(space);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -29,7 +31,10 @@ namespace fblayer {
 namespace {
 
 constexpr const char* LAYER_NAME = "XR_APILAYER_ROOMEVAC_fb_extensions";
-constexpr std::array<const char*, 6> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+/// The same library without the Meta extensions: it only records the frames (see FrameCapture).
+constexpr const char* CAPTURE_LAYER_NAME = "XR_APILAYER_ROOMEVAC_frame_capture";
+constexpr std::array<const char*, 7> LAYER_EXTENSIONS{XR_FB_PASSTHROUGH_EXTENSION_NAME,
+                                                      XR_FB_HAND_TRACKING_AIM_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_STORAGE_EXTENSION_NAME,
                                                       XR_FB_SPATIAL_ENTITY_QUERY_EXTENSION_NAME,
@@ -68,6 +73,15 @@ const std::vector<Entry>& Entries() {
         {"xrGetActionStateFloat", nullptr, Void(&GetActionStateFloat)},
         {"xrGetActionStateVector2f", nullptr, Void(&GetActionStateVector2f)},
         {"xrGetActionStatePose", nullptr, Void(&GetActionStatePose)},
+        {"xrCreateSwapchain", nullptr, Void(&CreateSwapchain)},
+        {"xrDestroySwapchain", nullptr, Void(&DestroySwapchain)},
+        {"xrEnumerateSwapchainImages", nullptr, Void(&EnumerateSwapchainImages)},
+        {"xrAcquireSwapchainImage", nullptr, Void(&AcquireSwapchainImage)},
+        {"xrReleaseSwapchainImage", nullptr, Void(&ReleaseSwapchainImage)},
+        {"xrLocateHandJointsEXT", nullptr, Void(&LocateHandJoints)},
+        {"xrCreateReferenceSpace", nullptr, Void(&CreateReferenceSpace)},
+        {"xrLocateViews", nullptr, Void(&LocateViews)},
+        {"xrEnumerateEnvironmentBlendModes", nullptr, Void(&EnumerateEnvironmentBlendModes)},
         {"xrCreatePassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&CreatePassthrough)},
         {"xrDestroyPassthroughFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&DestroyPassthrough)},
         {"xrPassthroughStartFB", XR_FB_PASSTHROUGH_EXTENSION_NAME, Void(&PassthroughStart)},
@@ -132,7 +146,8 @@ bool IsLayerExtension(const char* name) {
 XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
                                            const XrApiLayerCreateInfo* layerInfo, XrInstance* instance) {
     if (info == nullptr || layerInfo == nullptr || layerInfo->nextInfo == nullptr ||
-        std::strcmp(layerInfo->nextInfo->layerName, LAYER_NAME) != 0) {
+        (std::strcmp(layerInfo->nextInfo->layerName, LAYER_NAME) != 0 &&
+         std::strcmp(layerInfo->nextInfo->layerName, CAPTURE_LAYER_NAME) != 0)) {
         return XR_ERROR_INITIALIZATION_FAILED;
     }
     State& state = TheState();
@@ -178,6 +193,30 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
     Fetch(*instance, "xrGetActionStateFloat", state.next.getActionStateFloat);
     Fetch(*instance, "xrGetActionStateVector2f", state.next.getActionStateVector2f);
     Fetch(*instance, "xrGetActionStatePose", state.next.getActionStatePose);
+    Fetch(*instance, "xrCreateSwapchain", state.next.createSwapchain);
+    Fetch(*instance, "xrDestroySwapchain", state.next.destroySwapchain);
+    Fetch(*instance, "xrEnumerateSwapchainImages", state.next.enumerateSwapchainImages);
+    Fetch(*instance, "xrAcquireSwapchainImage", state.next.acquireSwapchainImage);
+    Fetch(*instance, "xrReleaseSwapchainImage", state.next.releaseSwapchainImage);
+    Fetch(*instance, "xrLocateHandJointsEXT", state.next.locateHandJoints);
+    Fetch(*instance, "xrLocateViews", state.next.locateViews);
+    Fetch(*instance, "xrEnumerateEnvironmentBlendModes", state.next.enumerateEnvironmentBlendModes);
+    const char* blend = std::getenv("ROOMEVAC_FB_LAYER_BLEND");
+    state.alphaBlendOffered = blend != nullptr && std::strcmp(blend, "alpha") == 0;
+    state.recentring = Recentring{};
+    if (const char* plan = std::getenv("ROOMEVAC_FB_LAYER_RECENTRE"); plan != nullptr) {
+        double seconds = 0.0;
+        float x = 0.0F;
+        float z = 0.0F;
+        float yaw = 0.0F;
+        if (std::sscanf(plan, "%lf %f %f %f", &seconds, &x, &z, &yaw) == 4) {
+            const float half = yaw * 3.14159265F / 360.0F;
+            state.recentring.planned = true;
+            state.recentring.after = std::chrono::duration<double>(seconds);
+            state.recentring.move = {{0.0F, std::sin(half), 0.0F, std::cos(half)}, {x, 0.0F, z}};
+        }
+    }
+    state.capture.Start();
     state.headset.Clear();
     state.inputInactive = false;
     if (const char* script = std::getenv("ROOMEVAC_FB_LAYER_HEADSET"); script != nullptr)

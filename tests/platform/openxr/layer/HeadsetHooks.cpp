@@ -72,6 +72,8 @@ XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInfo* info, Xr
         // The runtime's own session is shown; the application's is not while only synchronized.
         if (state.headset.IsSimulating() && !state.headset.ShouldRender())
             frameState->shouldRender = XR_FALSE;
+        state.capture.OnWaitFrame(*frameState);
+        state.recentring.lastPredicted = frameState->predictedDisplayTime;
     }
     return result;
 }

@@ -30,6 +30,23 @@ XrResult XRAPI_CALL GetActionStateVector2f(XrSession session, const XrActionStat
                                            XrActionStateVector2f* state);
 XrResult XRAPI_CALL GetActionStatePose(XrSession session, const XrActionStateGetInfo* info,
                                        XrActionStatePose* state);
+XrResult XRAPI_CALL CreateSwapchain(XrSession session, const XrSwapchainCreateInfo* info,
+                                    XrSwapchain* swapchain);
+XrResult XRAPI_CALL DestroySwapchain(XrSwapchain swapchain);
+XrResult XRAPI_CALL EnumerateSwapchainImages(XrSwapchain swapchain, uint32_t capacity, uint32_t* count,
+                                             XrSwapchainImageBaseHeader* images);
+XrResult XRAPI_CALL AcquireSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageAcquireInfo* info,
+                                          uint32_t* index);
+XrResult XRAPI_CALL ReleaseSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageReleaseInfo* info);
+XrResult XRAPI_CALL LocateHandJoints(XrHandTrackerEXT tracker, const XrHandJointsLocateInfoEXT* info,
+                                     XrHandJointLocationsEXT* locations);
+XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
+                                         XrSpace* space);
+XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocateInfo* info, XrViewState* viewState,
+                                uint32_t capacity, uint32_t* count, XrView* views);
+XrResult XRAPI_CALL EnumerateEnvironmentBlendModes(XrInstance instance, XrSystemId systemId,
+                                                   XrViewConfigurationType viewType, uint32_t capacity,
+                                                   uint32_t* count, XrEnvironmentBlendMode* modes);
 XrResult XRAPI_CALL CreatePassthrough(XrSession session, const XrPassthroughCreateInfoFB* info,
                                       XrPassthroughFB* out);
 XrResult XRAPI_CALL DestroyPassthrough(XrPassthroughFB handle);

@@ -28,6 +28,13 @@ namespace fblayer {
             {outer.position.x + moved.x, outer.position.y + moved.y, outer.position.z + moved.z}};
 }
 
+[[nodiscard]] inline XrPosef Inverse(const XrPosef& pose) {
+    const XrQuaternionf back{-pose.orientation.x, -pose.orientation.y, -pose.orientation.z,
+                             pose.orientation.w};
+    const XrVector3f moved = Rotate(back, pose.position);
+    return {back, {-moved.x, -moved.y, -moved.z}};
+}
+
 [[nodiscard]] std::string UuidText(const XrUuidEXT& uuid);
 /// False for any text that is not 32 hexadecimal digits in the groups 8-4-4-4-12.
 [[nodiscard]] bool ParseUuid(const std::string& text, XrUuidEXT& uuid);

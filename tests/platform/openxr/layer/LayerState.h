@@ -11,15 +11,23 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FailurePlan.h"
+#include "FrameCapture.h"
 #include "HeadsetSimulation.h"
 #include "LayerFiles.h"
 #include "LayerMath.h"
 #include "platform/openxr/OpenXrFbExtensions.h"
+#include "registry/FbRegistry.h"
+
+/// The registry's value of an enumerant, in the type the application declares it with: what the layer
+/// checks and answers never comes from the application's own header, so a wrong value there fails.
+#define FROM_REGISTRY(name) static_cast<std::remove_cv_t<decltype(name)>>(registry::name)
 
 namespace fblayer {
 
@@ -47,6 +55,14 @@ struct Next {
     PFN_xrGetActionStateFloat getActionStateFloat = nullptr;
     PFN_xrGetActionStateVector2f getActionStateVector2f = nullptr;
     PFN_xrGetActionStatePose getActionStatePose = nullptr;
+    PFN_xrCreateSwapchain createSwapchain = nullptr;
+    PFN_xrDestroySwapchain destroySwapchain = nullptr;
+    PFN_xrEnumerateSwapchainImages enumerateSwapchainImages = nullptr;
+    PFN_xrAcquireSwapchainImage acquireSwapchainImage = nullptr;
+    PFN_xrReleaseSwapchainImage releaseSwapchainImage = nullptr;
+    PFN_xrLocateHandJointsEXT locateHandJoints = nullptr;
+    PFN_xrLocateViews locateViews = nullptr;
+    PFN_xrEnumerateEnvironmentBlendModes enumerateEnvironmentBlendModes = nullptr;
 };
 
 enum class EntityKind { anchor, room, element };
@@ -76,6 +92,21 @@ struct PendingEvent {
     XrEventDataBuffer buffer;
 };
 
+/// The user recentring the stage (ROOMEVAC_FB_LAYER_RECENTRE="SECONDS X Z YAW"): that long after the
+/// first event poll, the stage's origin moves to (X, 0, Z) turned YAW degrees about +y, in the stage it
+/// was. The runtime's own stage stays; the layer moves the application's: its stage spaces made before
+/// are located as the moved stage, those made after are made in it.
+struct Recentring {
+    bool planned = false;
+    bool done = false;
+    std::chrono::duration<double> after{0.0};
+    std::optional<std::chrono::steady_clock::time_point> firstPoll;
+    XrPosef move{{0, 0, 0, 1}, {0, 0, 0}};
+    std::map<XrSpace, XrSession> appStages;  ///< The application's stage spaces.
+    std::map<XrSpace, XrPosef> moved;        ///< Those made before the move: where they now lie.
+    XrTime lastPredicted = 0;
+};
+
 struct PendingQuery {
     XrSession session = XR_NULL_HANDLE;
     std::vector<Entity> found;
@@ -95,6 +126,10 @@ struct State {
     AnchorStore store;
     SceneModel scene;
     HeadsetSimulation headset;
+    FrameCapture capture;
+    Recentring recentring;
+    /// ROOMEVAC_FB_LAYER_BLEND=alpha: the system lists ALPHA_BLEND first, as a see-through display does.
+    bool alphaBlendOffered = false;
     bool inputInactive = false;  ///< The last xrSyncActions was refused for want of focus.
 };
 
@@ -155,6 +190,12 @@ inline XrSpace MakeEntitySpace(State& state, const Entity& entity) {
     return space;
 }
 
+/// Where an application's space lies against the runtime's own: moved by a recentring, else in place.
+inline XrPosef CorrectionOf(const State& state, XrSpace space) {
+    const auto found = state.recentring.moved.find(space);
+    return found == state.recentring.moved.end() ? IDENTITY : found->second;
+}
+
 inline Entity* FindEntity(State& state, XrSpace space) {
     const auto found = state.entities.find(space);
     return found == state.entities.end() ? nullptr : &found->second;
@@ -163,18 +204,21 @@ inline Entity* FindEntity(State& state, XrSpace space) {
 inline std::vector<XrSpaceComponentTypeFB> ComponentsOf(const State& state, const Entity& entity) {
     switch (entity.kind) {
         case EntityKind::anchor:
-            return {XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB, XR_SPACE_COMPONENT_TYPE_STORABLE_FB};
+            return {FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_STORABLE_FB)};
         case EntityKind::room:
-            return {XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB, XR_SPACE_COMPONENT_TYPE_ROOM_LAYOUT_FB,
-                    XR_SPACE_COMPONENT_TYPE_SPACE_CONTAINER_FB};
+            return {FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_ROOM_LAYOUT_FB),
+                    FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_SPACE_CONTAINER_FB)};
         case EntityKind::element: {
-            std::vector<XrSpaceComponentTypeFB> components{XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB,
-                                                           XR_SPACE_COMPONENT_TYPE_SEMANTIC_LABELS_FB};
+            std::vector<XrSpaceComponentTypeFB> components{
+                FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB),
+                FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_SEMANTIC_LABELS_FB)};
             const SceneElement& element = state.scene.elements.at(entity.element);
             if (element.boundingBox2D)
-                components.push_back(XR_SPACE_COMPONENT_TYPE_BOUNDED_2D_FB);
+                components.push_back(FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_BOUNDED_2D_FB));
             if (element.boundingBox3D)
-                components.push_back(XR_SPACE_COMPONENT_TYPE_BOUNDED_3D_FB);
+                components.push_back(FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_BOUNDED_3D_FB));
             return components;
         }
     }
@@ -187,9 +231,9 @@ inline bool Supports(const State& state, const Entity& entity, XrSpaceComponentT
 }
 
 inline bool IsEnabled(const Entity& entity, XrSpaceComponentTypeFB type) {
-    if (type == XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB)
+    if (type == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB))
         return entity.locatable;
-    if (type == XR_SPACE_COMPONENT_TYPE_STORABLE_FB)
+    if (type == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_STORABLE_FB))
         return entity.storable;
     return true;
 }

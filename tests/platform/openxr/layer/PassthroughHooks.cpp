@@ -18,14 +18,15 @@ namespace fblayer {
 
 XrResult XRAPI_CALL CreatePassthrough(XrSession session, const XrPassthroughCreateInfoFB* info,
                                       XrPassthroughFB* out) {
-    if (info == nullptr || info->type != XR_TYPE_PASSTHROUGH_CREATE_INFO_FB || out == nullptr) {
+    if (info == nullptr || info->type != FROM_REGISTRY(XR_TYPE_PASSTHROUGH_CREATE_INFO_FB) ||
+        out == nullptr) {
         return XR_ERROR_VALIDATION_FAILURE;
     }
     State& state = TheState();
     const Lock lock(state.mutex);
     auto passthrough = std::make_unique<Passthrough>();
     passthrough->session = session;
-    passthrough->running = (info->flags & XR_PASSTHROUGH_IS_RUNNING_AT_CREATION_BIT_FB) != 0;
+    passthrough->running = (info->flags & FROM_REGISTRY(XR_PASSTHROUGH_IS_RUNNING_AT_CREATION_BIT_FB)) != 0;
     *out = reinterpret_cast<XrPassthroughFB>(passthrough.get());
     state.passthroughs[passthrough.get()] = std::move(passthrough);
     return XR_SUCCESS;
@@ -66,7 +67,8 @@ XrResult XRAPI_CALL PassthroughPause(XrPassthroughFB handle) {
 
 XrResult XRAPI_CALL CreatePassthroughLayer(XrSession /*session*/, const XrPassthroughLayerCreateInfoFB* info,
                                            XrPassthroughLayerFB* out) {
-    if (info == nullptr || info->type != XR_TYPE_PASSTHROUGH_LAYER_CREATE_INFO_FB || out == nullptr) {
+    if (info == nullptr || info->type != FROM_REGISTRY(XR_TYPE_PASSTHROUGH_LAYER_CREATE_INFO_FB) ||
+        out == nullptr) {
         return XR_ERROR_VALIDATION_FAILURE;
     }
     State& state = TheState();
@@ -76,7 +78,7 @@ XrResult XRAPI_CALL CreatePassthroughLayer(XrSession /*session*/, const XrPassth
         return XR_ERROR_HANDLE_INVALID;
     auto layer = std::make_unique<PassthroughLayer>();
     layer->passthrough = passthrough;
-    layer->paused = (info->flags & XR_PASSTHROUGH_IS_RUNNING_AT_CREATION_BIT_FB) == 0;
+    layer->paused = (info->flags & FROM_REGISTRY(XR_PASSTHROUGH_IS_RUNNING_AT_CREATION_BIT_FB)) == 0;
     *out = reinterpret_cast<XrPassthroughLayerFB>(layer.get());
     state.layers[layer.get()] = std::move(layer);
     return XR_SUCCESS;
@@ -107,7 +109,7 @@ XrResult XRAPI_CALL PassthroughLayerResume(XrPassthroughLayerFB handle) {
     return ChangeLayer(handle, false, true);
 }
 XrResult XRAPI_CALL PassthroughLayerSetStyle(XrPassthroughLayerFB handle, const XrPassthroughStyleFB* style) {
-    if (style == nullptr || style->type != XR_TYPE_PASSTHROUGH_STYLE_FB)
+    if (style == nullptr || style->type != FROM_REGISTRY(XR_TYPE_PASSTHROUGH_STYLE_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     return ChangeLayer(handle, false, false);
 }

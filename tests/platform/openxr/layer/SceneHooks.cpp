@@ -17,7 +17,7 @@ namespace fblayer {
 // XR_FB_spatial_entity_container and XR_FB_scene ------------------------------------------------
 
 XrResult XRAPI_CALL GetSpaceContainer(XrSession /*session*/, XrSpace space, XrSpaceContainerFB* container) {
-    if (container == nullptr || container->type != XR_TYPE_SPACE_CONTAINER_FB)
+    if (container == nullptr || container->type != FROM_REGISTRY(XR_TYPE_SPACE_CONTAINER_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     State& state = TheState();
     const Lock lock(state.mutex);
@@ -25,7 +25,7 @@ XrResult XRAPI_CALL GetSpaceContainer(XrSession /*session*/, XrSpace space, XrSp
     if (entity == nullptr)
         return XR_ERROR_HANDLE_INVALID;
     if (entity->kind != EntityKind::room)
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     std::vector<XrUuidEXT> uuids;
     for (const auto& element : state.scene.elements)
         uuids.push_back(element.uuid);
@@ -39,7 +39,7 @@ XrResult CopyBounds(XrSpace space, Box* box, Member member) {
     const Lock lock(state.mutex);
     const SceneElement* element = SceneElementOf(state, space);
     if (element == nullptr || !(element->*member) || box == nullptr) {
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     }
     *box = *(element->*member);
     return XR_SUCCESS;
@@ -54,26 +54,26 @@ XrResult XRAPI_CALL GetSpaceBoundingBox3D(XrSession /*session*/, XrSpace space, 
 }
 
 XrResult XRAPI_CALL GetSpaceSemanticLabels(XrSession /*session*/, XrSpace space, XrSemanticLabelsFB* labels) {
-    if (labels == nullptr || labels->type != XR_TYPE_SEMANTIC_LABELS_FB)
+    if (labels == nullptr || labels->type != FROM_REGISTRY(XR_TYPE_SEMANTIC_LABELS_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     State& state = TheState();
     const Lock lock(state.mutex);
     const SceneElement* element = SceneElementOf(state, space);
     if (element == nullptr)
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     std::vector<char> text(element->labels.begin(), element->labels.end());
     text.push_back('\0');
     return FillArray(text, labels->bufferCapacityInput, &labels->bufferCountOutput, labels->buffer);
 }
 
 XrResult XRAPI_CALL GetSpaceBoundary2D(XrSession /*session*/, XrSpace space, XrBoundary2DFB* boundary) {
-    if (boundary == nullptr || boundary->type != XR_TYPE_BOUNDARY_2D_FB)
+    if (boundary == nullptr || boundary->type != FROM_REGISTRY(XR_TYPE_BOUNDARY_2D_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     State& state = TheState();
     const Lock lock(state.mutex);
     const SceneElement* element = SceneElementOf(state, space);
     if (element == nullptr || !element->boundingBox2D)
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     const XrRect2Df& r = *element->boundingBox2D;
     const float x0 = r.offset.x;
     const float y0 = r.offset.y;
@@ -85,7 +85,7 @@ XrResult XRAPI_CALL GetSpaceBoundary2D(XrSession /*session*/, XrSpace space, XrB
 }
 
 XrResult XRAPI_CALL GetSpaceRoomLayout(XrSession /*session*/, XrSpace space, XrRoomLayoutFB* layout) {
-    if (layout == nullptr || layout->type != XR_TYPE_ROOM_LAYOUT_FB)
+    if (layout == nullptr || layout->type != FROM_REGISTRY(XR_TYPE_ROOM_LAYOUT_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     State& state = TheState();
     const Lock lock(state.mutex);
@@ -93,7 +93,7 @@ XrResult XRAPI_CALL GetSpaceRoomLayout(XrSession /*session*/, XrSpace space, XrR
     if (entity == nullptr)
         return XR_ERROR_HANDLE_INVALID;
     if (entity->kind != EntityKind::room)
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     std::vector<XrUuidEXT> walls;
     layout->floorUuid = {};
     layout->ceilingUuid = {};

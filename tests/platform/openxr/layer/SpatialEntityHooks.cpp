@@ -18,7 +18,8 @@ namespace fblayer {
 
 XrResult XRAPI_CALL CreateSpatialAnchor(XrSession session, const XrSpatialAnchorCreateInfoFB* info,
                                         XrAsyncRequestIdFB* requestId) {
-    if (info == nullptr || info->type != XR_TYPE_SPATIAL_ANCHOR_CREATE_INFO_FB || requestId == nullptr) {
+    if (info == nullptr || info->type != FROM_REGISTRY(XR_TYPE_SPATIAL_ANCHOR_CREATE_INFO_FB) ||
+        requestId == nullptr) {
         return XR_ERROR_VALIDATION_FAILURE;
     }
     const Outcome outcome = OutcomeOf(Operation::create);
@@ -32,12 +33,13 @@ XrResult XRAPI_CALL CreateSpatialAnchor(XrSession session, const XrSpatialAnchor
     if (XR_FAILED(located))
         return located;
     *requestId = ++state.lastRequestId;
-    XrEventDataSpatialAnchorCreateCompleteFB event{XR_TYPE_EVENT_DATA_SPATIAL_ANCHOR_CREATE_COMPLETE_FB,
-                                                   nullptr,
-                                                   *requestId,
-                                                   ResultOf(outcome),
-                                                   XR_NULL_HANDLE,
-                                                   {}};
+    XrEventDataSpatialAnchorCreateCompleteFB event{
+        FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPATIAL_ANCHOR_CREATE_COMPLETE_FB),
+        nullptr,
+        *requestId,
+        ResultOf(outcome),
+        XR_NULL_HANDLE,
+        {}};
     constexpr XrSpaceLocationFlags TRACKED =
         XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
     if (outcome == Outcome::succeed) {
@@ -87,7 +89,7 @@ XrResult XRAPI_CALL GetSpaceComponentStatus(XrSpace space, XrSpaceComponentTypeF
     if (entity == nullptr || status == nullptr)
         return XR_ERROR_HANDLE_INVALID;
     if (!Supports(state, *entity, type))
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     status->enabled = IsEnabled(*entity, type) ? XR_TRUE : XR_FALSE;
     status->changePending = XR_FALSE;
     return XR_SUCCESS;
@@ -95,10 +97,11 @@ XrResult XRAPI_CALL GetSpaceComponentStatus(XrSpace space, XrSpaceComponentTypeF
 
 XrResult XRAPI_CALL SetSpaceComponentStatus(XrSpace space, const XrSpaceComponentStatusSetInfoFB* info,
                                             XrAsyncRequestIdFB* requestId) {
-    if (info == nullptr || info->type != XR_TYPE_SPACE_COMPONENT_STATUS_SET_INFO_FB || requestId == nullptr) {
+    if (info == nullptr || info->type != FROM_REGISTRY(XR_TYPE_SPACE_COMPONENT_STATUS_SET_INFO_FB) ||
+        requestId == nullptr) {
         return XR_ERROR_VALIDATION_FAILURE;
     }
-    const bool locatable = info->componentType == XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB;
+    const bool locatable = info->componentType == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB);
     const Outcome outcome = locatable ? OutcomeOf(Operation::localize) : Outcome::succeed;
     State& state = TheState();
     const Lock lock(state.mutex);
@@ -106,11 +109,12 @@ XrResult XRAPI_CALL SetSpaceComponentStatus(XrSpace space, const XrSpaceComponen
     if (entity == nullptr)
         return XR_ERROR_HANDLE_INVALID;
     if (!Supports(state, *entity, info->componentType))
-        return XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_SUPPORTED_FB);
     const bool wanted = info->enabled == XR_TRUE;
     if (IsEnabled(*entity, info->componentType) == wanted)
-        return XR_ERROR_SPACE_COMPONENT_STATUS_ALREADY_SET_FB;
-    const bool changeable = locatable || info->componentType == XR_SPACE_COMPONENT_TYPE_STORABLE_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_STATUS_ALREADY_SET_FB);
+    const bool changeable =
+        locatable || info->componentType == FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_STORABLE_FB);
     if (!changeable)
         return XR_ERROR_VALIDATION_FAILURE;
     if (outcome == Outcome::refuse)
@@ -119,7 +123,7 @@ XrResult XRAPI_CALL SetSpaceComponentStatus(XrSpace space, const XrSpaceComponen
         (locatable ? entity->locatable : entity->storable) = wanted;
     *requestId = ++state.lastRequestId;
     const XrEventDataSpaceSetStatusCompleteFB event{
-        XR_TYPE_EVENT_DATA_SPACE_SET_STATUS_COMPLETE_FB,
+        FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPACE_SET_STATUS_COMPLETE_FB),
         nullptr,
         *requestId,
         ResultOf(outcome),
@@ -155,7 +159,7 @@ XrResult StorageRequest(const Info* info, XrStructureType infoType, XrStructureT
                         XrAsyncRequestIdFB* requestId) {
     if (info == nullptr || info->type != infoType || requestId == nullptr)
         return XR_ERROR_VALIDATION_FAILURE;
-    if (info->location != XR_SPACE_STORAGE_LOCATION_LOCAL_FB)
+    if (info->location != FROM_REGISTRY(XR_SPACE_STORAGE_LOCATION_LOCAL_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     const Outcome outcome = OutcomeOf(save ? Operation::save : Operation::erase);
     if (outcome == Outcome::refuse)
@@ -166,7 +170,7 @@ XrResult StorageRequest(const Info* info, XrStructureType infoType, XrStructureT
     if (anchor == nullptr || anchor->kind != EntityKind::anchor)
         return XR_ERROR_HANDLE_INVALID;
     if (!anchor->storable)
-        return XR_ERROR_SPACE_COMPONENT_NOT_ENABLED_FB;
+        return FROM_REGISTRY(XR_ERROR_SPACE_COMPONENT_NOT_ENABLED_FB);
     *requestId = ++state.lastRequestId;
     Event event{eventType, nullptr, *requestId, ResultOf(outcome), info->space, anchor->uuid, info->location};
     if (outcome == Outcome::succeed && !ChangeStore(state, *anchor, save))
@@ -178,13 +182,15 @@ XrResult StorageRequest(const Info* info, XrStructureType infoType, XrStructureT
 XrResult XRAPI_CALL SaveSpace(XrSession /*session*/, const XrSpaceSaveInfoFB* info,
                               XrAsyncRequestIdFB* requestId) {
     return StorageRequest<XrEventDataSpaceSaveCompleteFB>(
-        info, XR_TYPE_SPACE_SAVE_INFO_FB, XR_TYPE_EVENT_DATA_SPACE_SAVE_COMPLETE_FB, true, requestId);
+        info, FROM_REGISTRY(XR_TYPE_SPACE_SAVE_INFO_FB),
+        FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPACE_SAVE_COMPLETE_FB), true, requestId);
 }
 
 XrResult XRAPI_CALL EraseSpace(XrSession /*session*/, const XrSpaceEraseInfoFB* info,
                                XrAsyncRequestIdFB* requestId) {
     return StorageRequest<XrEventDataSpaceEraseCompleteFB>(
-        info, XR_TYPE_SPACE_ERASE_INFO_FB, XR_TYPE_EVENT_DATA_SPACE_ERASE_COMPLETE_FB, false, requestId);
+        info, FROM_REGISTRY(XR_TYPE_SPACE_ERASE_INFO_FB),
+        FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPACE_ERASE_COMPLETE_FB), false, requestId);
 }
 
 // XR_FB_spatial_entity_query --------------------------------------------------------------------
@@ -194,22 +200,22 @@ struct Filter {
     std::vector<XrUuidEXT> uuids;  ///< Empty: any.
     bool hasUuids = false;
     bool hasComponent = false;
-    XrSpaceComponentTypeFB component = XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB;
-    XrSpaceStorageLocationFB location = XR_SPACE_STORAGE_LOCATION_LOCAL_FB;
+    XrSpaceComponentTypeFB component = FROM_REGISTRY(XR_SPACE_COMPONENT_TYPE_LOCATABLE_FB);
+    XrSpaceStorageLocationFB location = FROM_REGISTRY(XR_SPACE_STORAGE_LOCATION_LOCAL_FB);
 };
 
 Filter ReadFilter(const XrSpaceFilterInfoBaseHeaderFB* first) {
     Filter filter;
     for (const auto* each = reinterpret_cast<const XrBaseInStructure*>(first); each != nullptr;
          each = each->next) {
-        if (each->type == XR_TYPE_SPACE_UUID_FILTER_INFO_FB) {
+        if (each->type == FROM_REGISTRY(XR_TYPE_SPACE_UUID_FILTER_INFO_FB)) {
             const auto* byUuid = reinterpret_cast<const XrSpaceUuidFilterInfoFB*>(each);
             filter.hasUuids = true;
             filter.uuids.assign(byUuid->uuids, byUuid->uuids + byUuid->uuidCount);
-        } else if (each->type == XR_TYPE_SPACE_COMPONENT_FILTER_INFO_FB) {
+        } else if (each->type == FROM_REGISTRY(XR_TYPE_SPACE_COMPONENT_FILTER_INFO_FB)) {
             filter.hasComponent = true;
             filter.component = reinterpret_cast<const XrSpaceComponentFilterInfoFB*>(each)->componentType;
-        } else if (each->type == XR_TYPE_SPACE_STORAGE_LOCATION_FILTER_INFO_FB) {
+        } else if (each->type == FROM_REGISTRY(XR_TYPE_SPACE_STORAGE_LOCATION_FILTER_INFO_FB)) {
             filter.location = reinterpret_cast<const XrSpaceStorageLocationFilterInfoFB*>(each)->location;
         }
     }
@@ -256,11 +262,11 @@ std::vector<Entity> StoredEntities(State& state, XrSession session) {
 
 XrResult XRAPI_CALL QuerySpaces(XrSession session, const XrSpaceQueryInfoBaseHeaderFB* info,
                                 XrAsyncRequestIdFB* requestId) {
-    if (info == nullptr || info->type != XR_TYPE_SPACE_QUERY_INFO_FB || requestId == nullptr) {
+    if (info == nullptr || info->type != FROM_REGISTRY(XR_TYPE_SPACE_QUERY_INFO_FB) || requestId == nullptr) {
         return XR_ERROR_VALIDATION_FAILURE;
     }
     const auto* query = reinterpret_cast<const XrSpaceQueryInfoFB*>(info);
-    if (query->queryAction != XR_SPACE_QUERY_ACTION_LOAD_FB)
+    if (query->queryAction != FROM_REGISTRY(XR_SPACE_QUERY_ACTION_LOAD_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     Outcome outcome = OutcomeOf(Operation::query);
     if (outcome == Outcome::refuse)
@@ -271,7 +277,7 @@ XrResult XRAPI_CALL QuerySpaces(XrSession session, const XrSpaceQueryInfoBaseHea
     const bool hasExclusions = query->excludeFilter != nullptr;
     const Filter excluded = ReadFilter(query->excludeFilter);
     PendingQuery pending{session, {}};
-    if (outcome == Outcome::succeed && filter.location == XR_SPACE_STORAGE_LOCATION_LOCAL_FB) {
+    if (outcome == Outcome::succeed && filter.location == FROM_REGISTRY(XR_SPACE_STORAGE_LOCATION_LOCAL_FB)) {
         try {
             for (const Entity& entity : StoredEntities(state, session)) {
                 if (query->maxResultCount > 0 && pending.found.size() >= query->maxResultCount)
@@ -288,13 +294,13 @@ XrResult XRAPI_CALL QuerySpaces(XrSession session, const XrSpaceQueryInfoBaseHea
     *requestId = ++state.lastRequestId;
     if (!pending.found.empty()) {
         Queue(state,
-              XrEventDataSpaceQueryResultsAvailableFB{XR_TYPE_EVENT_DATA_SPACE_QUERY_RESULTS_AVAILABLE_FB,
-                                                      nullptr, *requestId},
+              XrEventDataSpaceQueryResultsAvailableFB{
+                  FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPACE_QUERY_RESULTS_AVAILABLE_FB), nullptr, *requestId},
               outcome);
     }
     Queue(state,
-          XrEventDataSpaceQueryCompleteFB{XR_TYPE_EVENT_DATA_SPACE_QUERY_COMPLETE_FB, nullptr, *requestId,
-                                          ResultOf(outcome)},
+          XrEventDataSpaceQueryCompleteFB{FROM_REGISTRY(XR_TYPE_EVENT_DATA_SPACE_QUERY_COMPLETE_FB), nullptr,
+                                          *requestId, ResultOf(outcome)},
           outcome);
     state.queries[*requestId] = std::move(pending);
     return XR_SUCCESS;
@@ -302,7 +308,7 @@ XrResult XRAPI_CALL QuerySpaces(XrSession session, const XrSpaceQueryInfoBaseHea
 
 XrResult XRAPI_CALL RetrieveSpaceQueryResults(XrSession /*session*/, XrAsyncRequestIdFB requestId,
                                               XrSpaceQueryResultsFB* results) {
-    if (results == nullptr || results->type != XR_TYPE_SPACE_QUERY_RESULTS_FB)
+    if (results == nullptr || results->type != FROM_REGISTRY(XR_TYPE_SPACE_QUERY_RESULTS_FB))
         return XR_ERROR_VALIDATION_FAILURE;
     State& state = TheState();
     const Lock lock(state.mutex);
