@@ -20,38 +20,52 @@ roomevac_require(CLI11_FOUND libcli11-dev)
 pkg_check_modules(BULLET QUIET IMPORTED_TARGET bullet)
 roomevac_require(BULLET_FOUND libbullet-dev)
 
-pkg_check_modules(UUID QUIET IMPORTED_TARGET uuid)
-roomevac_require(UUID_FOUND uuid-dev)
+if(EMSCRIPTEN)
+  # The browser's own: GLFW 3 over the canvas, WebGL2 for GL; UUIDs come from the browser's random
+  # source (platform/anchors/UuidBrowser.cpp).
+  add_library(roomevac_web_glfw INTERFACE)
+  target_link_options(roomevac_web_glfw INTERFACE -sUSE_GLFW=3)
+  add_library(PkgConfig::GLFW ALIAS roomevac_web_glfw)
+  add_library(roomevac_web_gl INTERFACE)
+  target_include_directories(roomevac_web_gl SYSTEM INTERFACE ${CMAKE_CURRENT_LIST_DIR}/wasm)
+  target_link_options(roomevac_web_gl INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+  add_library(PkgConfig::EPOXY ALIAS roomevac_web_gl)
+  pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
+  roomevac_require(IMGUI_FOUND "imgui (run scripts/setup-wasm)")
+else()
+  pkg_check_modules(UUID QUIET IMPORTED_TARGET uuid)
+  roomevac_require(UUID_FOUND uuid-dev)
 
-pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
-roomevac_require(OPENXR_FOUND libopenxr-dev)
+  pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
+  roomevac_require(OPENXR_FOUND libopenxr-dev)
 
-pkg_check_modules(GLFW QUIET IMPORTED_TARGET glfw3)
-roomevac_require(GLFW_FOUND libglfw3-dev)
+  pkg_check_modules(GLFW QUIET IMPORTED_TARGET glfw3)
+  roomevac_require(GLFW_FOUND libglfw3-dev)
 
-pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
-roomevac_require(EPOXY_FOUND libepoxy-dev)
+  pkg_check_modules(EPOXY QUIET IMPORTED_TARGET epoxy)
+  roomevac_require(EPOXY_FOUND libepoxy-dev)
 
-pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
-roomevac_require(EGL_FOUND libegl-dev)
+  pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
+  roomevac_require(EGL_FOUND libegl-dev)
 
-pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
-roomevac_require(IMGUI_FOUND libimgui-dev)
+  pkg_check_modules(IMGUI QUIET IMPORTED_TARGET imgui)
+  roomevac_require(IMGUI_FOUND libimgui-dev)
 
-pkg_check_modules(SQLITE3 QUIET IMPORTED_TARGET sqlite3)
-roomevac_require(SQLITE3_FOUND libsqlite3-dev)
+  pkg_check_modules(SQLITE3 QUIET IMPORTED_TARGET sqlite3)
+  roomevac_require(SQLITE3_FOUND libsqlite3-dev)
 
-pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
-roomevac_require(CAIRO_FOUND libcairo2-dev)
+  pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
+  roomevac_require(CAIRO_FOUND libcairo2-dev)
 
-# The walkable area of a trajectory file: polygon union, difference and validity.
-find_package(GEOS 3.10 CONFIG QUIET)
-roomevac_require(GEOS_FOUND libgeos-dev)
-pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
-roomevac_require(OPENXR_FOUND libopenxr-dev)
+  # The walkable area of a trajectory file: polygon union, difference and validity.
+  find_package(GEOS 3.10 CONFIG QUIET)
+  roomevac_require(GEOS_FOUND libgeos-dev)
+  pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
+  roomevac_require(OPENXR_FOUND libopenxr-dev)
 
-pkg_check_modules(X11 QUIET IMPORTED_TARGET x11)
-roomevac_require(X11_FOUND libx11-dev)
+  pkg_check_modules(X11 QUIET IMPORTED_TARGET x11)
+  roomevac_require(X11_FOUND libx11-dev)
+endif()
 
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
 roomevac_require(STB_INCLUDE_DIR libstb-dev)

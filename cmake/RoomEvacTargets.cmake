@@ -29,12 +29,46 @@ function(roomevac_library)
   endif()
 endfunction()
 
-# roomevac_test(NAME name SOURCES ... DEPS ...)
+# roomevac_left_out(WHAT REASON): tests that need the desktop, left out of this build; the list with
+# the reasons goes to tests-left-out.txt in the build folder and to the configure output.
+function(roomevac_left_out what reason)
+  set_property(GLOBAL APPEND PROPERTY ROOMEVAC_LEFT_OUT "${what}: ${reason}")
+endfunction()
+
+function(roomevac_write_left_out)
+  get_property(left_out GLOBAL PROPERTY ROOMEVAC_LEFT_OUT)
+  list(JOIN left_out "\n" text)
+  file(WRITE ${PROJECT_BINARY_DIR}/tests-left-out.txt "${text}\n")
+  foreach(line IN LISTS left_out)
+    message(STATUS "Left out of this build: ${line}")
+  endforeach()
+endfunction()
+
+# Test programs under Emscripten run in node on the real file system.
+function(roomevac_node_program target)
+  if(EMSCRIPTEN)
+    target_link_options(${target} PRIVATE ${ROOMEVAC_NODE_LINK_OPTIONS})
+  endif()
+endfunction()
+
+# roomevac_test(NAME name SOURCES ... DEPS ... [DESKTOP reason])
+# DESKTOP: the program needs the desktop (labelled `desktop`); without it, it is left out with the reason.
 function(roomevac_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DESKTOP" "SOURCES;DEPS" ${ARGN})
+  set(labels unit)
+  if(ARG_DESKTOP)
+    if(NOT ROOMEVAC_DESKTOP)
+      roomevac_left_out(${ARG_NAME} "${ARG_DESKTOP}")
+      return()
+    endif()
+    list(APPEND labels desktop)
+  endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   roomevac_warnings(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  roomevac_node_program(${ARG_NAME})
+  # A case the browser build cannot run says why and reports SKIPPED.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()

@@ -81,7 +81,8 @@ Reason WhyNotPrimary(const std::string& key, const DefaultScene& content) {
 Reason WhyNotSecondaryOrOption(const std::string& key, bool deletes, const DefaultScene& content) {
     const GameManager& game = *content.gameManager;
     if (game.demoMode) {
-        return deletes ? Reason(key + ": deletes only in creation mode; in demo mode 2 resets the run")
+        return deletes ? Reason(KeyReasons::Reason{
+                             key + ": deletes only in creation mode; in demo mode 2 resets the run"})
                        : std::nullopt;
     }
     if (!game.creationMode) {

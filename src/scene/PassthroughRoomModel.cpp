@@ -17,9 +17,9 @@ namespace {
 
 /// The box around every drawn vertex below `piece`, in the piece's own frame; none if nothing is drawn.
 std::optional<RoomElement::Box> BoundingBox(const platform::Node& piece) {
-    constexpr float HUGE = std::numeric_limits<float>::max();
-    Vec3 low{HUGE, HUGE, HUGE};
-    Vec3 high{-HUGE, -HUGE, -HUGE};
+    constexpr float LARGEST = std::numeric_limits<float>::max();
+    Vec3 low{LARGEST, LARGEST, LARGEST};
+    Vec3 high{-LARGEST, -LARGEST, -LARGEST};
     bool any = false;
     for (const platform::MeshFilter* filter : piece.GetComponentsInChildren<platform::MeshFilter>(true)) {
         const std::shared_ptr<platform::Mesh>& mesh = filter->GetSharedMesh();

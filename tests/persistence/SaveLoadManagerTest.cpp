@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -395,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StorageFaultCase{platform::FileStore::WriteFault::readOnly,
                                        "cannot create a temporary file: Read-only file system"},
                       StorageFaultCase{platform::FileStore::WriteFault::full, "No space left on device"},
-                      StorageFaultCase{platform::FileStore::WriteFault::halfWay, "Input/output error"}));
+                      StorageFaultCase{platform::FileStore::WriteFault::halfWay, std::strerror(EIO)}));
 
 // A file that could not be loaded again is not written: the user is told and the room stays.
 TEST_F(SaveLoadManagerTest, RoomPastTheLimitsOfAFileIsToldAndNotWritten) {

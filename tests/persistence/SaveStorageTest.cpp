@@ -127,6 +127,9 @@ TEST_F(SaveStorageTest, SavingPastTheStoreLimitKeepsOneAnchorPerFileAndEveryFile
 // another start that may still write its file uses the folder; an anchor any save file names stays,
 // even in a file that no longer reads.
 TEST_F(SaveStorageTest, StartAloneRemovesTheAnchorsNoSaveFileRefersTo) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build runs as one page: its file locks (flock) hold no other start off";
+#endif
     SaveRoom(1, SaveLoadManager::CREATE_NEW_FILE);
     SaveRoom(2, SaveLoadManager::CREATE_NEW_FILE);
     std::string damaged = ReadText(dataDir.Path() / "environment1.json");

@@ -3,6 +3,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,7 +28,11 @@ public:
     [[nodiscard]] std::string ToString() const;
     [[nodiscard]] bool IsNil() const;
 
-    auto operator<=>(const Uuid&) const = default;
+    bool operator==(const Uuid&) const = default;
+    /// Byte order (libc++ 13, the browser build's, cannot default this over std::array).
+    std::strong_ordering operator<=>(const Uuid& other) const {
+        return std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) <=> 0;
+    }
 
 private:
     std::array<std::uint8_t, 16> bytes{};

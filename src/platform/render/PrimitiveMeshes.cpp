@@ -30,7 +30,7 @@ std::int32_t AddVertex(Mesh& mesh, const Vec3& position, const Vec3& normal) {
 /// Adds a triangle wound so that its front faces the side its vertex normals point to; a triangle of
 /// no area is left out.
 void AddTriangle(Mesh& mesh, std::int32_t a, std::int32_t b, std::int32_t c) {
-    const auto at = [&mesh](std::int32_t i) { return static_cast<std::size_t>(i); };
+    const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
     const Vec3 front =
         Vec3::Cross(mesh.vertices[at(b)] - mesh.vertices[at(a)], mesh.vertices[at(c)] - mesh.vertices[at(a)]);
     if (front.SqrLength() <= 0.0F) {

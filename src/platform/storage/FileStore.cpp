@@ -23,6 +23,11 @@
 namespace platform {
 namespace {
 
+/// Whether link() failed because the file system makes no hard links.
+bool HasNoHardLinks(int error) {
+    return error == EMLINK || error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 constexpr int TEMP_NAME_ATTEMPTS = 16;
 constexpr std::string_view TEMP_MARK = ".tmp-";
 constexpr std::size_t TEMP_SUFFIX_LENGTH = 16;
@@ -280,8 +285,28 @@ bool FileStore::CreateExclusive(const std::filesystem::path& directory, std::str
         if (errno == EEXIST) {
             return false;
         }
-        throw StorageError("Cannot write " + target.string() +
-                           ": creating the file failed: " + ErrnoText(errno));
+        if (!HasNoHardLinks(errno)) {
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(errno));
+        }
+        // A file system without hard links (the browser's): the name is taken by an exclusive
+        // creation, then the whole content replaces the empty file at once.
+        const int reserved = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (reserved < 0) {
+            if (errno == EEXIST) {
+                return false;
+            }
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(errno));
+        }
+        ::close(reserved);
+        if (::rename(temp->Path().c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(target.c_str());
+            throw StorageError("Cannot write " + target.string() +
+                               ": creating the file failed: " + ErrnoText(error));
+        }
+        temp->Commit();
     }
     SyncDirectory(directory);
     return true;

@@ -27,6 +27,9 @@ bool OthersMayLock(const std::filesystem::path& file, int operation) {
 // The lock stands until the last nested one ends, also when the folder is named another way; a
 // second lock through another name must not wait for the first.
 TEST(DataFolderLock, NestedLocksShareTheFirstByWhateverNameAndHoldOthersOff) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build runs as one page: its file locks (flock) hold no other start off";
+#endif
     const TempDirectory temp;
     std::filesystem::create_directory_symlink(temp.Path(), temp.Path() / "same");
     const std::filesystem::path file = temp.Path() / DataFolderLock::LOCK_FILE_NAME;
@@ -54,6 +57,9 @@ TEST(DataFolderLock, FolderThatIsGoneIsRefusedWithTheReason) {
 
 // Only the first user of a folder is alone, and only until it shares; a later one is never alone.
 TEST(DataFolderPresence, TheFirstStartIsAloneUntilItSharesTheLaterOnesNever) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build runs as one page: its file locks (flock) hold no other start off";
+#endif
     const TempDirectory temp;
     const std::filesystem::path file = temp.Path() / DataFolderPresence::LOCK_FILE_NAME;
     DataFolderPresence first(temp.Path());

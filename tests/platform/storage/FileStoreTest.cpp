@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -145,6 +148,9 @@ TEST(FileStore, ExclusiveCreationRefusesATakenNameAndLeavesNothingElse) {
 }
 
 TEST(FileStore, FailedTemporaryWriteKeepsTheOldFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file system has no file size limit (setrlimit)";
+#endif
     const TempDirectory temp;
     FileStore::WriteAtomic(temp.Path(), "save.json", "old content");
     {
@@ -182,6 +188,9 @@ TEST(FileStore, ReadRefusesAFileOverTheLimitBeforeReadingIt) {
 
 // A FIFO is refused without waiting for a writer, and a device without reading it.
 TEST(FileStore, ReadsOnlyRegularFiles) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's file system has no FIFOs or devices";
+#endif
     const TempDirectory temp;
     ASSERT_EQ(mkfifo((temp.Path() / "pipe.json").c_str(), 0600), 0);
     for (const auto& [directory, name] :
@@ -205,7 +214,7 @@ TEST(FileStore, InjectedWriteFaultsKeepTheOldFile) {
         const char* reason;
     } cases[] = {{FileStore::WriteFault::readOnly, "cannot create a temporary file: Read-only file system"},
                  {FileStore::WriteFault::full, "No space left on device"},
-                 {FileStore::WriteFault::halfWay, "Input/output error"}};
+                 {FileStore::WriteFault::halfWay, std::strerror(EIO)}};  // the C library's own text
     for (const auto& row : cases) {
         FileStore::SetWriteFault(temp.Path(), row.fault, "environment");
         try {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -12,6 +12,15 @@ namespace platform {
 namespace {
 
 using Limits = std::numeric_limits<float>;
+
+/// The same bits as another type of their size (libc++ 13, the browser build's, has no std::bit_cast).
+template <typename To, typename From>
+To BitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 /// Extremes, every kind of subnormal, and random finite bit patterns of both signs.
 std::vector<float> FloatSample() {
@@ -33,11 +42,11 @@ std::vector<float> FloatSample() {
     std::mt19937 generator(20240611U);
     std::uniform_int_distribution<std::uint32_t> subnormalBits(1U, 0x007FFFFFU);
     for (int i = 0; i < 2000; ++i) {
-        values.push_back(std::bit_cast<float>(subnormalBits(generator) | (i % 2 == 0 ? 0U : 0x80000000U)));
+        values.push_back(BitCast<float>(subnormalBits(generator) | (i % 2 == 0 ? 0U : 0x80000000U)));
     }
     std::uniform_int_distribution<std::uint32_t> anyBits;
     while (values.size() < 200000) {
-        const float value = std::bit_cast<float>(anyBits(generator));
+        const float value = BitCast<float>(anyBits(generator));
         if (std::isfinite(value)) {
             values.push_back(value);
         }
@@ -55,8 +64,8 @@ TEST(Json, EveryFiniteFloatReadsBackToTheSameBits) {
     ASSERT_EQ(back.size(), sample.size());
     int mismatches = 0;
     for (std::size_t i = 0; i < sample.size(); ++i) {
-        const auto written = std::bit_cast<std::uint32_t>(sample[i]);
-        const auto read = std::bit_cast<std::uint32_t>(back[i].get<float>());
+        const auto written = BitCast<std::uint32_t>(sample[i]);
+        const auto read = BitCast<std::uint32_t>(back[i].get<float>());
         if (written != read && ++mismatches <= 5) {
             ADD_FAILURE() << "float " << std::hexfloat << sample[i] << " came back as "
                           << back[i].get<float>() << " from " << back[i].dump();

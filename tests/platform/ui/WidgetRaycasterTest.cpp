@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,8 @@ TEST_F(WidgetRaycasterTest, TheRayPassesWidgetsThatCannotBeOperatedNow) {
     }
     // Layers outside the mask are passed too.
     near->GetNode().SetLayer(5);
-    const auto masked =
-        WidgetRaycaster::Raycast(scene, origin, nearCentre - origin, WidgetRaycaster::ALL_LAYERS, ~(1U << 5));
+    const auto masked = WidgetRaycaster::Raycast(scene, origin, nearCentre - origin,
+                                                 std::numeric_limits<float>::infinity(), ~(1U << 5));
     ASSERT_TRUE(masked.has_value());
     EXPECT_EQ(masked->widget, far);
 }
