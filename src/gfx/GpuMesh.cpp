@@ -80,17 +80,7 @@ void GpuMesh::Upload(const platform::Mesh& mesh) {
     }
     centre = count > 0 ? (low + high) * 0.5F : Vec3::Zero();
 
-    std::vector<std::uint32_t> indices;
-    indices.reserve(mesh.triangles.size());
-    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        const std::int32_t a = mesh.triangles[t];
-        const std::int32_t b = mesh.triangles[t + 1];
-        const std::int32_t c = mesh.triangles[t + 2];
-        if (IsValidIndex(a, count) && IsValidIndex(b, count) && IsValidIndex(c, count)) {
-            indices.insert(indices.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                           static_cast<std::uint32_t>(c)});
-        }
-    }
+    const std::vector<std::uint32_t> indices = GpuMesh::TriangleIndices(mesh);
     indexCount = static_cast<int>(indices.size());
 
     glBindVertexArray(vertexArray);
@@ -119,6 +109,22 @@ void GpuMesh::DrawInstanced(int instances) const {
     if (indexCount > 0 && instances > 0) {
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, instances);
     }
+}
+
+std::vector<std::uint32_t> GpuMesh::TriangleIndices(const platform::Mesh& mesh) {
+    const std::size_t count = mesh.vertices.size();
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.triangles.size());
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const std::int32_t a = mesh.triangles[t];
+        const std::int32_t b = mesh.triangles[t + 1];
+        const std::int32_t c = mesh.triangles[t + 2];
+        if (IsValidIndex(a, count) && IsValidIndex(b, count) && IsValidIndex(c, count)) {
+            indices.insert(indices.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                           static_cast<std::uint32_t>(c)});
+        }
+    }
+    return indices;
 }
 
 }  // namespace gfx

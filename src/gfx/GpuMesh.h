@@ -33,6 +33,8 @@ public:
     /// One normal per vertex: `mesh.normals` when it has one per vertex, else the area-weighted
     /// normals of the front faces meeting at each vertex.
     [[nodiscard]] static std::vector<platform::Vec3> VertexNormals(const platform::Mesh& mesh);
+    /// The triangles' indices, leaving out every triangle with an index outside the vertices.
+    [[nodiscard]] static std::vector<std::uint32_t> TriangleIndices(const platform::Mesh& mesh);
 
 private:
     unsigned int vertexArray = 0;

@@ -20,10 +20,6 @@ struct SkinnedVertex {
     float weights[4];
 };
 
-bool IsValidIndex(std::int32_t index, std::size_t vertexCount) {
-    return index >= 0 && static_cast<std::size_t>(index) < vertexCount;
-}
-
 }  // namespace
 
 SkinnedGpuMesh::SkinnedGpuMesh(const platform::Mesh& mesh, const std::vector<platform::BoneWeight>* weights) {
@@ -54,17 +50,7 @@ SkinnedGpuMesh::SkinnedGpuMesh(const platform::Mesh& mesh, const std::vector<pla
         radius = std::max(radius, Vec3::Distance(p, centre));
     }
 
-    std::vector<std::uint32_t> indices;
-    indices.reserve(mesh.triangles.size());
-    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        const std::int32_t a = mesh.triangles[t];
-        const std::int32_t b = mesh.triangles[t + 1];
-        const std::int32_t c = mesh.triangles[t + 2];
-        if (IsValidIndex(a, count) && IsValidIndex(b, count) && IsValidIndex(c, count)) {
-            indices.insert(indices.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                           static_cast<std::uint32_t>(c)});
-        }
-    }
+    const std::vector<std::uint32_t> indices = GpuMesh::TriangleIndices(mesh);
     indexCount = static_cast<int>(indices.size());
 
     glGenVertexArrays(1, &vertexArray);
