@@ -45,13 +45,24 @@ async function enter(page, base, session) {
   const label = await page.$eval('#enter', (b) => b.textContent);
   await page.click('#enter');
   await page.waitForFunction(() => window.roomevac && window.roomevac.mode, { timeout: 60000 });
+  // A new start restarts the application's interaction cooldown: the first press waits it out.
+  session.lastAction = Date.now();
   await session.waitFrames(3);
   const report = await session.report();
-  // Floor: the tip touches the floor, A sets its height.
+  // Floor: the tip touches the floor, A sets its height; pressed again, as a user would, when a slow
+  // start of the page let the cooldown swallow the press.
   await session.head([0, 1.6, 0]);
   await session.tip([0.0, 0.0, 0.8]);
-  await session.press([['right', 'a-button']]);
-  await session.until('the floor is set', (r) => r.status.startsWith('Obstacle placement'), 20);
+  const floorSet = (r) => r.status.startsWith('Obstacle placement');
+  for (let attempt = 1; ; ++attempt) {
+    await session.press([['right', 'a-button']]);
+    try {
+      await session.until('the floor is set', floorSet, attempt < 3 ? 8 : 20);
+      break;
+    } catch (error) {
+      if (attempt >= 3) throw error;
+    }
+  }
   return { label, report };
 }
 
