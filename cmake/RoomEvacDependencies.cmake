@@ -60,8 +60,6 @@ else()
   # The walkable area of a trajectory file: polygon union, difference and validity.
   find_package(GEOS 3.10 CONFIG QUIET)
   roomevac_require(GEOS_FOUND libgeos-dev)
-  pkg_check_modules(OPENXR QUIET IMPORTED_TARGET openxr)
-  roomevac_require(OPENXR_FOUND libopenxr-dev)
 
   pkg_check_modules(X11 QUIET IMPORTED_TARGET x11)
   roomevac_require(X11_FOUND libx11-dev)

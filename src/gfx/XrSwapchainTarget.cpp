@@ -16,11 +16,9 @@ namespace {
 
 std::vector<std::int64_t> OfferedFormats(XrSession session) {
     std::uint32_t count = 0;
-    platform::CheckXr(xrEnumerateSwapchainFormats(session, 0, &count, nullptr),
-                      "xrEnumerateSwapchainFormats");
+    CHECK_XR(xrEnumerateSwapchainFormats(session, 0, &count, nullptr));
     std::vector<std::int64_t> offered(count);
-    platform::CheckXr(xrEnumerateSwapchainFormats(session, count, &count, offered.data()),
-                      "xrEnumerateSwapchainFormats");
+    CHECK_XR(xrEnumerateSwapchainFormats(session, count, &count, offered.data()));
     offered.resize(count);
     return offered;
 }
@@ -56,15 +54,12 @@ void XrSwapchainTarget::Chain::Create(XrSession session, std::int64_t chosen, Xr
     info.faceCount = 1;
     info.arraySize = 1;
     info.mipCount = 1;
-    platform::CheckXr(xrCreateSwapchain(session, &info, &swapchain), "xrCreateSwapchain");
+    CHECK_XR(xrCreateSwapchain(session, &info, &swapchain));
     std::uint32_t count = 0;
-    platform::CheckXr(xrEnumerateSwapchainImages(swapchain, 0, &count, nullptr),
-                      "xrEnumerateSwapchainImages");
+    CHECK_XR(xrEnumerateSwapchainImages(swapchain, 0, &count, nullptr));
     std::vector<XrSwapchainImageOpenGLKHR> glImages(count, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
-    platform::CheckXr(
-        xrEnumerateSwapchainImages(swapchain, count, &count,
-                                   reinterpret_cast<XrSwapchainImageBaseHeader*>(glImages.data())),
-        "xrEnumerateSwapchainImages");
+    CHECK_XR(xrEnumerateSwapchainImages(swapchain, count, &count,
+                                        reinterpret_cast<XrSwapchainImageBaseHeader*>(glImages.data())));
     for (const XrSwapchainImageOpenGLKHR& image : glImages) {
         images.push_back(image.image);
     }
@@ -72,15 +67,15 @@ void XrSwapchainTarget::Chain::Create(XrSession session, std::int64_t chosen, Xr
 
 void XrSwapchainTarget::Chain::Acquire() {
     XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
-    platform::CheckXr(xrAcquireSwapchainImage(swapchain, &acquire, &current), "xrAcquireSwapchainImage");
+    CHECK_XR(xrAcquireSwapchainImage(swapchain, &acquire, &current));
     XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
     wait.timeout = XR_INFINITE_DURATION;
-    platform::CheckXr(xrWaitSwapchainImage(swapchain, &wait), "xrWaitSwapchainImage");
+    CHECK_XR(xrWaitSwapchainImage(swapchain, &wait));
 }
 
 void XrSwapchainTarget::Chain::Release() const {
     XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
-    platform::CheckXr(xrReleaseSwapchainImage(swapchain, &release), "xrReleaseSwapchainImage");
+    CHECK_XR(xrReleaseSwapchainImage(swapchain, &release));
 }
 
 std::int64_t XrSwapchainTarget::ChooseDepthFormat(const std::vector<std::int64_t>& offered) {

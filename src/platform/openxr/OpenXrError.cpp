@@ -2,6 +2,8 @@
 
 #include <openxr/openxr_reflection.h>
 
+#include <string_view>
+
 namespace platform {
 
 OpenXrError::OpenXrError(const std::string& what, XrResult code) : std::runtime_error(what), result(code) {}
@@ -18,10 +20,29 @@ std::string ResultName(XrResult result) {
     }
 }
 
-void CheckXr(XrResult result, const std::string& what) {
-    if (XR_FAILED(result)) {
-        throw OpenXrError(what + " failed: " + ResultName(result), result);
+namespace {
+
+/// The build names sources relative to its folder ("../../src/..."): the path from the tree's top.
+std::string_view SourcePath(std::string_view file) {
+    while (file.starts_with("../")) {
+        file.remove_prefix(3);
     }
+    return file;
+}
+
+}  // namespace
+
+void CheckXrResult(XrResult result, const XrCallSite& site, const std::string& detail) {
+    if (XR_SUCCEEDED(result)) {
+        return;
+    }
+    std::string message = site.call;
+    if (!detail.empty()) {
+        message += " for " + detail;
+    }
+    message += " failed: " + ResultName(result) + " (" + std::string(SourcePath(site.file)) + ":" +
+               std::to_string(site.line) + ")";
+    throw OpenXrError(message, result);
 }
 
 }  // namespace platform

@@ -32,7 +32,21 @@ private:
 /// The name of a result code, e.g. "XR_ERROR_FORM_FACTOR_UNAVAILABLE" (the number when unknown).
 std::string ResultName(XrResult result);
 
-/// Throws OpenXrError "`what` failed: NAME" unless `result` is a success code.
-void CheckXr(XrResult result, const std::string& what);
+/// Where an OpenXR call was made: its text as written and its place in the source.
+struct XrCallSite {
+    const char* call;
+    const char* file;
+    int line;
+};
+
+/// Throws OpenXrError "CALL failed: NAME (FILE:LINE)" unless `result` is a success code; `detail`,
+/// when given, names what the call was about ("CALL for DETAIL failed: ...").
+void CheckXrResult(XrResult result, const XrCallSite& site, const std::string& detail = {});
 
 }  // namespace platform
+
+/// Checks an OpenXR call's result, naming the call as written and where it was made; an optional second
+/// argument says what it was about when the text alone does not (a path, an action's name).
+#define CHECK_XR(call, ...)           \
+    ::platform::CheckXrResult((call), \
+                              ::platform::XrCallSite{#call, __FILE__, __LINE__} __VA_OPT__(, ) __VA_ARGS__)

@@ -59,8 +59,7 @@ std::vector<std::string> OfferedExtensions() {
                 "its manifest");
     }
     std::vector<XrExtensionProperties> properties(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
-    CheckXr(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data()),
-            "xrEnumerateInstanceExtensionProperties");
+    CHECK_XR(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data()));
     std::vector<std::string> names;
     for (const XrExtensionProperties& p : properties) {
         names.emplace_back(p.extensionName);
@@ -132,12 +131,17 @@ void OpenXrSession::CreateInstance() {
     info.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
     info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
     info.enabledExtensionNames = names.data();
-    const XrResult created = xrCreateInstance(&info, &context.instance);
-    if (created == XR_ERROR_RUNTIME_UNAVAILABLE || created == XR_ERROR_RUNTIME_FAILURE) {
-        throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noRuntime,
-                                     "the OpenXR runtime could not be started (" + ResultName(created) + ")");
+    try {
+        CHECK_XR(xrCreateInstance(&info, &context.instance));
+    } catch (const OpenXrError& failed) {
+        const XrResult result = failed.GetResult();
+        if (result == XR_ERROR_RUNTIME_UNAVAILABLE || result == XR_ERROR_RUNTIME_FAILURE) {
+            throw OpenXrUnavailableError(
+                OpenXrUnavailableError::Reason::noRuntime,
+                "the OpenXR runtime could not be started (" + ResultName(result) + ")");
+        }
+        throw;
     }
-    CheckXr(created, "xrCreateInstance");
     XrInstanceProperties properties{XR_TYPE_INSTANCE_PROPERTIES};
     if (XR_SUCCEEDED(xrGetInstanceProperties(context.instance, &properties))) {
         runtimeName = std::string(properties.runtimeName) + " " +
@@ -150,43 +154,43 @@ void OpenXrSession::CreateInstance() {
 void OpenXrSession::FindSystem() {
     XrSystemGetInfo info{XR_TYPE_SYSTEM_GET_INFO};
     info.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
-    const XrResult found = xrGetSystem(context.instance, &info, &context.systemId);
-    if (found == XR_ERROR_FORM_FACTOR_UNAVAILABLE || found == XR_ERROR_FORM_FACTOR_UNSUPPORTED) {
-        throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noHeadset,
-                                     "the OpenXR runtime " + runtimeName +
-                                         " has no headset now: connect and switch on the headset (" +
-                                         ResultName(found) + ")");
+    try {
+        CHECK_XR(xrGetSystem(context.instance, &info, &context.systemId));
+    } catch (const OpenXrError& failed) {
+        const XrResult result = failed.GetResult();
+        if (result == XR_ERROR_FORM_FACTOR_UNAVAILABLE || result == XR_ERROR_FORM_FACTOR_UNSUPPORTED) {
+            throw OpenXrUnavailableError(OpenXrUnavailableError::Reason::noHeadset,
+                                         "the OpenXR runtime " + runtimeName +
+                                             " has no headset now: connect and switch on the headset (" +
+                                             ResultName(result) + ")");
+        }
+        throw;
     }
-    CheckXr(found, "xrGetSystem");
     XrSystemProperties properties{XR_TYPE_SYSTEM_PROPERTIES};
     if (XR_SUCCEEDED(xrGetSystemProperties(context.instance, context.systemId, &properties))) {
         systemName = properties.systemName;
     }
     if (!headless) {
         std::uint32_t count = 0;
-        CheckXr(
-            xrEnumerateViewConfigurationViews(context.instance, context.systemId,
-                                              XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
-            "xrEnumerateViewConfigurationViews");
+        CHECK_XR(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
+                                                   XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count,
+                                                   nullptr));
         eyes.assign(count, {XR_TYPE_VIEW_CONFIGURATION_VIEW});
-        CheckXr(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
-                                                  XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
-                                                  eyes.data()),
-                "xrEnumerateViewConfigurationViews");
+        CHECK_XR(xrEnumerateViewConfigurationViews(context.instance, context.systemId,
+                                                   XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
+                                                   eyes.data()));
         ChooseBlendMode();
     }
 }
 
 void OpenXrSession::ChooseBlendMode() {
     std::uint32_t count = 0;
-    CheckXr(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
-                                             XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr),
-            "xrEnumerateEnvironmentBlendModes");
+    CHECK_XR(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
+                                              XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &count, nullptr));
     std::vector<XrEnvironmentBlendMode> modes(count);
-    CheckXr(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
-                                             XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
-                                             modes.data()),
-            "xrEnumerateEnvironmentBlendModes");
+    CHECK_XR(xrEnumerateEnvironmentBlendModes(context.instance, context.systemId,
+                                              XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, count, &count,
+                                              modes.data()));
     const bool alpha =
         std::find(modes.begin(), modes.end(), XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND) != modes.end();
     blendMode = alpha ? XR_ENVIRONMENT_BLEND_MODE_ALPHA_BLEND : XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
@@ -199,27 +203,25 @@ void OpenXrSession::ChooseBlendMode() {
 void OpenXrSession::CreateSession(const void* graphicsBinding) {
     if (context.HasExtension(XR_KHR_OPENGL_ENABLE_EXTENSION_NAME) && graphicsBinding != nullptr) {
         // The runtime refuses a GL session until the application has asked for its requirements.
-        PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
-        CheckXr(xrGetInstanceProcAddr(context.instance, "xrGetOpenGLGraphicsRequirementsKHR",
-                                      reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
-                "xrGetInstanceProcAddr(xrGetOpenGLGraphicsRequirementsKHR)");
+        PFN_xrGetOpenGLGraphicsRequirementsKHR getOpenGLGraphicsRequirementsKHR = nullptr;
+        CHECK_XR(
+            xrGetInstanceProcAddr(context.instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                                  reinterpret_cast<PFN_xrVoidFunction*>(&getOpenGLGraphicsRequirementsKHR)));
         XrGraphicsRequirementsOpenGLKHR needed{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
-        CheckXr(requirements(context.instance, context.systemId, &needed),
-                "xrGetOpenGLGraphicsRequirementsKHR");
+        CHECK_XR(getOpenGLGraphicsRequirementsKHR(context.instance, context.systemId, &needed));
     }
     XrSessionCreateInfo info{XR_TYPE_SESSION_CREATE_INFO};
     info.next = graphicsBinding;
     info.systemId = context.systemId;
-    CheckXr(xrCreateSession(context.instance, &info, &context.session), "xrCreateSession");
+    CHECK_XR(xrCreateSession(context.instance, &info, &context.session));
     CreateSpaces();
 }
 
 void OpenXrSession::CreateSpaces() {
     std::uint32_t count = 0;
-    CheckXr(xrEnumerateReferenceSpaces(context.session, 0, &count, nullptr), "xrEnumerateReferenceSpaces");
+    CHECK_XR(xrEnumerateReferenceSpaces(context.session, 0, &count, nullptr));
     std::vector<XrReferenceSpaceType> offered(count);
-    CheckXr(xrEnumerateReferenceSpaces(context.session, count, &count, offered.data()),
-            "xrEnumerateReferenceSpaces");
+    CHECK_XR(xrEnumerateReferenceSpaces(context.session, count, &count, offered.data()));
     const auto has = [&offered](XrReferenceSpaceType type) {
         return std::find(offered.begin(), offered.end(), type) != offered.end();
     };
@@ -228,7 +230,7 @@ void OpenXrSession::CreateSpaces() {
         info.referenceSpaceType = type;
         info.poseInReferenceSpace.orientation.w = 1.0F;
         XrSpace space = XR_NULL_HANDLE;
-        CheckXr(xrCreateReferenceSpace(context.session, &info, &space), "xrCreateReferenceSpace");
+        CHECK_XR(xrCreateReferenceSpace(context.session, &info, &space));
         return space;
     };
     viewSpace = create(XR_REFERENCE_SPACE_TYPE_VIEW);
@@ -329,13 +331,13 @@ void OpenXrSession::OnStateChanged(XrSessionState newState) {
         case XR_SESSION_STATE_READY: {
             XrSessionBeginInfo info{XR_TYPE_SESSION_BEGIN_INFO};
             info.primaryViewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
-            CheckXr(xrBeginSession(context.session, &info), "xrBeginSession");
+            CHECK_XR(xrBeginSession(context.session, &info));
             running = true;
             break;
         }
         case XR_SESSION_STATE_STOPPING:
             // The headset is off or the runtime wants it: stop making frames until the next READY.
-            CheckXr(xrEndSession(context.session), "xrEndSession");
+            CHECK_XR(xrEndSession(context.session));
             running = false;
             break;
         case XR_SESSION_STATE_LOSS_PENDING:
@@ -393,7 +395,7 @@ void OpenXrSession::RequestExit() {
 XrFrameState OpenXrSession::WaitFrame() {
     XrFrameWaitInfo info{XR_TYPE_FRAME_WAIT_INFO};
     XrFrameState frame{XR_TYPE_FRAME_STATE};
-    CheckXr(xrWaitFrame(context.session, &info, &frame), "xrWaitFrame");
+    CHECK_XR(xrWaitFrame(context.session, &info, &frame));
     context.predictedDisplayTime = frame.predictedDisplayTime;
     FollowRecentring(frame.predictedDisplayTime);
     return frame;
@@ -401,7 +403,7 @@ XrFrameState OpenXrSession::WaitFrame() {
 
 void OpenXrSession::BeginFrame() {
     XrFrameBeginInfo info{XR_TYPE_FRAME_BEGIN_INFO};
-    CheckXr(xrBeginFrame(context.session, &info), "xrBeginFrame");
+    CHECK_XR(xrBeginFrame(context.session, &info));
 }
 
 void OpenXrSession::EndFrame(XrTime displayTime,
@@ -411,7 +413,7 @@ void OpenXrSession::EndFrame(XrTime displayTime,
     info.environmentBlendMode = blendMode;
     info.layerCount = static_cast<std::uint32_t>(layers.size());
     info.layers = layers.data();
-    CheckXr(xrEndFrame(context.session, &info), "xrEndFrame");
+    CHECK_XR(xrEndFrame(context.session, &info));
 }
 
 XrTime OpenXrSession::Now() const {

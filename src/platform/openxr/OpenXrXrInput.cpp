@@ -49,15 +49,14 @@ constexpr XrSpaceLocationFlags POSE_VALID =
 
 XrPath ToPath(XrInstance instance, const std::string& text) {
     XrPath path = XR_NULL_PATH;
-    CheckXr(xrStringToPath(instance, text.c_str(), &path), "xrStringToPath(" + text + ")");
+    CHECK_XR(xrStringToPath(instance, text.c_str(), &path), text);
     return path;
 }
 
 template <typename Function>
 Function InstanceFunction(XrInstance instance, const char* name) {
     Function function = nullptr;
-    CheckXr(xrGetInstanceProcAddr(instance, name, reinterpret_cast<PFN_xrVoidFunction*>(&function)),
-            std::string("xrGetInstanceProcAddr(") + name + ")");
+    CHECK_XR(xrGetInstanceProcAddr(instance, name, reinterpret_cast<PFN_xrVoidFunction*>(&function)), name);
     return function;
 }
 
@@ -73,7 +72,7 @@ OpenXrXrInput::OpenXrXrInput(OpenXrSession& xrSession) : session(xrSession) {
     XrSessionActionSetsAttachInfo attach{XR_TYPE_SESSION_ACTION_SETS_ATTACH_INFO};
     attach.countActionSets = 1;
     attach.actionSets = &actionSet;
-    CheckXr(xrAttachSessionActionSets(session.GetContext().session, &attach), "xrAttachSessionActionSets");
+    CHECK_XR(xrAttachSessionActionSets(session.GetContext().session, &attach));
     CreateSpaces();
     CreateHandTrackers();
 }
@@ -99,7 +98,7 @@ void OpenXrXrInput::CreateActions() {
     XrActionSetCreateInfo setInfo{XR_TYPE_ACTION_SET_CREATE_INFO};
     std::strcpy(setInfo.actionSetName, "roomevac");
     std::strcpy(setInfo.localizedActionSetName, "RoomEvac");
-    CheckXr(xrCreateActionSet(session.GetContext().instance, &setInfo, &actionSet), "xrCreateActionSet");
+    CHECK_XR(xrCreateActionSet(session.GetContext().instance, &setInfo, &actionSet));
     const auto create = [this](XrAction& action, const char* name, const char* shown, XrActionType type) {
         XrActionCreateInfo info{XR_TYPE_ACTION_CREATE_INFO};
         std::strcpy(info.actionName, name);
@@ -107,7 +106,7 @@ void OpenXrXrInput::CreateActions() {
         info.actionType = type;
         info.countSubactionPaths = static_cast<std::uint32_t>(hands.size());
         info.subactionPaths = hands.data();
-        CheckXr(xrCreateAction(actionSet, &info, &action), std::string("xrCreateAction(") + name + ")");
+        CHECK_XR(xrCreateAction(actionSet, &info, &action), name);
     };
     create(aimAction, "aim", "Aim", XR_ACTION_TYPE_POSE_INPUT);
     create(gripPoseAction, "grip_pose", "Grip pose", XR_ACTION_TYPE_POSE_INPUT);
@@ -135,8 +134,7 @@ void OpenXrXrInput::SuggestBindings() {
         info.interactionProfile = ToPath(instance, profile);
         info.countSuggestedBindings = static_cast<std::uint32_t>(suggested.size());
         info.suggestedBindings = suggested.data();
-        CheckXr(xrSuggestInteractionProfileBindings(instance, &info),
-                std::string("xrSuggestInteractionProfileBindings(") + profile + ")");
+        CHECK_XR(xrSuggestInteractionProfileBindings(instance, &info), profile);
     };
     suggest("/interaction_profiles/oculus/touch_controller",
             {{aimAction, "/user/hand/left/input/aim/pose"},
@@ -186,13 +184,13 @@ void OpenXrXrInput::CreateSpaces() {
             info.action = action;
             info.subactionPath = hands[side];
             info.poseInActionSpace.orientation.w = 1.0F;
-            CheckXr(xrCreateActionSpace(xrSession, &info, space), "xrCreateActionSpace");
+            CHECK_XR(xrCreateActionSpace(xrSession, &info, space));
         }
     }
     XrReferenceSpaceCreateInfo view{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
     view.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
     view.poseInReferenceSpace.orientation.w = 1.0F;
-    CheckXr(xrCreateReferenceSpace(xrSession, &view, &viewSpace), "xrCreateReferenceSpace(VIEW)");
+    CHECK_XR(xrCreateReferenceSpace(xrSession, &view, &viewSpace));
 }
 
 void OpenXrXrInput::CreateHandTrackers() {
