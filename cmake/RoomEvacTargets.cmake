@@ -51,11 +51,21 @@ function(roomevac_node_program target)
   endif()
 endfunction()
 
-# roomevac_test(NAME name SOURCES ... DEPS ... [DESKTOP reason])
+# Every unit test program, and only what they link (the coverage preset builds just this).
+if(ROOMEVAC_BUILD_TESTS)
+  add_custom_target(roomevac_unit_tests)
+endif()
+
+# roomevac_test(NAME name SOURCES ... DEPS ... [DESKTOP reason] [GL])
 # DESKTOP: the program needs the desktop (labelled `desktop`); without it, it is left out with the reason.
+# GL: some of its cases draw and skip without a GL context (labelled `gl`; CI fails such a skip where
+# EGL works).
 function(roomevac_test)
-  cmake_parse_arguments(ARG "" "NAME;DESKTOP" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "NAME;DESKTOP" "SOURCES;DEPS" ${ARGN})
   set(labels unit)
+  if(ARG_GL)
+    list(APPEND labels gl)
+  endif()
   if(ARG_DESKTOP)
     if(NOT ROOMEVAC_DESKTOP)
       roomevac_left_out(${ARG_NAME} "${ARG_DESKTOP}")
@@ -64,6 +74,7 @@ function(roomevac_test)
     list(APPEND labels desktop)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
+  add_dependencies(roomevac_unit_tests ${ARG_NAME})
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   roomevac_warnings(${ARG_NAME})

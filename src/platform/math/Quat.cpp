@@ -10,10 +10,18 @@ namespace {
 
 constexpr float EPSILON = 1e-6F;
 
-glm::quat ToGlm(const Quat& q) { return {q.w, q.x, q.y, q.z}; }
-Quat FromGlm(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::vec3 ToGlm(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 FromGlm(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(const Quat& q) {
+    return {q.w, q.x, q.y, q.z};
+}
+Quat FromGlm(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::vec3 ToGlm(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromGlm(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
 
 float WrapDegrees(float degrees) {
     float wrapped = std::fmod(degrees, 360.0F);
@@ -79,9 +87,13 @@ float Quat::Angle(const Quat& a, const Quat& b) {
     return static_cast<float>(glm::degrees(2.0 * std::atan2(sine, std::abs(relative.w))));
 }
 
-Quat Quat::Inverse() const { return FromGlm(glm::inverse(ToGlm(*this))); }
+Quat Quat::Inverse() const {
+    return FromGlm(glm::inverse(ToGlm(*this)));
+}
 
-Quat Quat::Normalized() const { return FromGlm(glm::normalize(ToGlm(*this))); }
+Quat Quat::Normalized() const {
+    return FromGlm(glm::normalize(ToGlm(*this)));
+}
 
 Vec3 Quat::EulerAngles() const {
     // Rotation matrix of y * x * z, m[col][row] in glm; double keeps the angles exact near +-90 degrees of x.
@@ -96,13 +108,19 @@ Vec3 Quat::EulerAngles() const {
     } else {
         yAngle = std::atan2(m[1][0] * sinX, m[0][0]);
     }
-    const auto degrees = [](double radians) { return WrapDegrees(static_cast<float>(glm::degrees(radians))); };
+    const auto degrees = [](double radians) {
+        return WrapDegrees(static_cast<float>(glm::degrees(radians)));
+    };
     return {degrees(xAngle), degrees(yAngle), degrees(zAngle)};
 }
 
-Quat Quat::operator*(const Quat& o) const { return FromGlm(ToGlm(*this) * ToGlm(o)); }
+Quat Quat::operator*(const Quat& o) const {
+    return FromGlm(ToGlm(*this) * ToGlm(o));
+}
 
-Vec3 Quat::operator*(const Vec3& v) const { return FromGlm(ToGlm(*this) * ToGlm(v)); }
+Vec3 Quat::operator*(const Vec3& v) const {
+    return FromGlm(ToGlm(*this) * ToGlm(v));
+}
 
 Vec3 RotatePointAroundPivot(const Vec3& point, const Vec3& pivot, const Quat& rotation) {
     return pivot + rotation * (point - pivot);

@@ -14,7 +14,8 @@ struct Quat {
     float w = 1.0F;
 
     constexpr Quat() = default;
-    constexpr Quat(float xValue, float yValue, float zValue, float wValue) : x(xValue), y(yValue), z(zValue), w(wValue) {}
+    constexpr Quat(float xValue, float yValue, float zValue, float wValue)
+        : x(xValue), y(yValue), z(zValue), w(wValue) {}
 
     static constexpr Quat Identity() { return {}; }
 
@@ -27,7 +28,9 @@ struct Quat {
     static Quat FromToRotation(const Vec3& from, const Vec3& to);
     /// Euler angles in degrees, applied z first, then x, then y.
     static Quat Euler(const Vec3& degrees);
-    static Quat Euler(float xDegrees, float yDegrees, float zDegrees) { return Euler({xDegrees, yDegrees, zDegrees}); }
+    static Quat Euler(float xDegrees, float yDegrees, float zDegrees) {
+        return Euler({xDegrees, yDegrees, zDegrees});
+    }
     /// Turn of `degrees` about `axis` (need not be unit length; a zero axis gives the identity).
     static Quat AngleAxis(float degrees, const Vec3& axis);
     /// Spherical interpolation along the shorter arc.

@@ -10,7 +10,8 @@ struct Rgba {
     float a = 1.0F;
 
     constexpr Rgba() = default;
-    constexpr Rgba(float red, float green, float blue, float alpha = 1.0F) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Rgba(float red, float green, float blue, float alpha = 1.0F)
+        : r(red), g(green), b(blue), a(alpha) {}
 
     [[nodiscard]] constexpr Rgba WithAlpha(float alpha) const { return {r, g, b, alpha}; }
     constexpr bool operator==(const Rgba&) const = default;

@@ -21,7 +21,9 @@ void Log::Write(Level level, std::string_view text) {
     }
 }
 
-void Log::AddSink(std::shared_ptr<Sink> sink) { Sinks().push_back(std::move(sink)); }
+void Log::AddSink(std::shared_ptr<Sink> sink) {
+    Sinks().push_back(std::move(sink));
+}
 
 void Log::RemoveSink(const std::shared_ptr<Sink>& sink) {
     auto& sinks = Sinks();
@@ -47,7 +49,9 @@ void ConsoleLogSink::Write(Log::Level level, std::string_view text) {
     std::cerr << '[' << Log::LevelName(level) << "] " << text << '\n';
 }
 
-void CaptureLogSink::Write(Log::Level level, std::string_view text) { entries.push_back({level, std::string(text)}); }
+void CaptureLogSink::Write(Log::Level level, std::string_view text) {
+    entries.push_back({level, std::string(text)});
+}
 
 bool CaptureLogSink::Contains(Log::Level level, std::string_view text) const {
     return std::any_of(entries.begin(), entries.end(),

@@ -60,7 +60,9 @@ private:
 /// Attaches a sink for the lifetime of this object.
 class ScopedLogSink {
 public:
-    explicit ScopedLogSink(std::shared_ptr<Log::Sink> sink) : sink(std::move(sink)) { Log::AddSink(this->sink); }
+    explicit ScopedLogSink(std::shared_ptr<Log::Sink> sink) : sink(std::move(sink)) {
+        Log::AddSink(this->sink);
+    }
     ~ScopedLogSink() { Log::RemoveSink(sink); }
     ScopedLogSink(const ScopedLogSink&) = delete;
     ScopedLogSink& operator=(const ScopedLogSink&) = delete;

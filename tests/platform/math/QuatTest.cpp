@@ -65,9 +65,9 @@ TEST(Quat, EulerAppliesZThenXThenY) {
     const Quat zThenY = Quat::Euler(0, 90, 90);
     // z turns right to up, y leaves up alone.
     ExpectNear(zThenY * Vec3::Right(), Vec3::Up());
-    ExpectSameRotation(Quat::Euler(10, 20, 30),
-                       Quat::AngleAxis(20, Vec3::Up()) * Quat::AngleAxis(10, Vec3::Right()) *
-                           Quat::AngleAxis(30, Vec3::Forward()));
+    ExpectSameRotation(Quat::Euler(10, 20, 30), Quat::AngleAxis(20, Vec3::Up()) *
+                                                    Quat::AngleAxis(10, Vec3::Right()) *
+                                                    Quat::AngleAxis(30, Vec3::Forward()));
 }
 
 TEST(Quat, EulerAnglesRoundTrip) {

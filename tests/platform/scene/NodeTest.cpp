@@ -73,7 +73,8 @@ TEST_F(NodeFixture, TipOffsetUsesUnitAxesWhateverTheScale) {
     // A controller tip 5 cm along the node's forward axis, as the device computes it.
     child.SetLocalScale({3, 3, 3});
     const Vec3 offset{0, 0, 0.05F};
-    const Vec3 tip = child.GetPosition() + child.Right() * offset.x + child.Up() * offset.y + child.Forward() * offset.z;
+    const Vec3 tip =
+        child.GetPosition() + child.Right() * offset.x + child.Up() * offset.y + child.Forward() * offset.z;
     ExpectNear(tip - child.GetPosition(), Vec3(0.05F, 0, 0));
     ExpectNear(child.TransformPoint(offset) - child.GetPosition(), Vec3(0.3F, 0, 0));
 }
