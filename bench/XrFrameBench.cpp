@@ -50,7 +50,7 @@ constexpr int EYES = 2;  // a stereo headset's views
 
 Row Measure(int people, int frames) {
     roomevac::OpenXrHeadset headset;
-    static const bool counting = bench::GlCallCounter::Install();
+    static const bool COUNTING = bench::GlCallCounter::Install();
     if (people == 10) {
         std::printf("on %s\n", headset.Describe().c_str());
     }
@@ -67,7 +67,8 @@ Row Measure(int people, int frames) {
     roomevac::CharacterManager& characters = *content.characterManager;
     for (int i = 0; i < people; ++i) {
         const float x = -2.25F + 0.5F * static_cast<float>(i % 10);
-        const float z = 1.0F + 0.5F * static_cast<float>(i / 10);
+        const int row = i / 10;
+        const float z = 1.0F + 0.5F * static_cast<float>(row);
         characters.RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), platform::Vec3::One());
     }
     characters.AddDestination({-3.0F, 0.0F, 3.5F}, false);
@@ -84,7 +85,7 @@ Row Measure(int people, int frames) {
     int measured = 0;
     Row row;
     row.people = people;
-    row.counted = counting;
+    row.counted = COUNTING;
     while (static_cast<int>(work.size()) < frames && headset.Poll()) {
         if (!headset.IsRunning()) {
             continue;

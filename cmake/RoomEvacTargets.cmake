@@ -51,9 +51,9 @@ function(roomevac_node_program target)
   endif()
 endfunction()
 
-# Every unit test program, and only what they link (the coverage preset builds just this).
+# The unit test programs that draw nothing, and only what they link: what the coverage preset builds.
 if(ROOMEVAC_BUILD_TESTS)
-  add_custom_target(roomevac_unit_tests)
+  add_custom_target(roomevac_unit_tests_no_gl)
 endif()
 
 # roomevac_test(NAME name SOURCES ... DEPS ... [DESKTOP reason] [GL])
@@ -74,12 +74,19 @@ function(roomevac_test)
     list(APPEND labels desktop)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  add_dependencies(roomevac_unit_tests ${ARG_NAME})
+  if(NOT ARG_GL)
+    add_dependencies(roomevac_unit_tests_no_gl ${ARG_NAME})
+  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   roomevac_warnings(${ARG_NAME})
   roomevac_node_program(${ARG_NAME})
   # A case the browser build cannot run says why and reports SKIPPED.
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
-                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${ARG_NAME}_TESTS
+                       PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # Discovery's PROPERTIES cannot carry a list (a second label would be read as a property's name), so
+  # the labels are set once the tests are known.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake
+       "foreach(test IN LISTS ${ARG_NAME}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake)
 endfunction()

@@ -75,7 +75,7 @@ SimulatorSession::~SimulatorSession() = default;
 
 std::filesystem::path SimulatorSession::NextScreenshotPath(const std::filesystem::path& directory) {
     for (int n = 1;; ++n) {
-        const std::filesystem::path candidate =
+        std::filesystem::path candidate =
             std::filesystem::absolute(directory / ("roomevac-screenshot-" + std::to_string(n) + ".png"));
         if (!std::filesystem::exists(candidate)) {
             return candidate;

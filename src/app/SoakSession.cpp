@@ -60,7 +60,8 @@ double BuildRoom(Timeline& line) {
     t += 0.2;
     for (int i = 0; i < SoakSession::PEOPLE; ++i) {
         const double x = -2.5 + (i % 6);
-        const double z = 2.0 + 0.8 * (i / 6);
+        const int row = i / 6;
+        const double z = 2.0 + 0.8 * row;
         t = line.AimAndPress(t, x, 0.0, z);
         t = line.AimAndPress(t, x, 1.75, z);
     }

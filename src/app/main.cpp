@@ -18,22 +18,22 @@
 #include "platform/scene/Log.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "RoomEvac: build an evacuation scenario in your room and watch everyone flee.\n"
-        "Without a command it opens the desktop simulator."};
-    app.require_subcommand(0, 1);
-    roomevac::SimulatorCommand simulator(app);
-    roomevac::RunCommand run(app);
-    roomevac::DemoCommand demo(app);
-    roomevac::TrialCommand trial(app);
-    roomevac::EvaluateCommand evaluate(app);
-    roomevac::SoakCommand soak(app);
-    roomevac::SweepCommand sweep(app);
-    const std::array<roomevac::SubCommand*, 6> commands{&run, &demo, &trial, &evaluate, &soak, &sweep};
-
-    CLI11_PARSE(app, argc, argv);
-
     try {
+        CLI::App app{
+            "RoomEvac: build an evacuation scenario in your room and watch everyone flee.\n"
+            "Without a command it opens the desktop simulator."};
+        app.require_subcommand(0, 1);
+        roomevac::SimulatorCommand simulator(app);
+        roomevac::RunCommand run(app);
+        roomevac::DemoCommand demo(app);
+        roomevac::TrialCommand trial(app);
+        roomevac::EvaluateCommand evaluate(app);
+        roomevac::SoakCommand soak(app);
+        roomevac::SweepCommand sweep(app);
+        const std::array<roomevac::SubCommand*, 6> commands{&run, &demo, &trial, &evaluate, &soak, &sweep};
+
+        CLI11_PARSE(app, argc, argv);
+
         // Warnings and errors reach the terminal; a run's report keeps every line.
         platform::ScopedLogSink console(
             std::make_shared<platform::ConsoleLogSink>(platform::Log::Level::warning));

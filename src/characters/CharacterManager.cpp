@@ -451,7 +451,8 @@ void CharacterManager::OnCharacterCloseToDestination() {
     }
     // Counted again only when the last look's trapped people would complete the run.
     if (trappedSeen > 0 &&
-        static_cast<std::size_t>(charactersCloseToDestination + trappedSeen) >= characters.size()) {
+        static_cast<std::size_t>(charactersCloseToDestination) + static_cast<std::size_t>(trappedSeen) >=
+            characters.size()) {
         ShowTrappedOutcome();
     }
 }
@@ -488,7 +489,8 @@ void CharacterManager::ShowTrappedOutcome() {
     const int trapped = CountTrapped();
     trappedSeen = trapped;
     if (trapped == 0 || trapped == trappedShown ||
-        static_cast<std::size_t>(charactersCloseToDestination + trapped) < characters.size()) {
+        static_cast<std::size_t>(charactersCloseToDestination) + static_cast<std::size_t>(trapped) <
+            characters.size()) {
         return;
     }
     trappedShown = trapped;

@@ -27,7 +27,7 @@ void NeighbourGrid::Build(std::span<const platform::Vec2> points, float cellSize
     cell = std::max({cellSize, (high.x - low.x) / MAX_CELLS_PER_SIDE, (high.y - low.y) / MAX_CELLS_PER_SIDE});
     cellsX = static_cast<int>((high.x - low.x) / cell) + 1;
     cellsY = static_cast<int>((high.y - low.y) / cell) + 1;
-    const auto cells = static_cast<std::size_t>(cellsX * cellsY);
+    const auto cells = static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY);
     if (cellStart.capacity() < cells + 1) {
         cellStart.reserve(2 * (cells + 1));  // a crowd spreading out grows the table a few times only
     }

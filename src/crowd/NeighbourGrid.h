@@ -29,7 +29,8 @@ public:
         const int y1 = CellOf(center.y + radius - origin.y, cellsY);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                const auto cell = static_cast<std::size_t>(y * cellsX + x);
+                const int index = y * cellsX + x;
+                const auto cell = static_cast<std::size_t>(index);
                 for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
                     visit(static_cast<std::size_t>(entries[static_cast<std::size_t>(k)]));
                 }

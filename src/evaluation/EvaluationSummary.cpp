@@ -100,6 +100,7 @@ platform::Json EvaluationSummary::ToJson(const std::string& environment,
     }
 
     std::vector<std::optional<float>> times;
+    times.reserve(runs.size());
     for (const EvaluatedRun& run : runs) {
         times.push_back(run.results.EvacuationTime());
     }

@@ -359,8 +359,8 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
                             setup.viewProjection[2][i], setup.viewProjection[3][i]);
         const glm::vec4 last(setup.viewProjection[0][3], setup.viewProjection[1][3],
                              setup.viewProjection[2][3], setup.viewProjection[3][3]);
-        setup.planes[2 * i] = last + row;
-        setup.planes[2 * i + 1] = last - row;
+        setup.planes[2 * static_cast<std::size_t>(i)] = last + row;
+        setup.planes[2 * static_cast<std::size_t>(i) + 1] = last - row;
     }
     for (glm::vec4& plane : setup.planes) {
         const float length = glm::length(glm::vec3(plane));

@@ -22,7 +22,7 @@ struct SaveData {
     /// A full file (MAX_OBSTACLES, MAX_CHARACTERS and MAX_DESTINATIONS entries) is about 500 KB in the
     /// compact form; this leaves room for indented files written by hand and refuses anything else
     /// before it is read.
-    static constexpr std::size_t MAX_FILE_BYTES = 2 * 1024 * 1024;
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{2} * 1024 * 1024;
     /// The navigation mesh carves at most 2048 box pieces and a room-sized box takes up to eight.
     static constexpr std::size_t MAX_OBSTACLES = 256;
     /// The crowd grows with the people placed, and a few thousand still run within a frame; more than a

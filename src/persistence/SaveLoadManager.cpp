@@ -189,7 +189,7 @@ void SaveLoadManager::WriteNewSaveFile() {
         // Under the lock no other start of ours takes a name; the exclusive creation also keeps
         // whatever else may write here from being overwritten.
         for (int attempt = 0; attempt < NEW_NAME_ATTEMPTS; ++attempt) {
-            const std::string fileName = GetNewFileName();
+            std::string fileName = GetNewFileName();
             if (platform::FileStore::CreateExclusive(persistentPath, fileName.substr(1), text)) {
                 return fileName;
             }

@@ -10,18 +10,18 @@
 namespace roomevac {
 
 const std::shared_ptr<platform::Mesh>& Shapes::UnitBox() {
-    static const auto mesh = std::make_shared<platform::Mesh>(platform::MakeBoxMesh());
-    return mesh;
+    static const auto MESH = std::make_shared<platform::Mesh>(platform::MakeBoxMesh());
+    return MESH;
 }
 
 const std::shared_ptr<platform::Mesh>& Shapes::UnitSphere() {
-    static const auto mesh = std::make_shared<platform::Mesh>(platform::MakeSphereMesh(0.5F, 24, 12));
-    return mesh;
+    static const auto MESH = std::make_shared<platform::Mesh>(platform::MakeSphereMesh(0.5F, 24, 12));
+    return MESH;
 }
 
 const std::shared_ptr<platform::Mesh>& Shapes::UnitCylinder() {
-    static const auto mesh = std::make_shared<platform::Mesh>(platform::MakeCylinderMesh(0.5F, 1.0F, 24));
-    return mesh;
+    static const auto MESH = std::make_shared<platform::Mesh>(platform::MakeCylinderMesh(0.5F, 1.0F, 24));
+    return MESH;
 }
 
 void Shapes::Draw(platform::Node& node, const std::shared_ptr<platform::Mesh>& mesh,

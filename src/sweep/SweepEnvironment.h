@@ -11,6 +11,7 @@ namespace roomevac {
 
 /// The save file a sweep varies, kept as read so that members this program does not know (fires saved
 /// with the room, say) reach every variant unchanged.
+// NOLINTNEXTLINE(bugprone-exception-escape): its implicit move is as noexcept as its members' moves
 struct SweepEnvironment {
     std::filesystem::path path;
     platform::Json json;  ///< The file's object as read.

@@ -75,6 +75,17 @@ public:
         return area;
     }
 
+    /// The name of `key` within `member` ("crowds.people"), or `key` at the top.
+    static std::string Inside(const std::string& member, const std::string& key) {
+        if (member.empty()) {
+            return key;
+        }
+        std::string name = member;
+        name += '.';
+        name += key;
+        return name;
+    }
+
     /// Refuses an object with members outside `allowed` or without one of `required`.
     void Members(const Json& json, const std::string& member, const std::set<std::string>& allowed,
                  const std::set<std::string>& required) const {
@@ -83,13 +94,12 @@ public:
         }
         for (const auto& [key, value] : json.items()) {
             if (allowed.count(key) == 0) {
-                Fail(member.empty() ? key : member + "." + key,
-                     "unknown member; expected one of " + List(allowed));
+                Fail(Inside(member, key), "unknown member; expected one of " + List(allowed));
             }
         }
         for (const std::string& key : required) {
             if (!json.contains(key)) {
-                Fail(member.empty() ? key : member + "." + key, "missing");
+                Fail(Inside(member, key), "missing");
             }
         }
     }

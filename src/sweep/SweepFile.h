@@ -18,7 +18,7 @@ public:
     static constexpr std::size_t MAX_VARIANTS = 100000;
     /// Points of a fire grid along one side.
     static constexpr int MAX_GRID_SIDE = 1000;
-    static constexpr std::size_t MAX_FILE_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{1024} * 1024;
 
     SweepFile() = delete;
 

@@ -14,7 +14,7 @@ namespace {
 using platform::Json;
 
 // A summary lists every person and every arrival; a few thousand people stay far below this.
-constexpr std::size_t MAX_SUMMARY_BYTES = 64U * 1024U * 1024U;
+constexpr std::size_t MAX_SUMMARY_BYTES = std::size_t{64} * 1024 * 1024;
 
 std::string VariantName(int id) {
     std::string digits = std::to_string(id);

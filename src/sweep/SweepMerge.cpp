@@ -95,6 +95,7 @@ Json AxisJson(const SweepPlan& plan, const std::vector<VariantResult>& results,
 template <typename Setting>
 std::vector<std::string> Labels(const std::vector<Setting>& settings) {
     std::vector<std::string> labels;
+    labels.reserve(settings.size());
     for (const Setting& setting : settings) {
         labels.push_back(setting.Label());
     }
@@ -135,6 +136,7 @@ std::string SweepMerge::Csv(const SweepPlan& plan, const std::vector<VariantResu
 
 platform::Json SweepMerge::Distributions(const SweepPlan& plan, const std::vector<VariantResult>& results) {
     std::vector<const VariantResult*> all;
+    all.reserve(results.size());
     for (const VariantResult& result : results) {
         all.push_back(&result);
     }

@@ -14,6 +14,7 @@ namespace roomevac {
 class SweepPlanner {
 public:
     /// A plan with what its variants are made of.
+    // NOLINTNEXTLINE(bugprone-exception-escape): its implicit move is as noexcept as its members' moves
     struct Planned {
         SweepPlan plan;
         SweepEnvironment environment;

@@ -44,6 +44,7 @@ pid_t VariantProcess::Start(const std::filesystem::path& program, const std::vec
     std::vector<std::string> words{programText};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -77,7 +78,7 @@ void VariantProcess::Stop(pid_t pid) {
 
 std::filesystem::path VariantProcess::ThisProgram() {
     std::error_code failed;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
     if (failed) {
         throw SweepError("cannot find this program's file: " + failed.message());
     }

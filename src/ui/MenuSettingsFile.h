@@ -22,7 +22,7 @@ class MenuSettingsFile : public platform::Component {
 public:
     static constexpr const char* FILE_NAME = "settings.json";
     /// Largest file read, bytes; anything bigger is not a settings file.
-    static constexpr std::size_t MAX_BYTES = 64 * 1024;
+    static constexpr std::size_t MAX_BYTES = std::size_t{64} * 1024;
 
     // Scene settings.
     std::filesystem::path directory;  ///< The data directory.

@@ -111,8 +111,9 @@ public:  // the table-driven cases arrange the scene through it
         Tap({DesktopKey::t});
         CharacterManager& characters = *Content().characterManager;
         for (int i = 0; i < people; ++i) {
+            const int row = i / 10;
             const platform::Vec3 place{-1.5F + 0.3F * static_cast<float>(i % 10), 0.0F,
-                                       1.0F + 0.3F * static_cast<float>(i / 10)};
+                                       1.0F + 0.3F * static_cast<float>(row)};
             characters.RecreateCharacter(place, platform::Quat::Identity(), platform::Vec3::One());
         }
         characters.AddDestination({2.5F, 0.0F, 0.3F}, false);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ int CountColor(const std::filesystem::path& file, const platform::Rgba& color, i
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return -1;
     }
-    const auto channel = [](float value) { return static_cast<int>(value * 255.0F + 0.5F); };
+    const auto channel = [](float value) { return static_cast<int>(std::lround(value * 255.0F)); };
     const int want[3] = {channel(color.r), channel(color.g), channel(color.b)};
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
@@ -37,7 +38,8 @@ int CountColor(const std::filesystem::path& file, const platform::Rgba& color, i
     for (int y = 0; y < cairo_image_surface_get_height(surface.get()); ++y) {
         for (int x = 0; x < cairo_image_surface_get_width(surface.get()); ++x) {
             // Cairo keeps native-endian 32-bit pixels: blue, green, red, alpha in memory here.
-            const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+            const unsigned char* p =
+                data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
             const int got[3] = {p[2], p[1], p[0]};
             bool near = true;
             for (int c = 0; c < 3; ++c) {

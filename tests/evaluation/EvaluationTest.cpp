@@ -92,7 +92,8 @@ private:
         for (int y = std::max(area.top, 0); y < std::min(area.bottom, Height()); ++y) {
             for (int x = std::max(area.left, 0); x < std::min(area.right, Width()); ++x) {
                 // Cairo keeps native-endian 32-bit pixels: blue, green, red, alpha in memory here.
-                const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                const unsigned char* p =
+                    data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
                 visit(PlotColor{p[2], p[1], p[0]});
             }
         }
@@ -276,7 +277,7 @@ TEST(EvaluationInput, FileThatIsNotAnEnvironmentIsRefusedBeforeAnythingIsWritten
         {"no characters", noCharacters, "has no characters"},
         {"no destinations", noDestinations, "has no destinations"},
         // The load path's limits: size before reading, nesting 8.
-        {"larger than a save file may be", valid + std::string(3 * 1024 * 1024, ' '),
+        {"larger than a save file may be", valid + std::string(std::size_t{3} * 1024 * 1024, ' '),
          "more than the largest allowed"},
         {"nested nine deep", deep, "is not a valid environment"},
         // Beyond the floor's reach, with the member named.

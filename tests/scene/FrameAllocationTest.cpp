@@ -76,7 +76,8 @@ protected:
         for (int i = 0; i < PEOPLE; ++i) {
             // Some close to the exit, so that arrivals happen during the run.
             const float x = -2.0F + 0.5F * static_cast<float>(i % 8);
-            const float z = 0.5F * static_cast<float>(i / 8);
+            const int row = i / 8;
+            const float z = 0.5F * static_cast<float>(row);
             characters.RecreateCharacter({x, 0.0F, z}, platform::Quat::Identity(), platform::Vec3::One());
         }
         characters.AddDestination({0.0F, 0.0F, 4.0F}, false);
@@ -125,7 +126,7 @@ TEST_F(FrameAllocationTest, RunFramesAllocateNothingOnceTheRecordingBuffersHaveG
     ASSERT_GT(first.arrivals, 0) << "the case should include arrivals";
     // A first run grows each person's snapshots, markers and trail points in doubling blocks: a few
     // allocations per buffer, not one per snapshot or trail point.
-    constexpr std::uint64_t BLOCKS_PER_PERSON = 3 * 8;
+    constexpr std::uint64_t BLOCKS_PER_PERSON = std::uint64_t{3} * 8;
     EXPECT_LT(first.snapshotFrames + first.steadyFrames, PEOPLE * BLOCKS_PER_PERSON);
 
     // The next run reuses what the first one grew.

@@ -346,7 +346,8 @@ TEST(SweepPictureTest, TheWorstFireIsDarkRedWhereItBurnedAndTheMildestYellow) {
         Spot spot;
         for (int y = 0; y < SweepPicture::HEIGHT; ++y) {
             for (int x = 0; x < SweepPicture::WIDTH; ++x) {
-                const unsigned char* p = data + y * stride + x * 4;  // B, G, R, unused
+                const unsigned char* p = data + static_cast<std::ptrdiff_t>(y) * stride +
+                                         static_cast<std::ptrdiff_t>(x) * 4;  // B, G, R, unused
                 if (p[2] == rgb[0] && p[1] == rgb[1] && p[0] == rgb[2]) {
                     ++spot.count;
                     spot.meanX += x;

@@ -25,8 +25,8 @@ int SoakCommand::Execute() {
     const RunReport report = SoakSession::Run(minutes, checkpoints);
     std::cout << "minute  resident MB  peak MB\n";
     for (const auto& point : checkpoints) {
-        std::cout << point.minute << "  " << point.memory.residentKb / 1024.0 << "  "
-                  << point.memory.peakKb / 1024.0 << '\n';
+        std::cout << point.minute << "  " << static_cast<double>(point.memory.residentKb) / 1024.0 << "  "
+                  << static_cast<double>(point.memory.peakKb) / 1024.0 << '\n';
     }
     const std::size_t errors = TellMessages(report);
     const int code = CommandSupport::FinishPlay(report, reportPath);

@@ -46,7 +46,7 @@ int CoresAvailable() {
     if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
         return std::max(1, CPU_COUNT(&cores));
     }
-    return std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 std::string Clock(double seconds) {

@@ -22,7 +22,7 @@ struct StoredAnchor {
 class AnchorStoreFile {
 public:
     /// About 150 bytes an anchor: room for MAX_ANCHORS and hand-written indentation.
-    static constexpr std::size_t MAX_FILE_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{1024} * 1024;
     /// One anchor per save file; far more than anyone keeps.
     static constexpr std::size_t MAX_ANCHORS = 4096;
     /// The store nests three deep.

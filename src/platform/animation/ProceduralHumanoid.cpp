@@ -40,7 +40,7 @@ enum Bone : int {
     rightUpperLeg,
     rightLowerLeg,
     rightFoot,
-    BONE_COUNT
+    boneCount
 };
 
 struct BoneSpec {
@@ -56,7 +56,7 @@ constexpr float ANKLE_HEIGHT = 0.07F;
 constexpr float HIP_JOINT_DROP = 0.04F;  // hip joints below the hips bone
 constexpr float HIP_JOINT_HEIGHT = HIPS_HEIGHT - HIP_JOINT_DROP;
 
-constexpr std::array<BoneSpec, BONE_COUNT> BONES{{
+constexpr std::array<BoneSpec, boneCount> BONES{{
     {"Hips", -1, {0.0F, HIPS_HEIGHT, 0.0F}},
     {"Spine", hips, {0.0F, 0.10F, 0.0F}},
     {"Chest", spine, {0.0F, 0.20F, 0.0F}},
@@ -330,16 +330,16 @@ Geometry MakeGeometry() {
 }
 
 const Geometry& GetGeometry() {
-    static const Geometry geometry = MakeGeometry();
-    return geometry;
+    static const Geometry GEOMETRY = MakeGeometry();
+    return GEOMETRY;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Motion: each clip is sampled from a function of the cycle phase (0..1) into evenly spaced keys.
 
 struct Pose {
-    std::array<Vec3, BONE_COUNT> euler{};  // degrees about x, y, z, applied z, x, y
-    Vec3 hipsOffset;                       // from the rest position of the hips
+    std::array<Vec3, boneCount> euler{};  // degrees about x, y, z, applied z, x, y
+    Vec3 hipsOffset;                      // from the rest position of the hips
 };
 
 constexpr float DEGREES = std::numbers::pi_v<float> / 180.0F;
@@ -512,7 +512,7 @@ std::shared_ptr<const AnimationClip> MakeClip(const char* name, float length, in
         // The last key repeats the first exactly, so the loop has no seam.
         const Pose pose = poseAt(i == keys ? 0.0F : phase);
         const float time = i == keys ? length : length * phase;
-        for (std::size_t b = 0; b < BONE_COUNT; ++b) {
+        for (std::size_t b = 0; b < boneCount; ++b) {
             const Vec3& e = pose.euler[b];
             clip->AddRotationKey(BONES[b].name, time, Quat::Euler(e.x, e.y, e.z));
         }
@@ -551,8 +551,8 @@ Motion MakeMotion() {
 }
 
 const Motion& GetMotion() {
-    static const Motion motion = MakeMotion();
-    return motion;
+    static const Motion MOTION = MakeMotion();
+    return MOTION;
 }
 
 std::shared_ptr<Material> DefaultMaterial(const char* name, const Rgba& color) {
@@ -567,8 +567,8 @@ std::shared_ptr<Material> DefaultMaterial(const char* name, const Rgba& color) {
 ProceduralHumanoid::Parts ProceduralHumanoid::Build(Scene& scene, Node& root, const Options& options) {
     Parts parts;
     scene.Build([&] {
-        std::array<Node*, BONE_COUNT> bones{};
-        for (std::size_t b = 0; b < BONE_COUNT; ++b) {
+        std::array<Node*, boneCount> bones{};
+        for (std::size_t b = 0; b < boneCount; ++b) {
             const BoneSpec& spec = BONES[b];
             Node* parent = spec.parent < 0 ? &root : bones[static_cast<std::size_t>(spec.parent)];
             bones[b] = &scene.CreateNode(spec.name, parent);
@@ -577,7 +577,8 @@ ProceduralHumanoid::Parts ProceduralHumanoid::Build(Scene& scene, Node& root, co
         std::vector<NodeHandle> handles(bones.begin(), bones.end());
         // The renderers sit at the root's origin, so each bind pose is the bone's rest position.
         std::vector<BindPose> bindPoses;
-        for (int b = 0; b < BONE_COUNT; ++b) {
+        bindPoses.reserve(boneCount);
+        for (int b = 0; b < boneCount; ++b) {
             bindPoses.push_back({RestPosition(b), Quat::Identity(), Vec3::One()});
         }
         const Geometry& geometry = GetGeometry();
@@ -610,6 +611,7 @@ ProceduralHumanoid::Parts ProceduralHumanoid::Build(Scene& scene, Node& root, co
 
 std::vector<std::string> ProceduralHumanoid::GetBoneNames() {
     std::vector<std::string> names;
+    names.reserve(BONES.size());
     for (const BoneSpec& spec : BONES) {
         names.emplace_back(spec.name);
     }

@@ -536,7 +536,7 @@ float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
         count == 0 || path[static_cast<std::size_t>(count - 1)] != endRef) {
         return NONE;
     }
-    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    std::array<float, static_cast<std::size_t>(MAX_STRAIGHT_PATH) * 3> corners{};
     int cornerCount = 0;
     if (dtStatusFailed(detour->query->findStraightPath(a.data(), b.data(), path.data(), count, corners.data(),
                                                        nullptr, nullptr, &cornerCount, MAX_STRAIGHT_PATH))) {
@@ -1418,7 +1418,7 @@ float NavigationWorld::PathDistanceToTarget(const NavMeshAgent& agent) const {
     const dtPathCorridor& corridor = crowdAgent.corridor;
     const Vec3 start = ToVec3(crowdAgent.npos);
     const Vec3 end = ToVec3(corridor.getTarget());
-    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    std::array<float, static_cast<std::size_t>(MAX_STRAIGHT_PATH) * 3> corners{};
     int count = 0;
     const dtStatus status = detour->query->findStraightPath(
         crowdAgent.npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), corners.data(),

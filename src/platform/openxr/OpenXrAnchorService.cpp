@@ -138,8 +138,8 @@ void OpenXrAnchorService::Store(const Handle<SpatialAnchor>& handle, bool save, 
                                 AnchorCompletion completion) {
     // Shared by the steps below; only the last of them calls it.
     // `reason`: the runtime's words for a failure, for the user's message.
-    auto finish = [this, handle, uuidAtCall, completion = std::move(completion)](bool success,
-                                                                                 std::string reason = {}) {
+    auto finish = [this, handle, uuidAtCall, completion = std::move(completion)](
+                      bool success, const std::string& reason = {}) {
         Complete([this, handle, uuidAtCall, completion, success, reason] {
             SpatialAnchor* target = LiveHandle(handle);
             SetFailureReason(reason);

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The registry's names, not ours.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // ---- XrUuidEXT (XR_EXT_uuid) ---------------------------------------------------------------------
 #ifndef XR_UUID_SIZE_EXT
 #define XR_UUID_SIZE_EXT 16
@@ -361,3 +364,4 @@ typedef XrResult(XRAPI_PTR* PFN_xrGetSpaceBoundary2DFB)(XrSession session, XrSpa
 typedef XrResult(XRAPI_PTR* PFN_xrGetSpaceRoomLayoutFB)(XrSession session, XrSpace space,
                                                         XrRoomLayoutFB* roomLayoutOutput);
 #endif
+// NOLINTEND(readability-identifier-naming)

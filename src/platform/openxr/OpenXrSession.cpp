@@ -61,6 +61,7 @@ std::vector<std::string> OfferedExtensions() {
     std::vector<XrExtensionProperties> properties(count, {XR_TYPE_EXTENSION_PROPERTIES, nullptr, {}, 0});
     CHECK_XR(xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data()));
     std::vector<std::string> names;
+    names.reserve(properties.size());
     for (const XrExtensionProperties& p : properties) {
         names.emplace_back(p.extensionName);
     }

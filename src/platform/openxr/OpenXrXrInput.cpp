@@ -127,6 +127,7 @@ void OpenXrXrInput::SuggestBindings() {
     using Binding = std::pair<XrAction, const char*>;
     const auto suggest = [instance](const char* profile, const std::vector<Binding>& bindings) {
         std::vector<XrActionSuggestedBinding> suggested;
+        suggested.reserve(bindings.size());
         for (const auto& [action, path] : bindings) {
             suggested.push_back({action, ToPath(instance, path)});
         }

@@ -14,7 +14,8 @@ constexpr double TIME_EPSILON = 1e-6;
 
 Scene::Scene() = default;
 
-Scene::~Scene() {
+// A component that throws while being destroyed ends the program, as from any destructor.
+Scene::~Scene() {  // NOLINT(bugprone-exception-escape)
     // Destroy steps still run, so components can release what they hold in systems.
     for (auto& root : std::vector<std::shared_ptr<Node>>(roots)) {
         DestroyNodeNow(*root);

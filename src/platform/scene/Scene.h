@@ -31,7 +31,7 @@ namespace platform {
 class Scene {
 public:
     Scene();
-    ~Scene();
+    ~Scene();  // NOLINT(bugprone-exception-escape): see Scene.cpp
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

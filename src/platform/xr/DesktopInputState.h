@@ -54,7 +54,7 @@ enum class DesktopKey {
 #undef ROOMEVAC_DESKTOP_KEY_NAME
 };
 
-#define ROOMEVAC_DESKTOP_KEY_ONE(name, code) +1
+#define ROOMEVAC_DESKTOP_KEY_ONE(name, code) +1  // NOLINT(bugprone-macro-parentheses): a term of a sum
 constexpr std::size_t DESKTOP_KEY_COUNT = 0 ROOMEVAC_DESKTOP_KEYS(ROOMEVAC_DESKTOP_KEY_ONE);
 #undef ROOMEVAC_DESKTOP_KEY_ONE
 

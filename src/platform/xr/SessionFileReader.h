@@ -19,7 +19,7 @@ namespace platform {
 class SessionFileReader {
 public:
     /// A day-long soak session is a few megabytes; reading costs about 50 bytes per byte of text.
-    static constexpr std::size_t MAX_FILE_BYTES = 16 * 1024 * 1024;
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{16} * 1024 * 1024;
     /// A session nests five deep ("steps", a step, "controllerPose", "position", its numbers).
     static constexpr std::size_t MAX_DEPTH = 8;
     /// "frameRate", frames per second. [Limit: 1..1000]

@@ -35,7 +35,8 @@ TEST(OpenXrFbRegistryTest, EveryDeclarationMatchesTheRegistry) {
     differ("offsetof " #name "." #member, offsetof(::name, member), offsetof(registry::name, member)); \
     differ("sizeof " #name "." #member, sizeof(::name::member), sizeof(registry::name::member));
 #define CHECK_FUNCTION(name) differ("type of " #name, std::is_same_v<::PFN_##name, registry::PFN_##name>, 1);
-    ROOMEVAC_FB_REGISTRY_ITEMS(CHECK_VALUE, CHECK_STRUCT, CHECK_MEMBER, CHECK_FUNCTION)
+    // Some members are pointers: their size is what is compared.
+    ROOMEVAC_FB_REGISTRY_ITEMS(CHECK_VALUE, CHECK_STRUCT, CHECK_MEMBER, CHECK_FUNCTION)  // NOLINT(bugprone-sizeof-expression)
 #undef CHECK_VALUE
 #undef CHECK_STRUCT
 #undef CHECK_MEMBER

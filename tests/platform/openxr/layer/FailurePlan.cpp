@@ -66,8 +66,8 @@ Outcome OutcomeIn(const std::string& entries, Operation operation) {
 
 Outcome OutcomeOf(Operation operation) {
     std::string entries;
-    if (const char* inline_ = std::getenv("ROOMEVAC_FB_LAYER_FAILURES"); inline_ != nullptr) {
-        entries += inline_;
+    if (const char* listed = std::getenv("ROOMEVAC_FB_LAYER_FAILURES"); listed != nullptr) {
+        entries += listed;
     }
     if (const char* file = std::getenv("ROOMEVAC_FB_LAYER_FAILURES_FILE"); file != nullptr) {
         entries += ' ' + ReadFile(file);

@@ -55,7 +55,7 @@ PFN_xrVoidFunction Void(F function) {
 }
 
 const std::vector<Entry>& Entries() {
-    static const std::vector<Entry> entries{
+    static const std::vector<Entry> ENTRIES{
         {"xrDestroyInstance", nullptr, Void(&DestroyInstance)},
         {"xrGetSystemProperties", nullptr, Void(&GetSystemProperties)},
         {"xrPollEvent", nullptr, Void(&PollEvent)},
@@ -109,7 +109,7 @@ const std::vector<Entry>& Entries() {
         {"xrGetSpaceBoundary2DFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceBoundary2D)},
         {"xrGetSpaceRoomLayoutFB", XR_FB_SCENE_EXTENSION_NAME, Void(&GetSpaceRoomLayout)},
     };
-    return entries;
+    return ENTRIES;
 }
 
 XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const char* name, PFN_xrVoidFunction* function) {
@@ -233,6 +233,8 @@ XrResult XRAPI_CALL CreateApiLayerInstance(const XrInstanceCreateInfo* info,
 }  // namespace
 }  // namespace fblayer
 
+// The loader looks the layer up by this name.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" __attribute__((visibility("default"))) XrResult XRAPI_CALL xrNegotiateLoaderApiLayerInterface(
     const XrNegotiateLoaderInfo* loaderInfo, const char* /*layerName*/, XrNegotiateApiLayerRequest* request) {
     if (loaderInfo == nullptr || request == nullptr ||
