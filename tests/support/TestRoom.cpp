@@ -43,11 +43,13 @@ using platform::Vec3;
 TestRoom::TestRoom(Options options)
     : options(std::move(options)),
       characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)) {
-    navigation = &scene.GetOrAddSystem<platform::NavigationWorld>();
-    platform::NavigationWorld::Settings walkable;
-    walkable.areaSize = {this->options.floorSize, this->options.floorSize};
-    navigation->SetSettings(walkable);
-    navigation->BuildAt(0.0F);
+    if (this->options.navigation) {
+        navigation = &scene.GetOrAddSystem<platform::NavigationWorld>();
+        platform::NavigationWorld::Settings walkable;
+        walkable.areaSize = {this->options.floorSize, this->options.floorSize};
+        navigation->SetSettings(walkable);
+        navigation->BuildAt(0.0F);
+    }
     if (this->options.managers.saveLoad) {
         if (this->options.makeAnchors) {
             anchorService = &platform::SpatialAnchorSystem::Install(scene, this->options.makeAnchors(scene));
@@ -198,7 +200,7 @@ void TestRoom::AddStatus(Node& managers) {
 }
 
 platform::Template TestRoom::ObstacleBox(int layer, const Vec3& rootScale) const {
-    return {"Obstacle", [layer, rootScale, material = materials.obstacleDefault](Node& root) {
+    return {"Obstacle", [layer, rootScale, material = obstacleTemplateMaterial](Node& root) {
                 root.SetLocalScale(rootScale);
                 Node& box = root.GetScene().CreateNode("Body", &root);
                 box.SetLayer(layer);

@@ -63,6 +63,7 @@ struct TestRoomOptions {
     Templates::CharacterParts characterParts;
     Templates::CharacterSettings characterSettings;
     float floorSize = 10.0F;  ///< Edge of the floor's collider and of its navigation mesh, metres.
+    bool navigation = true;   ///< The floor has a navigation mesh.
     /// The GameManager's frame loop runs; off, only the calls a test makes act.
     bool gameLoop = false;
     float frame = FRAME_TIME;  ///< Game time of one Tick, s.
@@ -101,6 +102,9 @@ public:
     platform::Scene scene;
     const Options options;
     Materials materials = Materials::Create();
+    /// The obstacle box's own material: the manager switches it to the materials' obstacle ones.
+    std::shared_ptr<platform::Material> obstacleTemplateMaterial = std::make_shared<platform::Material>(
+        platform::Material{"ObstacleTemplate", {0.5F, 0.5F, 0.5F, 1.0F}});
     /// Read each time a character is made.
     std::shared_ptr<Templates::CharacterSettings> characterSettings;
 
@@ -199,6 +203,9 @@ public:
     static std::vector<platform::Vec3> DestinationsOf(const platform::Node& node);
     static bool IsRunning(const platform::Node& node);
     static bool IsWalking(const platform::Node& node);
+    /// The obstacle shape on `layer`: the root's scale spans a unit box over -1..0 x, 0..1 y, 0..1 z, whose
+    /// collider and renderer sit on the direct child "Body".
+    [[nodiscard]] platform::Template ObstacleBox(int layer, const platform::Vec3& rootScale) const;
     /// The renderer whose material the obstacle manager switches.
     static platform::MeshRenderer& SwitchedRenderer(platform::Node& obstacle);
 
@@ -215,7 +222,6 @@ private:
     void AddCharacters(platform::Node& managers);
     void AddUi(platform::Node& managers);
     void AddSaveLoad(platform::Node& managers);
-    [[nodiscard]] platform::Template ObstacleBox(int layer, const platform::Vec3& rootScale) const;
 };
 
 }  // namespace roomevac::testing
