@@ -40,6 +40,15 @@ namespace roomevac::testing {
 using platform::Node;
 using platform::Vec3;
 
+TestRoomOptions TestRoomOptions::FrameLoop() {
+    TestRoomOptions options;
+    options.gameLoop = true;
+    options.frame = EXACT_FRAME;
+    options.started = false;
+    options.floorSize = 20.0F;
+    return options;
+}
+
 TestRoom::TestRoom(Options options)
     : options(std::move(options)),
       characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)) {

@@ -73,6 +73,10 @@ struct TestRoomOptions {
     platform::TrackingOrigin trackingOrigin;  ///< Where this start puts the world origin in the room.
     AnchorServiceMaker makeAnchors;           ///< Empty: the local anchor service.
     std::function<void()> beforeFrame;        ///< Runs before every frame (a device's event pump).
+
+    /// The interaction core as its frame loop drives it: the GameManager ticking at EXACT_FRAME on a
+    /// 20 m x 20 m floor, not yet started, so that settings may still change before the first Tick.
+    [[nodiscard]] static TestRoomOptions FrameLoop();
 };
 
 /// A room for the managers' tests, built as the default scene wires it but without the rig, the menu
