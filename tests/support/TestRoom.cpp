@@ -49,6 +49,16 @@ TestRoomOptions TestRoomOptions::FrameLoop() {
     return options;
 }
 
+TestRoomOptions TestRoomOptions::SaveLoad(const std::filesystem::path& dataDirectory,
+                                          const platform::TrackingOrigin& origin) {
+    TestRoomOptions options;
+    options.managers.ui = true;
+    options.managers.saveLoad = true;
+    options.dataDirectory = dataDirectory;
+    options.trackingOrigin = origin;
+    return options;
+}
+
 TestRoom::TestRoom(Options options)
     : options(std::move(options)),
       characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)) {

@@ -77,6 +77,10 @@ struct TestRoomOptions {
     /// The interaction core as its frame loop drives it: the GameManager ticking at EXACT_FRAME on a
     /// 20 m x 20 m floor, not yet started, so that settings may still change before the first Tick.
     [[nodiscard]] static TestRoomOptions FrameLoop();
+    /// One start of the application for save and load: the menu's UIManager and the SaveLoadManager
+    /// over `dataDirectory`, with the local anchor service placed by `origin`.
+    [[nodiscard]] static TestRoomOptions SaveLoad(const std::filesystem::path& dataDirectory,
+                                                  const platform::TrackingOrigin& origin = {});
 };
 
 /// A room for the managers' tests, built as the default scene wires it but without the rig, the menu
