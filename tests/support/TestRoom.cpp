@@ -61,7 +61,8 @@ TestRoomOptions TestRoomOptions::SaveLoad(const std::filesystem::path& dataDirec
 
 TestRoom::TestRoom(Options options)
     : options(std::move(options)),
-      characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)) {
+      characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)),
+      characterTemplate(Templates::Character(materials, characterSettings, this->options.characterParts)) {
     if (this->options.navigation) {
         navigation = &scene.GetOrAddSystem<platform::NavigationWorld>();
         platform::NavigationWorld::Settings walkable;
@@ -267,7 +268,7 @@ void TestRoom::AddCharacters(Node& managers) {
     characters->characterParent = characterParent;
     characters->characterHeight = Templates::CHARACTER_HEIGHT;
     characters->indicatorParent = indicatorParent;
-    characters->characterPrefab = Templates::Character(materials, characterSettings, options.characterParts);
+    characters->characterPrefab = characterTemplate;
     characters->destinationIndicatorPrefab = {
         "Indicator", [](Node& root) { root.AddComponent<platform::LineRenderer>(); }};
     characters->bodyMaterialDefault = materials.bodyDefault;

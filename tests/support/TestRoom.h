@@ -115,6 +115,8 @@ public:
         platform::Material{"ObstacleTemplate", {0.5F, 0.5F, 0.5F, 1.0F}});
     /// Read each time a character is made.
     std::shared_ptr<Templates::CharacterSettings> characterSettings;
+    /// The application's character with the parts the options keep.
+    platform::Template characterTemplate;
 
     GameManager* game = nullptr;
     AlignmentManager* alignment = nullptr;
