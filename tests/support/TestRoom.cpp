@@ -98,26 +98,16 @@ void TestRoom::BuildContent() {
     Node& managers = scene.CreateNode("Managers");
     const Managers& with = options.managers;
     AddGame(managers);
-    if (with.alignment) {
-        AddAlignment(managers);
-    }
-    if (with.status) {
-        AddStatus(managers);
-    }
-    if (with.obstacles) {
-        AddObstacles(managers);
-    }
-    if (with.fires) {
-        AddFires(managers);
-    }
-    if (with.characters) {
-        AddCharacters(managers);
-    }
-    if (with.ui) {
-        AddUi(managers);
-    }
-    if (with.saveLoad) {
-        AddSaveLoad(managers);
+    // In the order the default scene adds them: a manager may look for those before it.
+    const std::pair<bool, void (TestRoom::*)(Node&)> parts[] = {
+        {with.alignment, &TestRoom::AddAlignment},   {with.status, &TestRoom::AddStatus},
+        {with.obstacles, &TestRoom::AddObstacles},   {with.fires, &TestRoom::AddFires},
+        {with.characters, &TestRoom::AddCharacters}, {with.ui, &TestRoom::AddUi},
+        {with.saveLoad, &TestRoom::AddSaveLoad}};
+    for (const auto& [wanted, add] : parts) {
+        if (wanted) {
+            (this->*add)(managers);
+        }
     }
 }
 
@@ -294,12 +284,12 @@ void TestRoom::AddUi(Node& managers) {
 
 void TestRoom::AddSaveLoad(Node& managers) {
     saveLoad = &managers.AddComponent<SaveLoadManager>();
+    saveLoad->dataDirectory = options.dataDirectory.string();
+    saveLoad->positionVisualizers = {anchorMarker};
     saveLoad->saveLoadParent = saveLoadParent;
     saveLoad->obstacleParent = obstacleParent;
     saveLoad->characterParent = characterParent;
     saveLoad->ghostParent = ghostParent;
-    saveLoad->positionVisualizers = {anchorMarker};
-    saveLoad->dataDirectory = options.dataDirectory.string();
 }
 
 void TestRoom::Tick(int frames) {

@@ -44,13 +44,13 @@ inline constexpr float EXACT_FRAME = 0.125F;
 
 /// Which managers the room has; GameManager is always there.
 struct TestRoomManagers {
-    bool alignment = true;
-    bool status = true;
-    bool obstacles = true;
-    bool fires = true;
-    bool characters = true;
-    bool ui = false;        ///< The UIManager with the main and save/load pages.
-    bool saveLoad = false;  ///< The SaveLoadManager over `dataDirectory` and the anchor service.
+    bool alignment{true};
+    bool status{true};
+    bool obstacles{true};
+    bool fires{true};
+    bool characters{true};
+    bool ui{false};        ///< The UIManager with the main and save/load pages.
+    bool saveLoad{false};  ///< The SaveLoadManager over `dataDirectory` and the anchor service.
 };
 
 /// How a TestRoom is built; the defaults give every manager but the menu's and save/load.
