@@ -59,31 +59,39 @@ TestRoomOptions TestRoomOptions::SaveLoad(const std::filesystem::path& dataDirec
     return options;
 }
 
-TestRoom::TestRoom(Options options)
-    : options(std::move(options)),
-      characterSettings(std::make_shared<Templates::CharacterSettings>(this->options.characterSettings)),
-      characterTemplate(Templates::Character(materials, characterSettings, this->options.characterParts)) {
-    if (this->options.navigation) {
-        navigation = &scene.GetOrAddSystem<platform::NavigationWorld>();
-        platform::NavigationWorld::Settings walkable;
-        walkable.areaSize = {this->options.floorSize, this->options.floorSize};
-        navigation->SetSettings(walkable);
-        navigation->BuildAt(0.0F);
+TestRoom::TestRoom(Options chosen)
+    : options(std::move(chosen)),
+      characterSettings(std::make_shared<Templates::CharacterSettings>(options.characterSettings)),
+      characterTemplate(Templates::Character(materials, characterSettings, options.characterParts)) {
+    if (options.navigation) {
+        BuildWalkable();
     }
-    if (this->options.managers.saveLoad) {
-        if (this->options.makeAnchors) {
-            anchorService = &platform::SpatialAnchorSystem::Install(scene, this->options.makeAnchors(scene));
-        } else {
-            localAnchors = static_cast<platform::LocalAnchorService*>(&platform::SpatialAnchorSystem::Install(
-                scene, std::make_unique<platform::LocalAnchorService>(scene, this->options.dataDirectory,
-                                                                      this->options.trackingOrigin)));
-            anchorService = localAnchors;
-        }
+    if (options.managers.saveLoad) {
+        InstallAnchors();
     }
     scene.Build([this] { BuildContent(); });
-    if (this->options.started) {
+    if (options.started) {
         Tick();
     }
+}
+
+void TestRoom::BuildWalkable() {
+    navigation = &scene.GetOrAddSystem<platform::NavigationWorld>();
+    platform::NavigationWorld::Settings walkable;
+    walkable.areaSize = {options.floorSize, options.floorSize};
+    navigation->SetSettings(walkable);
+    navigation->BuildAt(0.0F);
+}
+
+void TestRoom::InstallAnchors() {
+    if (options.makeAnchors) {
+        platform::SpatialAnchorSystem::Install(scene, options.makeAnchors(scene));
+        return;
+    }
+    auto local =
+        std::make_unique<platform::LocalAnchorService>(scene, options.dataDirectory, options.trackingOrigin);
+    localAnchors = local.get();
+    platform::SpatialAnchorSystem::Install(scene, std::move(local));
 }
 
 void TestRoom::BuildContent() {
@@ -273,7 +281,7 @@ void TestRoom::AddUi(Node& managers) {
     mainSettingsPage = &scene.CreateNode("MainSettingsPage");
     saveLoadPage = &scene.CreateNode("SaveLoadPage");
     saveLoadPage->SetActive(false);
-    fileList = &scene.CreateNode("FileList", saveLoadPage).AddComponent<platform::Dropdown>();
+    auto& fileList = scene.CreateNode("FileList", saveLoadPage).AddComponent<platform::Dropdown>();
     continueButton = &scene.CreateNode("Continue", saveLoadPage).AddComponent<platform::Button>();
     ui = &managers.AddComponent<UIManager>();
     ui->mainSettingsPage = mainSettingsPage;

@@ -95,14 +95,13 @@ class TestRoom {
 public:
     using Managers = TestRoomManagers;
     using Options = TestRoomOptions;
-    using AnchorServiceMaker = TestRoomOptions::AnchorServiceMaker;
 
     /// Height of the obstacle template's root scale, metres.
     static constexpr float OBSTACLE_HEIGHT = 0.8F;
     /// The height cube's own y scale; taller than any obstacle.
     static constexpr float HEIGHT_CUBE_HEIGHT = 3.0F;
 
-    explicit TestRoom(Options options = {});
+    explicit TestRoom(Options chosen = {});
     virtual ~TestRoom() = default;
     TestRoom(const TestRoom&) = delete;
     TestRoom& operator=(const TestRoom&) = delete;
@@ -128,7 +127,6 @@ public:
     SaveLoadManager* saveLoad = nullptr;
     FakeHmd* hmd = nullptr;
     platform::NavigationWorld* navigation = nullptr;
-    platform::AnchorService* anchorService = nullptr;
     platform::LocalAnchorService* localAnchors = nullptr;  ///< Null when `makeAnchors` made the service.
 
     platform::Node* head = nullptr;
@@ -160,7 +158,6 @@ public:
     platform::Node* saveLoadParent = nullptr;
     platform::Node* mainSettingsPage = nullptr;
     platform::Node* saveLoadPage = nullptr;
-    platform::Dropdown* fileList = nullptr;
     platform::Button* continueButton = nullptr;
 
     // Frames.
@@ -220,6 +217,8 @@ public:
     static platform::MeshRenderer& SwitchedRenderer(platform::Node& obstacle);
 
 private:
+    void BuildWalkable();
+    void InstallAnchors();
     void BuildContent();
     void BuildFloor();
     void BuildPanels();
