@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/openxr/HeadlessXr.h"
-#include "platform/openxr/OpenXrAnchorService.h"
+#include "platform/openxr_fb/OpenXrAnchorService.h"
 #include "platform/scene/Log.h"
 #include "platform/storage/TempDirectory.h"
 #include "support/TestRoom.h"
