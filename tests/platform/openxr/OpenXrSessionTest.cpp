@@ -51,7 +51,6 @@ protected:
 };
 
 TEST_F(OpenXrSessionTest, HeadlessSessionRunsToFocusInTheStageAndEndsOnRequest) {
-    GTEST_SKIP() << "skipped on purpose: CI must refuse this beside the runtime's tarball";
     OpenXrSession session(true);
     const OpenXrContext& context = session.GetContext();
     // What Monado offers of our list is enabled; what it lacks (the FB extensions) is not.
