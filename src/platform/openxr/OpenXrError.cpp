@@ -22,8 +22,12 @@ std::string ResultName(XrResult result) {
 
 namespace {
 
-/// The build names sources relative to its folder ("../../src/..."): the path from the tree's top.
+/// The path from the tree's top: the build names sources by absolute path, or relative to its folder
+/// ("../../src/...") when a compiler cache rewrites them.
 std::string_view SourcePath(std::string_view file) {
+    if (file.starts_with(ROOMEVAC_SOURCE_DIR)) {
+        return file.substr(std::string_view(ROOMEVAC_SOURCE_DIR).size());
+    }
     while (file.starts_with("../")) {
         file.remove_prefix(3);
     }
