@@ -93,6 +93,7 @@ void WebXrRoomModel::Answer(const std::vector<WebXrDetectedPlane>& planes,
         return;
     }
     std::vector<RoomElement> elements;
+    elements.reserve(planes.size() + meshes.size());
     for (const WebXrDetectedPlane& plane : planes) {
         elements.push_back(RoomElementOf(plane));
     }
