@@ -1,6 +1,7 @@
 #include "characters/CharacterManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "alignment/AlignmentManager.h"
 #include "characters/EvacuationRecorder.h"
@@ -10,6 +11,8 @@
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/math/Vec2.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -42,6 +45,37 @@ void CharacterManager::Awake() {
 
 void CharacterManager::OnDestroy() {
     ManagerCollection::Release(ManagerCollection::characterManager, this);
+}
+
+std::optional<platform::Vec3> CharacterManager::FindStandingPlace(const Character& person) {
+    const platform::NavigationWorld* walkable = GetScene().GetSystem<platform::NavigationWorld>();
+    const platform::NavMeshAgent* agent = person.navMeshAgent.Get();
+    if (walkable == nullptr || agent == nullptr) {
+        return std::nullopt;
+    }
+    takenPlaces.clear();
+    for (const Character* other : FinishedCharacters()) {
+        const platform::NavMeshAgent* otherAgent = other->navMeshAgent.Get();
+        if (other != &person && other->standingPlace.has_value() && otherAgent != nullptr) {
+            takenPlaces.push_back({{other->standingPlace->x, other->standingPlace->z}, otherAgent->radius});
+        }
+    }
+    const platform::Vec3 from = person.GetNode().GetPosition();
+    const platform::Vec3 aim = agent->GetDestination();
+    platform::Vec2 heading{aim.x - from.x, aim.z - from.z};
+    const float headingLength = heading.Length();
+    heading = headingLength > 0.0F ? heading * (1.0F / headingLength) : platform::Vec2{};
+    const auto standable = [&](platform::Vec2 place) {
+        const platform::Vec3 there{place.x, from.y, place.y};
+        const platform::Vec3 reached = walkable->WalkStraight(from, there);
+        return walkable->IsWalkable(there) && std::hypot(reached.x - place.x, reached.z - place.y) < 0.01F;
+    };
+    const std::optional<platform::Vec2> place =
+        standingPlaces.Find({from.x, from.z}, heading, agent->radius, takenPlaces, standable);
+    if (!place.has_value()) {
+        return std::nullopt;
+    }
+    return platform::Vec3{place->x, from.y, place->y};
 }
 
 std::vector<Character*> CharacterManager::FinishedCharacters() const {
