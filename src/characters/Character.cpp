@@ -284,7 +284,7 @@ void Character::StepAside() {
     if (wayToPlace.empty()) {
         // Straight from the arrival; along the floor from where a resume ended.
         if (const auto* floor = GetScene().GetSystem<platform::NavigationWorld>()) {
-            wayToPlace = floor->FindPath(position, *standingPlace);
+            floor->FindPath(position, *standingPlace, wayToPlace);
         }
         if (wayToPlace.empty()) {
             standingPlace = position;  // no way there: it stands where it is

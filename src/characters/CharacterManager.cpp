@@ -54,28 +54,36 @@ std::optional<platform::Vec3> CharacterManager::FindStandingPlace(const Characte
         return std::nullopt;
     }
     takenPlaces.clear();
-    for (const Character* other : FinishedCharacters()) {
-        const platform::NavMeshAgent* otherAgent = other->navMeshAgent.Get();
-        if (other != &person && other->standingPlace.has_value() && otherAgent != nullptr) {
+    for (const platform::NodeHandle& handle : characters) {
+        const platform::Node* node = handle.Get();
+        const Character* other = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        const platform::NavMeshAgent* otherAgent = other != nullptr ? other->navMeshAgent.Get() : nullptr;
+        if (other != &person && otherAgent != nullptr && other->standingPlace.has_value()) {
             takenPlaces.push_back({{other->standingPlace->x, other->standingPlace->z}, otherAgent->radius});
         }
     }
-    const platform::Vec3 from = person.GetNode().GetPosition();
+    struct Query {
+        const platform::NavigationWorld& walkable;
+        platform::Vec3 from;
+    };
+    const Query query{*walkable, person.GetNode().GetPosition()};
+    // It stands on the floor and steps there straight.
+    const auto standable = [&query](platform::Vec2 place) {
+        const platform::Vec3 there{place.x, query.from.y, place.y};
+        const platform::Vec3 reached = query.walkable.WalkStraight(query.from, there);
+        return query.walkable.IsWalkable(there) &&
+               std::hypot(reached.x - place.x, reached.z - place.y) < 0.01F;
+    };
     const platform::Vec3 aim = agent->GetDestination();
-    platform::Vec2 heading{aim.x - from.x, aim.z - from.z};
+    platform::Vec2 heading{aim.x - query.from.x, aim.z - query.from.z};
     const float headingLength = heading.Length();
     heading = headingLength > 0.0F ? heading * (1.0F / headingLength) : platform::Vec2{};
-    const auto standable = [&](platform::Vec2 place) {
-        const platform::Vec3 there{place.x, from.y, place.y};
-        const platform::Vec3 reached = walkable->WalkStraight(from, there);
-        return walkable->IsWalkable(there) && std::hypot(reached.x - place.x, reached.z - place.y) < 0.01F;
-    };
     const std::optional<platform::Vec2> place =
-        standingPlaces.Find({from.x, from.z}, heading, agent->radius, takenPlaces, standable);
+        standingPlaces.Find({query.from.x, query.from.z}, heading, agent->radius, takenPlaces, standable);
     if (!place.has_value()) {
         return std::nullopt;
     }
-    return platform::Vec3{place->x, from.y, place->y};
+    return platform::Vec3{place->x, query.from.y, place->y};
 }
 
 std::vector<Character*> CharacterManager::FinishedCharacters() const {

@@ -430,6 +430,19 @@ TEST_F(SimulatorSessionTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
     }
 }
 
+TEST_F(SimulatorSessionTest, SpaceThatSetsAHeightAboveTheFloorActsWithoutSayingItCannot) {
+    Tap({DesktopKey::t});
+    Content().characterManager->EnterCharacterCreationMode();
+    Tap({DesktopKey::space});  // a person 1.6 m ahead; its height is set where the gaze meets its capsule
+    session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 0.0F);
+    Frames(2);
+    Tap({DesktopKey::space});
+    ASSERT_FALSE(Content().characterManager->GetHeightAdjustmentInProgress());
+    EXPECT_EQ(Content().characterManager->characters.size(), 1U);
+    const std::string line = session->GetView().BuildContent().contextLine;
+    EXPECT_EQ(line.find("not on the floor"), std::string::npos) << line;
+}
+
 TEST_F(SimulatorSessionTest, TheSavePageSaysPeopleAreSavedWhereTheyStandAndPutsThemBack) {
     Tap({DesktopKey::t});
     CharacterManager& characters = *Content().characterManager;

@@ -639,9 +639,9 @@ TEST(RunnerTest, EveryonePassesTheNarrowestBottleneckInASessionWalkingAndFleeing
         ASSERT_EQ(run.destinations.size(), 1U);
         int crossed = 0;
         for (const RunReport::CharacterRecord& person : run.characters) {
-            // Standing at the exit, beyond the wall: through the gap.
+            // Out at the exit, standing nearer to it than the gap is (3 m): through the gap.
             crossed +=
-                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 1.5F ? 1 : 0;
+                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 2.9F ? 1 : 0;
         }
         std::cout << "figure: 0.8 m bottleneck in a session, " << (walking ? "walking" : "fleeing")
                   << ": people through: " << crossed << " (expected 30 of 30)" << std::endl;

@@ -562,19 +562,18 @@ float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
     return length + Vec3::Distance(previous, end);
 }
 
-std::vector<Vec3> NavigationWorld::FindPath(const Vec3& from, const Vec3& to) const {
+void NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& way) const {
     std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
     Vec3 start;
     Vec3 end;
     const int cornerCount = PlanCorners(from, to, corners, start, end);
-    std::vector<Vec3> way;
+    way.clear();
     for (int i = 0; i < cornerCount; ++i) {
         way.push_back(ToVec3(&corners[static_cast<std::size_t>(i) * 3]));
     }
     if (cornerCount >= 0 && (way.empty() || Vec3::Distance(way.back(), end) > ARRIVE_EPSILON)) {
         way.push_back(end);
     }
-    return way;
 }
 
 Vec3 NavigationWorld::WalkStraight(const Vec3& from, const Vec3& to) const {

@@ -106,9 +106,10 @@ public:
     /// Length of the shortest walk on the mesh between the points nearest to `from` and `to`; +infinity when
     /// the mesh does not connect them.
     [[nodiscard]] float PathLength(const Vec3& from, const Vec3& to) const;
-    /// The corners of the shortest walk on the mesh between the points nearest to `from` and `to`, ending at
-    /// the latter; empty when the mesh does not connect them.
-    [[nodiscard]] std::vector<Vec3> FindPath(const Vec3& from, const Vec3& to) const;
+    /// Writes the corners of the shortest walk on the mesh between the points nearest to `from` and `to`,
+    /// ending at the latter, into `way` (its earlier content dropped); empty when the mesh does not connect
+    /// them. A `way` kept between calls spares allocations.
+    void FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& way) const;
     /// Where a straight walk over the mesh from the point nearest to `from` towards `to` ends, at `from`'s
     /// height: `to` when nothing is in the way, else where the rim or an obstacle stops it; `from` when
     /// that is off the mesh.
