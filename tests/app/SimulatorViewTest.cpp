@@ -113,7 +113,9 @@ TEST_F(SimulatorViewTest, PanelsAreDrawnOverTheStandInRoom) {
     Tick();
     const platform::Node* hud = scene.FindNode("Hud");
     ASSERT_NE(hud, nullptr);
-    const Vec3 statusPanel = hud->TransformPoint({0.0F, 150.0F, 0.0F});
+    const auto* statusImage = scene.FindNode("StatusCanvas")->GetComponent<platform::Image>();
+    const Vec3 statusPanel =
+        hud->TransformPoint({statusImage->anchoredPosition.x, statusImage->anchoredPosition.y, 0.0F});
     ASSERT_LT(statusPanel.z, -1.5F) << "the panel is not behind the wall";
 
     const gfx::RgbaImage over = Draw();
