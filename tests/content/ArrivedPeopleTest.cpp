@@ -239,7 +239,7 @@ public:
 
     [[nodiscard]] bool EveryoneRests() const {
         const std::vector<Character*> people = People();
-        return std::ranges::all_of(people, [](const Character* c) { return c->resting; });
+        return std::all_of(people.begin(), people.end(), [](const Character* c) { return c->resting; });
     }
 
     /// Ticks until everyone rests; the place of each the frame it got out.
