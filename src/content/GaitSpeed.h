@@ -31,11 +31,12 @@ public:
     static constexpr float RUN_SPEED_SPREAD = 0.35F;
     float runSpeedMean = RUN_SPEED_MEAN;      ///< Mean desired fleeing speed, m/s. [Limit: >= 0]
     float runSpeedSpread = RUN_SPEED_SPREAD;  ///< Its standard deviation, m/s. [Limit: >= 0]
-    std::int32_t seed = 1;                    ///< Seed of the draws.
+    static constexpr std::int32_t SEED = 1;
+    std::int32_t seed = SEED;  ///< Seed of the draws.
 
     // Run-time state.
-    float walkSpeed = 1.34F;  ///< This person's desired walking speed, m/s.
-    float runSpeed = 1.8F;    ///< This person's desired fleeing speed, m/s.
+    float walkSpeed = WALK_SPEED_MEAN;  ///< This person's desired walking speed, m/s.
+    float runSpeed = RUN_SPEED_MEAN;    ///< This person's desired fleeing speed, m/s.
     std::uint32_t person =
         0;  ///< Number of this person in the order of creation, from 0; set by the template.
 
