@@ -74,9 +74,6 @@ public:
     [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
     /// Directions turn with the node; scale plays no part.
     [[nodiscard]] Vec3 TransformDirection(const Vec3& local) const { return GetRotation() * local; }
-    [[nodiscard]] Vec3 InverseTransformDirection(const Vec3& world) const {
-        return GetRotation().Inverse() * world;
-    }
     /// Vectors turn and scale with the node but do not move with it.
     [[nodiscard]] Vec3 TransformVector(const Vec3& local) const;
 
