@@ -616,8 +616,4 @@ std::vector<std::string> ProceduralHumanoid::GetBoneNames() {
     return names;
 }
 
-std::shared_ptr<const AnimatorController> ProceduralHumanoid::GetController() {
-    return GetMotion().controller;
-}
-
 }  // namespace platform

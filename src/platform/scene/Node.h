@@ -80,7 +80,6 @@ public:
     // Movement.
     void Translate(const Vec3& delta, Space space = Space::self);
     void Rotate(const Vec3& axis, float degrees, Space space = Space::self);
-    void Rotate(const Vec3& eulerDegrees, Space space = Space::self);
     void RotateAround(const Vec3& pivot, const Vec3& axis, float degrees);
     void LookAt(const Vec3& target, const Vec3& up = Vec3::Up());
 
