@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "content/GaitSpeed.h"
@@ -7,7 +8,15 @@
 #include "platform/scene/Template.h"
 #include "rewind/Rewindable.h"
 
+namespace platform {
+class Animator;
+class Node;
+}  // namespace platform
+
 namespace roomevac {
+
+class Character;
+class Rewindable;
 
 /// The templates of the default scene: the shapes the managers copy.
 class Templates {
@@ -30,6 +39,12 @@ public:
         float saveInterval = 0.25F;  ///< Game time between two snapshots of a run, s. [Limit: > 0]
         /// A run is recorded at most this long, s. [Limit: > 0]
         float maxRecordingTime = Rewindable::MAX_RECORDING_TIME;
+    };
+    /// The parts of the character template that can be left out; the application has them all.
+    struct CharacterParts {
+        bool gaitSpeed = true;    ///< The GaitSpeed that gives the agent each person's desired speeds.
+        bool recorder = true;     ///< The Rewindable that records runs.
+        bool ghostTraces = true;  ///< The two ghost traces; they need the recorder.
     };
 
     Templates() = delete;
@@ -72,6 +87,17 @@ public:
     /// recorder's rewind trail.
     [[nodiscard]] static platform::Template Character(const Materials& materials,
                                                       std::shared_ptr<const CharacterSettings> settings);
+    /// The character with only some of its parts: those left out are missing from the root, and the
+    /// rewind trail goes with the recorder.
+    [[nodiscard]] static platform::Template Character(const Materials& materials,
+                                                      std::shared_ptr<const CharacterSettings> settings,
+                                                      CharacterParts parts);
+
+private:
+    static void AddGaitSpeed(platform::Node& root, const CharacterSettings& s, std::uint32_t person);
+    static Rewindable& AddRecorder(platform::Node& root, const Materials& materials,
+                                   const CharacterSettings& s, platform::Animator& animator);
+    static void AddGhostTraces(roomevac::Character& character, const Materials& materials, float radius);
 };
 
 }  // namespace roomevac
