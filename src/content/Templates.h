@@ -23,16 +23,11 @@ class Templates {
 public:
     /// Settings of the character template, read each time a character is made.
     struct CharacterSettings {
-        // People's desired speeds (m/s), as GaitSpeed declares them. [Limit: means > 0, spreads >= 0]
-        float walkSpeedMean = GaitSpeed::WALK_SPEED_MEAN;
-        float walkSpeedSpread = GaitSpeed::WALK_SPEED_SPREAD;
-        float runSpeedMean = GaitSpeed::RUN_SPEED_MEAN;
-        float runSpeedSpread = GaitSpeed::RUN_SPEED_SPREAD;
-        int speedSeed = GaitSpeed::SEED;  ///< Seed of everyone's desired speeds.
-        float acceleration = 8.0F;        ///< m/s²; at 0 nobody sets off. [Limit: > 0]
-        float angularSpeed = 360.0F;      ///< Degrees per second. [Limit: >= 0]
-        float stoppingDistance = 0.75F;   ///< Metres: an exit counts as reached this close. [Limit: > 0]
-        float radius = 0.25F;             ///< Body radius, metres. [Limit: > 0]
+        GaitSpeed::Distribution speeds;  ///< Everyone's desired speeds and their seed.
+        float acceleration = 8.0F;       ///< m/s²; at 0 nobody sets off. [Limit: > 0]
+        float angularSpeed = 360.0F;     ///< Degrees per second. [Limit: >= 0]
+        float stoppingDistance = 0.75F;  ///< Metres: an exit counts as reached this close. [Limit: > 0]
+        float radius = 0.25F;            ///< Body radius, metres. [Limit: > 0]
         /// Close within this many stopping distances; at 1 the run counts people when they reach their exit.
         float closeThresholdMultiplier = 1.0F;
         float trailWidth = 0.05F;    ///< Width of the trail trace, metres. [Limit: >= 0]
