@@ -92,6 +92,7 @@ public:
 private:
     friend class Node;
     friend class Component;
+    friend class DeferredPose;
 
     struct DelayedCall {
         double due;
