@@ -262,6 +262,11 @@ void Character::Rest() {
         animatorEnabledAtRest = figure->IsEnabled();
         figure->SetEnabled(false);
     }
+    for (const platform::Handle<platform::Component>& part : pausedAtRest) {
+        if (platform::Component* component = part.Get()) {
+            component->PauseUpdates();
+        }
+    }
 }
 
 void Character::Wake() {
@@ -271,6 +276,16 @@ void Character::Wake() {
     resting = false;
     if (platform::Animator* figure = animator.Get()) {
         figure->SetEnabled(animatorEnabledAtRest);
+    }
+    for (const platform::Handle<platform::Component>& part : pausedAtRest) {
+        if (platform::Component* component = part.Get()) {
+            component->ResumeUpdates();
+        }
+    }
+    for (const platform::Handle<GhostTrace>& trace : {ghostTraceHumanoid, ghostTraceSphere}) {
+        if (GhostTrace* ghosts = trace.Get()) {
+            ghosts->ResumeUpdates();
+        }
     }
 }
 

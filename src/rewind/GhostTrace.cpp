@@ -69,6 +69,7 @@ void GhostTrace::Update() {
     // A resting character stands where it is and nothing is left to age: no step to take. Should it be
     // moved before it wakes, the next step still counts the whole way from `lastPosition`.
     if (ghosts.empty() && OwnerResting()) {
+        PauseUpdates();  // until the character wakes
         return;
     }
 

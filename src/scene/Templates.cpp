@@ -233,6 +233,9 @@ platform::Template Templates::Character(const Materials& materials,
                 };
                 character.ghostTraceHumanoid = addGhostTrace(HumanoidGhost(materials));
                 character.ghostTraceSphere = addGhostTrace(SphereGhost(materials, s.radius));
+                character.pausedAtRest = {platform::Handle<platform::Component>(gait),
+                                          platform::Handle<platform::Component>(recorder),
+                                          platform::Handle<platform::Component>(rewindTrail)};
             }};
 }
 

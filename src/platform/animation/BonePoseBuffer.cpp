@@ -15,7 +15,8 @@ constexpr std::size_t SHARED_KEYS = 4;
 }  // namespace
 
 BonePoseBuffer::Slot BonePoseBuffer::Add(const std::shared_ptr<const AnimatorController>& controller,
-                                         std::vector<BonePose> rest, std::vector<std::vector<int>> trackBones) {
+                                         std::vector<BonePose> rest,
+                                         std::vector<std::vector<int>> trackBones) {
     auto type = std::find_if(types.begin(), types.end(), [&](const Type& each) {
         return each.controller == controller && each.rest == rest && each.trackBones == trackBones;
     });
@@ -85,7 +86,8 @@ void BonePoseBuffer::SamplePending() {
             if (!figure.pending) {
                 continue;
             }
-            const auto remembered = recent.begin() + static_cast<std::ptrdiff_t>(std::min(sampled, SHARED_KEYS));
+            const auto remembered =
+                recent.begin() + static_cast<std::ptrdiff_t>(std::min(sampled, SHARED_KEYS));
             const auto same = std::find_if(recent.begin(), remembered, [&](std::size_t other) {
                 return type.figures[other].shown == figure.asked;
             });
@@ -125,7 +127,8 @@ void BonePoseBuffer::Sample(Type& type, std::size_t index) {
     figure.pending = false;
 }
 
-void BonePoseBuffer::SampleState(const Type& type, int state, float time, std::span<BonePose> out, int& held) {
+void BonePoseBuffer::SampleState(const Type& type, int state, float time, std::span<BonePose> out,
+                                 int& held) {
     // A clip writes the same values at every sample: what it leaves alone is still the rest pose when
     // the block last held this state and no blend has touched it since.
     if (held != state) {
