@@ -278,19 +278,27 @@ TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
 }
 
 TEST_F(SceneRendererTest, FigureBentOnTheGpuLooksLikeItsShapeBakedOnTheCpu) {
-    // Ahead, and at the left edge with its middle just out of view (it must not be left out).
-    for (const Vec3& at : {Vec3{0.0F, 0.9F, 1.8F}, Vec3{-1.55F, 0.9F, 1.8F}}) {
-        SCOPED_TRACE(at.x);
+    // Ahead, and at the left edge with its middle just out of view (it must not be left out); bent by
+    // hand, and running (the drawing reads the animator's pose, the baking the bone nodes).
+    for (const auto& [at, running] :
+         {std::pair{Vec3{0.0F, 0.9F, 1.8F}, false}, std::pair{Vec3{-1.55F, 0.9F, 1.8F}, false},
+          std::pair{Vec3{0.0F, 0.9F, 1.8F}, true}}) {
+        SCOPED_TRACE(testing::Message() << at.x << (running ? " running" : " bent"));
         Node& root = scene.CreateNode("Person");
         root.SetPosition(at);
         root.SetRotation(Quat::Euler(0.0F, 150.0F, 0.0F));
         root.SetLocalScale({1.0F, 0.8F, 1.2F});  // not uniform: normals must turn with the faces
         const platform::ProceduralHumanoid::Parts figure = platform::ProceduralHumanoid::Build(scene, root);
-        figure.animator->SetEnabled(false);
-        const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
-        for (std::size_t i = 0; i < bones.size(); ++i) {
-            const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
-            bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+        if (running) {
+            figure.animator->Play("Run", 0, 0.3F);
+            figure.animator->Evaluate(0.05F);
+        } else {
+            figure.animator->SetEnabled(false);
+            const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
+            for (std::size_t i = 0; i < bones.size(); ++i) {
+                const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
+                bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+            }
         }
         const auto lit = MakeMaterial({0.9F, 0.6F, 0.1F}, Material::Kind::opaque, true);
         figure.body->SetSharedMaterial(lit);
