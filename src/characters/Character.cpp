@@ -267,6 +267,12 @@ void Character::Rest() {
             component->PauseUpdates();
         }
     }
+    // A ghost spawner with ghosts left ages them on, and pauses once they are gone.
+    for (const platform::Handle<GhostTrace>& trace : {ghostTraceHumanoid, ghostTraceSphere}) {
+        if (GhostTrace* ghosts = trace.Get(); ghosts != nullptr && ghosts->ghosts.empty()) {
+            ghosts->PauseUpdates();
+        }
+    }
 }
 
 void Character::Wake() {

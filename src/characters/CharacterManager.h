@@ -156,6 +156,9 @@ public:
 
     /// People of the current run who cannot reach their exit.
     [[nodiscard]] int CountTrapped() const;
+    /// The character on `characters[index]`'s node, remembered per node: counting the trapped ten times
+    /// a second does not search each person's components.
+    [[nodiscard]] const Character* CharacterAt(std::size_t index) const;
 
 protected:
     void Awake() override;
@@ -169,6 +172,11 @@ private:
     /// tints those who cannot.
     void ShowTrappedOutcome();
     void TintTrapped();
+    struct KnownCharacter {
+        const platform::Node* node = nullptr;
+        platform::Handle<const Character> character;
+    };
+    mutable std::vector<KnownCharacter> knownCharacters;  ///< Same order as `characters`.
     void UntintTrapped();
     void FinalizeNewCharacter();
     void CreateCharacter(const platform::Vec3& pos);
