@@ -160,7 +160,7 @@ platform::Template Templates::Character(const Materials& materials,
                 body.SetRadius(s.radius);
 
                 auto& agent = root.AddComponent<platform::NavMeshAgent>();
-                agent.speed = s.walkSpeedMean;
+                agent.speed = s.speeds.walkSpeedMean;
                 agent.acceleration = s.acceleration;
                 agent.angularSpeed = s.angularSpeed;
                 agent.stoppingDistance = s.stoppingDistance;
@@ -214,11 +214,7 @@ platform::Template Templates::Character(const Materials& materials,
 
 GaitSpeed& Templates::AddGaitSpeed(Node& root, const CharacterSettings& s, std::uint32_t person) {
     auto& gait = root.AddComponent<GaitSpeed>();
-    gait.walkSpeedMean = s.walkSpeedMean;
-    gait.walkSpeedSpread = s.walkSpeedSpread;
-    gait.runSpeedMean = s.runSpeedMean;
-    gait.runSpeedSpread = s.runSpeedSpread;
-    gait.seed = s.speedSeed;
+    gait.distribution = s.speeds;
     gait.person = person;
     gait.DrawSpeeds();
     return gait;

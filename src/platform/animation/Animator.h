@@ -25,7 +25,8 @@ class AnimatorController;
 /// The pose lives in the scene's BonePoseBuffer, sampled there with every other figure's once a frame;
 /// the bone nodes take it only when something reads or writes one of them. Skinned meshes below the
 /// node whose bones are the skeleton's, in its order, read the pose from the animator. A bone set from
-/// outside shows as set until the animator next poses it; after moving bones to other parents, Rebind.
+/// outside shows as set until the animator next poses it; after moving bones to other parents, set the
+/// controller again.
 class Animator : public Component, public SkeletonPose, private DeferredPose {
 public:
     /// What layer 0 is playing.
@@ -51,8 +52,6 @@ public:
     [[nodiscard]] const std::shared_ptr<const AnimatorController>& GetController() const {
         return controller;
     }
-    /// Looks the bones up again and takes their present poses as the rest pose of unanimated values.
-    void Rebind();
     ~Animator() override;
     Animator() = default;
     Animator(const Animator&) = delete;
@@ -66,7 +65,6 @@ public:
     [[nodiscard]] StateInfo GetCurrentStateInfo(int layer = 0) const;
     [[nodiscard]] StateInfo GetNextStateInfo(int layer = 0) const;
     [[nodiscard]] bool IsInTransition(int layer = 0) const;
-    [[nodiscard]] bool HasState(int layer, std::uint32_t stateHash) const;
 
     /// Jumps to the state at `normalizedTime`, ending any cross-fade; the pose follows at once when
     /// the animator is active. Layer -1 means the layer that has the state, i.e. 0. Unknown states and
