@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+/// CPU time of the calling thread: what a step costs whatever else the machine runs.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -58,8 +66,9 @@ struct DrawFigures {
     double allocations = 0.0;
     double submitMs = 0.0;    ///< Collecting and submitting, the GL idle before.
     double finishedMs = 0.0;  ///< Until the GL has finished the frame.
-    double ownMs = 0.0;       ///< Collecting and submitting with the draw calls left out.
+    double ownMs = 0.0;       ///< CPU time of collecting and submitting with the draw calls left out.
     double simulationMs = 0.0;
+    double simulationCpuMs = 0.0;  ///< CPU time of the thread that steps the run.
 };
 
 struct Options {
@@ -79,19 +88,21 @@ DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, do
         renderer.Render(room.scene);
     }
     glFinish();
-    std::vector<double> calls, vertices, bytes, allocations, submit, finished, own, simulation;
+    std::vector<double> calls, vertices, bytes, allocations, submit, finished, own, simulation, simulationCpu;
     for (int i = 0; i < frames; ++i) {
         // A frame with the draws left out, then one drawn: each after a step of the run.
         room.Tick(1);
         glFinish();
         bench::GlCallCounter::RunDraws(false);
-        const auto ownStart = Clock::now();
+        const double ownStart = ThreadCpuMs();
         renderer.Render(room.scene);
-        own.push_back(Milliseconds(Clock::now() - ownStart));
+        own.push_back(ThreadCpuMs() - ownStart);
         bench::GlCallCounter::RunDraws(true);
 
         const auto tickStart = Clock::now();
+        const double tickCpuStart = ThreadCpuMs();
         room.Tick(1);
+        simulationCpu.push_back(ThreadCpuMs() - tickCpuStart);
         simulation.push_back(Milliseconds(Clock::now() - tickStart));
         glFinish();
         bench::GlCallCounter::Reset();
@@ -110,12 +121,13 @@ DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, do
         finished.push_back(Milliseconds(done - start));
     }
     if (!options.pictures.empty()) {
-        const std::string name = std::to_string(room.characters->characters.size()) + "-people-" +
-                                 std::to_string(static_cast<int>(seconds * 10.0)) + "-tenths-s.png";
+        char name[64];
+        std::snprintf(name, sizeof(name), "%zu-people-at-%.1f-s.png", room.characters->characters.size(),
+                      seconds);
         renderer.GetTarget().SavePng(std::filesystem::path(options.pictures) / name);
     }
-    return {Median(calls),  Median(vertices), Median(bytes), Median(allocations),
-            Median(submit), Median(finished), Median(own),   Median(simulation)};
+    return {Median(calls),    Median(vertices), Median(bytes),      Median(allocations),  Median(submit),
+            Median(finished), Median(own),      Median(simulation), Median(simulationCpu)};
 }
 
 /// Bones of one person's skeleton (its first skinned mesh's).
@@ -151,10 +163,11 @@ void PrintSize(int people, const DrawFigures& early, const DrawFigures& late, st
     both("vertices drawn per view", early.vertices, late.vertices, "%.0f");
     both("bytes uploaded per frame", early.bytesUploaded, late.bytesUploaded, "%.0f");
     both("allocations per drawn frame", early.allocations, late.allocations, "%.0f");
-    both("drawing CPU ms", early.ownMs, late.ownMs, "%.2f");
+    both("drawing CPU ms (the draw calls left out)", early.ownMs, late.ownMs, "%.2f");
     both("drawing CPU ms with the GL's vertex work", early.submitMs, late.submitMs, "%.2f");
     both("drawing ms with the GL finished", early.finishedMs, late.finishedMs, "%.2f");
     both("simulation ms", early.simulationMs, late.simulationMs, "%.2f");
+    both("simulation CPU ms", early.simulationCpuMs, late.simulationCpuMs, "%.2f");
     const double growth = late.finishedMs / early.finishedMs;
     std::printf("drawing at %.0f s / at %.1f s at %d people: %.2f\n", LATE_SECONDS, EARLY_SECONDS, people,
                 growth);
@@ -173,7 +186,7 @@ void PrintSize(int people, const DrawFigures& early, const DrawFigures& late, st
     goals.Check(allocations == 0.0,
                 "no allocations per steady drawn frame (" + std::to_string(int(allocations)) + ")");
     if (people == 1000) {
-        const double share = std::max(early.ownMs / early.simulationMs, late.ownMs / late.simulationMs);
+        const double share = std::max(early.ownMs / early.simulationCpuMs, late.ownMs / late.simulationCpuMs);
         goals.Check(share <= MAX_DRAW_SHARE_OF_SIMULATION,
                     "drawing CPU <= 0.5 x the simulation's frame (" + std::to_string(share) + ")");
     }

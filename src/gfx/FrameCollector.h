@@ -97,6 +97,7 @@ private:
     platform::Mesh bakedMesh;  // a figure with a bone gone, bent on the CPU
     // The last skinned copy's bones, shared by the next one on the same skeleton.
     std::vector<const platform::Node*> lastBones;
+    std::vector<glm::mat4> boneWorlds;  // of lastBones
     const std::vector<glm::mat4>* lastInverseBinds = nullptr;
     glm::mat4 lastNodeMatrix{1.0F};
     float lastPaletteFirst = -1.0F;
@@ -118,6 +119,7 @@ private:
     void EndPools();
     void AddStrip(std::size_t first, float width, const platform::Material& material);
     float PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix);
+    [[nodiscard]] glm::mat4 BoneWorldMatrix(const platform::Node& bone) const;
     const SkinnedGpuMesh* ShapeFor(const platform::SkinnedMeshRenderer& renderer);
     void PaintWidgets();
     ImDrawList& NextWidgetList();

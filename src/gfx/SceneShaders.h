@@ -56,7 +56,8 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vNormal = NormalMatrix(mat3(model)) * aNormal;
     vColor = iColor;
-    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+    // A zeroed copy (room kept for later ones) lies outside the view: its faces are dropped at once.
+    gl_Position = model[3][3] == 0.0 ? vec4(2.0, 2.0, 2.0, 1.0) : uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
@@ -238,10 +239,11 @@ void main() {
         side = normalize(cross(aTangent, axis));
     }
     float halfWidth = max(aEdge.y, uHalfMinPerMetre * length(toEye));
-    vec3 offset = aEdge.x == 0.0 ? vec3(0.0) : side * (halfWidth * aEdge.x);
     vUv = vec2(0.0);
     vColor = uColor;
-    gl_Position = uViewProjection * vec4(aPoint + offset, 1.0);
+    // A vertex of nothing lies outside the view: its faces are dropped at once.
+    gl_Position = aEdge.x == 0.0 ? vec4(2.0, 2.0, 2.0, 1.0)
+                                 : uViewProjection * vec4(aPoint + side * (halfWidth * aEdge.x), 1.0);
 }
 )";
 
