@@ -224,6 +224,8 @@ int main(int argc, char** argv) {
         std::printf("on %s, %s; %d measured frames per size and time, medians\n",
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)), options.frames);
+        std::printf("GL_OVR_multiview2: %s\n",
+                    epoxy_has_gl_extension("GL_OVR_multiview2") ? "offered" : "not offered by this GL");
         if (!bench::GlCallCounter::Install()) {
             std::printf("the GL's entry points cannot be counted here\n");
             return 1;
