@@ -13,12 +13,12 @@
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
 #include "characters/EvacuationRecorder.h"
+#include "content/DefaultScene.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/xr/ScriptedXrInput.h"
 #include "rewind/Rewindable.h"
-#include "scene/DefaultScene.h"
 
 namespace bench {
 

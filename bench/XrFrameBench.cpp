@@ -17,13 +17,13 @@
 
 #include "AllocationCounter.h"
 #include "GlCallCounter.h"
-#include "app/OpenXrHeadset.h"
+#include "app/headset/OpenXrHeadset.h"
 #include "characters/CharacterManager.h"
+#include "content/DefaultScene.h"
 #include "platform/openxr/OpenXrError.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"
 #include "platform/scene/Scene.h"
-#include "scene/DefaultScene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/xr/SessionFileError.h"
-#include "platform/xr/SessionFileReader.h"
+#include "platform/session/SessionFileError.h"
+#include "platform/session/SessionFileReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

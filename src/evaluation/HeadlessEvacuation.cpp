@@ -10,6 +10,8 @@
 
 #include "characters/CharacterManager.h"
 #include "characters/EvacuationRecorder.h"
+#include "content/DefaultScene.h"
+#include "content/SettingError.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "evaluation/EvaluationError.h"
@@ -20,8 +22,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/storage/StorageError.h"
 #include "platform/xr/ScriptedXrInput.h"
-#include "scene/DefaultScene.h"
-#include "scene/SettingError.h"
 
 namespace roomevac {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "content/DefaultScene.h"
 #include "platform/math/Quat.h"
-#include "scene/DefaultScene.h"
 
 namespace roomevac {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/SimulatorView.h"
+#include "app/simulator/SimulatorView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@
 #include <utility>
 
 #include "alignment/AlignmentManager.h"
-#include "app/ContextLine.h"
-#include "app/OverviewSubjects.h"
+#include "app/common/OverviewSubjects.h"
+#include "app/simulator/ContextLine.h"
 #include "characters/CharacterManager.h"
+#include "content/DefaultScene.h"
 #include "core/GameManager.h"
 #include "environment/FireManager.h"
 #include "gfx/GfxUnavailableError.h"
@@ -28,7 +29,6 @@
 #include "platform/ui/LineChart.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
 #include "rewind/Rewindable.h"
-#include "scene/DefaultScene.h"
 #include "ui/StatusTextManager.h"
 #include "ui/UIManager.h"
 

@@ -1,13 +1,13 @@
-#include "app/TrialWindow.h"
+#include "app/trial/TrialWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "content/TrialScene.h"
 #include "platform/scene/Scene.h"
 #include "platform/xr/DesktopSimulatorXrInput.h"
-#include "scene/TrialScene.h"
 #include "trial/CharacterTest.h"
 
 namespace roomevac {

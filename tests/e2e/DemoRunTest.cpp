@@ -1,4 +1,4 @@
-#include "app/DemoRun.h"
+#include "app/demo/DemoRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/DemoResults.h"
+#include "app/demo/DemoResults.h"
 #include "platform/math/Rgba.h"
 #include "platform/storage/Json.h"
 #include "platform/storage/TempDirectory.h"

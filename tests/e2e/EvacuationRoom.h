@@ -15,6 +15,9 @@
 
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "content/DefaultScene.h"
+#include "content/GaitSpeed.h"
+#include "content/Templates.h"
 #include "environment/FireManager.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -24,9 +27,6 @@
 #include "platform/storage/TempDirectory.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/xr/ScriptedXrInput.h"
-#include "scene/DefaultScene.h"
-#include "scene/GaitSpeed.h"
-#include "scene/Templates.h"
 #include "ui/StatusTextManager.h"
 
 namespace roomevac::testing {

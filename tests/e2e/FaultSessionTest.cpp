@@ -1,4 +1,4 @@
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/MenuOperations.h"
+#include "app/common/MenuOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "content/DefaultScene.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Node.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/xr/ScriptedXrInput.h"
-#include "scene/DefaultScene.h"
 #include "ui/UIManager.h"
 
 namespace roomevac {

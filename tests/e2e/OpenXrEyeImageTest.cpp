@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/HeadsetServices.h"
-#include "app/OpenXrHeadset.h"
-#include "app/Runner.h"
+#include "app/headset/HeadsetServices.h"
+#include "app/headset/OpenXrHeadset.h"
+#include "app/runner/Runner.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/storage/TempDirectory.h"
 #include "registry/FbRegistry.h"

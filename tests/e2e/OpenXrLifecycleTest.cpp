@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/HeadsetApplication.h"
-#include "app/OpenXrHeadset.h"
+#include "app/headset/HeadsetApplication.h"
+#include "app/headset/OpenXrHeadset.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/openxr/OpenXrSession.h"
 #include "platform/openxr/OpenXrXrInput.h"

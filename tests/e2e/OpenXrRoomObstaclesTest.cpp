@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/OffscreenScreenshotter.h"
-#include "app/Runner.h"
+#include "app/demo/OffscreenScreenshotter.h"
+#include "app/runner/Runner.h"
 #include "e2e/StandInRoom.h"
 #include "environment/RoomObstacleMaker.h"
 #include "platform/openxr/HeadlessXr.h"
-#include "platform/openxr/OpenXrRoomModel.h"
-#include "platform/xr/SessionFileReader.h"
+#include "platform/openxr_fb/OpenXrRoomModel.h"
+#include "platform/session/SessionFileReader.h"
 
 namespace roomevac {
 namespace {

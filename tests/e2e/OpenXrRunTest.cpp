@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/OpenXrHeadset.h"
-#include "app/Runner.h"
+#include "app/headset/OpenXrHeadset.h"
+#include "app/runner/Runner.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "support/FixtureBasics.h"
 #include "support/MonadoRuntime.h"

@@ -1,4 +1,4 @@
-#include "app/RunReport.h"
+#include "app/runner/RunReport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 
 namespace roomevac {
 namespace {

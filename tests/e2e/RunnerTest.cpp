@@ -1,6 +1,6 @@
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 
-#include "app/OffscreenScreenshotter.h"
+#include "app/demo/OffscreenScreenshotter.h"
 #include "e2e/StandInRoom.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Node.h"
+#include "platform/session/SessionFileReader.h"
 #include "platform/storage/TempDirectory.h"
-#include "platform/xr/SessionFileReader.h"
 #include "rewind/Rewindable.h"
 
 namespace roomevac {

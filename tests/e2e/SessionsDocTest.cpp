@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MenuOperations.h"
+#include "app/common/MenuOperations.h"
+#include "content/DefaultScene.h"
 #include "platform/scene/Scene.h"
+#include "platform/session/SessionFileReader.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/xr/ScriptedXrInput.h"
-#include "platform/xr/SessionFileReader.h"
-#include "scene/DefaultScene.h"
 
 namespace roomevac {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/RunReport.h"
+#include "app/runner/RunReport.h"
+#include "content/Materials.h"
+#include "content/PassthroughRoom.h"
+#include "content/PassthroughRoomModel.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Scene.h"
 #include "platform/xr/RoomModel.h"
-#include "scene/Materials.h"
-#include "scene/PassthroughRoom.h"
-#include "scene/PassthroughRoomModel.h"
 
 namespace roomevac::testing {
 

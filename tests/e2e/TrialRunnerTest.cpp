@@ -1,4 +1,4 @@
-#include "app/TrialRunner.h"
+#include "app/trial/TrialRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "content/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/TempDirectory.h"
 #include "rewind/Rewindable.h"
 #include "rewind/TrailMesh.h"
-#include "scene/Layers.h"
 
 namespace roomevac {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 #include "evaluation/EnvironmentFile.h"
 #include "evaluation/Evaluation.h"
+#include "platform/session/SessionFileReader.h"
 #include "platform/storage/TempDirectory.h"
-#include "platform/xr/SessionFileReader.h"
 
 namespace roomevac {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "persistence/PersistenceScene.h"
 #include "platform/openxr/HeadlessXr.h"
-#include "platform/openxr/OpenXrAnchorService.h"
+#include "platform/openxr_fb/OpenXrAnchorService.h"
 #include "platform/scene/Log.h"
 
 namespace roomevac::testing {

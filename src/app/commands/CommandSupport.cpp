@@ -7,10 +7,10 @@
 #include <iostream>
 #include <memory>
 
-#include "app/InterruptSignal.h"
-#include "app/OffscreenScreenshotter.h"
-#include "app/RunReport.h"
-#include "app/TrialReport.h"
+#include "app/common/InterruptSignal.h"
+#include "app/demo/OffscreenScreenshotter.h"
+#include "app/runner/RunReport.h"
+#include "app/trial/TrialReport.h"
 #include "platform/openxr/OpenXrError.h"
 
 namespace roomevac {

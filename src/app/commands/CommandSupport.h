@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Runner.h"
+#include "app/runner/Runner.h"
 #include "platform/openxr/OpenXrSession.h"
 
 namespace platform {

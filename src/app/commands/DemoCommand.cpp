@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "app/DemoRun.h"
-#include "app/RunReport.h"
 #include "app/commands/CommandSupport.h"
+#include "app/demo/DemoRun.h"
+#include "app/runner/RunReport.h"
 
 namespace roomevac {
 

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <memory>
 
-#include "app/HeadsetServices.h"
-#include "app/InterruptSignal.h"
-#include "app/OpenXrHeadset.h"
-#include "app/RunReport.h"
 #include "app/commands/CommandSupport.h"
+#include "app/common/InterruptSignal.h"
+#include "app/headset/HeadsetServices.h"
+#include "app/headset/OpenXrHeadset.h"
+#include "app/runner/RunReport.h"
 #include "platform/openxr/MonadoRemote.h"
 #include "platform/openxr/OpenXrError.h"
 #include "platform/openxr/OpenXrSession.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/Runner.h"
 #include "app/commands/SubCommand.h"
+#include "app/runner/Runner.h"
 
 namespace roomevac {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/DesktopSimulator.h"
-#include "app/HeadsetApplication.h"
-#include "app/InterruptSignal.h"
-#include "app/TrialWindow.h"
 #include "app/commands/CommandSupport.h"
+#include "app/common/InterruptSignal.h"
+#include "app/headset/HeadsetApplication.h"
+#include "app/simulator/DesktopSimulator.h"
+#include "app/trial/TrialWindow.h"
 #include "gfx/GfxUnavailableError.h"
 #include "platform/openxr/OpenXrError.h"
 

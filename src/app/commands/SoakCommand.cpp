@@ -3,10 +3,10 @@
 #include <iostream>
 #include <vector>
 
-#include "app/RunReport.h"
-#include "app/SoakSession.h"
 #include "app/commands/CommandSupport.h"
-#include "platform/xr/SessionFileReader.h"
+#include "app/runner/RunReport.h"
+#include "app/soak/SoakRun.h"
+#include "platform/session/SessionFileReader.h"
 
 namespace roomevac {
 
@@ -21,8 +21,8 @@ SoakCommand::SoakCommand(CLI::App& app)
 }
 
 int SoakCommand::Execute() {
-    std::vector<SoakSession::Checkpoint> checkpoints;
-    const RunReport report = SoakSession::Run(minutes, checkpoints);
+    std::vector<SoakRun::Checkpoint> checkpoints;
+    const RunReport report = SoakRun::Run(minutes, checkpoints);
     std::cout << "minute  resident MB  peak MB\n";
     for (const auto& point : checkpoints) {
         std::cout << point.minute << "  " << point.memory.residentKb / 1024.0 << "  "

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "app/TrialReport.h"
-#include "app/TrialRunner.h"
 #include "app/commands/CommandSupport.h"
+#include "app/trial/TrialReport.h"
+#include "app/trial/TrialRunner.h"
 
 namespace roomevac {
 

@@ -16,12 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MenuOperations.h"
-#include "app/SimulatorSession.h"
+#include "app/common/MenuOperations.h"
+#include "app/simulator/SimulatorLoop.h"
 #include "app/web/WebDesktopInput.h"
 #include "app/web/WebXrHeadset.h"
 #include "characters/Character.h"
 #include "characters/CharacterManager.h"
+#include "content/DefaultScene.h"
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "gfx/RenderView.h"
@@ -35,7 +36,6 @@
 #include "platform/webxr/WebXrAnchorService.h"
 #include "platform/webxr/WebXrRoomModel.h"
 #include "platform/webxr/WebXrXrInput.h"
-#include "scene/DefaultScene.h"
 #include "ui/StatusTextManager.h"
 
 namespace roomevac {
@@ -87,7 +87,7 @@ struct Application {
     // desktop mode: the desktop simulator's own session over the canvas
     std::unique_ptr<WebDesktopInput> keyboardAndMouse;
     std::unique_ptr<CanvasTarget> canvas;
-    std::unique_ptr<SimulatorSession> simulator;
+    std::unique_ptr<SimulatorLoop> simulator;
     double lastFrame = 0.0;
     // what the last frame cost, milliseconds
     double stepMilliseconds = 0.0;
@@ -276,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE int roomevac_start_desktop() {
     try {
         application = new roomevac::Application();
         application->canvas = std::make_unique<roomevac::CanvasTarget>();
-        application->simulator = std::make_unique<roomevac::SimulatorSession>(
+        application->simulator = std::make_unique<roomevac::SimulatorLoop>(
             *application->canvas, std::filesystem::path(roomevac::DATA_DIRECTORY), "/tmp");
         application->scene = &application->simulator->GetScene();
         application->content = &application->simulator->GetContent();

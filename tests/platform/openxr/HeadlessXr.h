@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/openxr/OpenXrContext.h"
-#include "platform/openxr/OpenXrFbFunctions.h"
+#include "platform/openxr_fb/OpenXrFbFunctions.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/TempDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "platform/openxr/OpenXrAnchorService.h"
+#include "platform/openxr_fb/OpenXrAnchorService.h"
 
 #include <gtest/gtest.h>
 

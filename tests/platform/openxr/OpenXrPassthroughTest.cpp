@@ -1,4 +1,4 @@
-#include "platform/openxr/OpenXrPassthrough.h"
+#include "platform/openxr_fb/OpenXrPassthrough.h"
 
 #include <gtest/gtest.h>
 

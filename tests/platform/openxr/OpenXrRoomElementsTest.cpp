@@ -1,4 +1,4 @@
-#include "platform/openxr/OpenXrRoomElements.h"
+#include "platform/openxr_fb/OpenXrRoomElements.h"
 
 #include <gtest/gtest.h>
 

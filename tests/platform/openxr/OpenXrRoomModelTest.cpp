@@ -1,4 +1,4 @@
-#include "platform/openxr/OpenXrRoomModel.h"
+#include "platform/openxr_fb/OpenXrRoomModel.h"
 
 #include <gtest/gtest.h>
 

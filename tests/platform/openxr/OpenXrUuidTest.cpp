@@ -1,4 +1,4 @@
-#include "platform/openxr/OpenXrUuid.h"
+#include "platform/openxr_fb/OpenXrUuid.h"
 
 #include <gtest/gtest.h>
 

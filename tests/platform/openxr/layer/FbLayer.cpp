@@ -25,7 +25,7 @@
 #include "ApiLayerInterface.h"
 #include "LayerHooks.h"
 #include "LayerState.h"
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr_fb/OpenXrFbExtensions.h"
 
 namespace fblayer {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr_fb/OpenXrFbExtensions.h"
 
 namespace fblayer {
 

@@ -4,7 +4,7 @@
 
 #include <openxr/openxr.h>
 
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr_fb/OpenXrFbExtensions.h"
 
 namespace fblayer {
 

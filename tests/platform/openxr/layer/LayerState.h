@@ -22,7 +22,7 @@
 #include "HeadsetSimulation.h"
 #include "LayerFiles.h"
 #include "LayerMath.h"
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr_fb/OpenXrFbExtensions.h"
 #include "registry/FbRegistry.h"
 
 /// The registry's value of an enumerant, in the type the application declares it with: what the layer

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/openxr/OpenXrFbExtensions.h"
+#include "platform/openxr_fb/OpenXrFbExtensions.h"
 
 namespace registry {
 

@@ -114,7 +114,7 @@ def main(xml_path, out_path, headers):
         "",
         "#include <cstdint>",
         "",
-        '#include "platform/openxr/OpenXrFbExtensions.h"',
+        '#include "platform/openxr_fb/OpenXrFbExtensions.h"',
         "",
         "namespace registry {",
         "",
