@@ -155,9 +155,9 @@ void main() {
     vec3 helper = abs(forward.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     vec3 right = normalize(cross(helper, forward));
     vec3 up = cross(forward, right);
-    // Half the side of a square through the centre that holds the outline seen from the eye, and two
-    // pixels more for its soft edge.
-    float halfSide = bound * distance / sqrt(distance * distance - bound * bound) + 2.0 * uPixelPerMetre * distance;
+    // Half the side of a square through the centre that holds the outline seen from the eye, and a
+    // pixel more for its soft edge (shaded half a pixel beyond it).
+    float halfSide = bound * distance / sqrt(distance * distance - bound * bound) + uPixelPerMetre * distance;
     vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
     vec3 world = centre + (right * corner.x + up * corner.y) * halfSide;
     mat3 toLocal = inverse(linear);
