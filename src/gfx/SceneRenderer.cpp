@@ -418,9 +418,15 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
             strip.width, setup.eye, setup.minWidthPerMetre, strip.color);
     }
     r.opaqueStripVertices = r.colorStaging.size();
-    // Figures out of this view are left out: bending them is most of a crowd's drawing.
+    // Figures out of this view are left out: bending them is most of a crowd's drawing. The room is
+    // that of every collected copy, so that a crowd walking into view takes none.
     r.skinStaging.clear();
     r.skinShown.clear();
+    std::size_t skinCopies = frame.blendedSkins.size();
+    for (const SkinBatch& batch : frame.skinBatches) {
+        skinCopies += batch.instances.size();
+    }
+    r.skinStaging.reserve(skinCopies);
     for (const SkinBatch& batch : frame.skinBatches) {
         const std::size_t before = r.skinStaging.size();
         for (std::size_t i = 0; i < batch.instances.size(); ++i) {
@@ -580,6 +586,7 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
     Resources& r = *resources;
     const CollectedFrame& frame = r.frame;
     r.viewItems.clear();
+    r.viewItems.reserve(frame.blended.size());  // room for all, seen or not (the faded add theirs)
     r.classes.clear();
     const auto addItem = [&](const BlendedItem& item, bool alone) {
         const std::size_t c = ClassOf(r.classes, item.color, item.lit, alone);
