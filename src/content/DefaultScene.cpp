@@ -119,7 +119,8 @@ DefaultScene DefaultScene::Build(platform::Scene& scene, const Options& options)
     built.materials = Materials::Create();
     built.characterSettings = std::make_shared<Templates::CharacterSettings>();
     if (options.seed != 0) {
-        built.characterSettings->speedSeed = static_cast<int>(options.seed);  // people's desired speeds
+        built.characterSettings->speeds.seed =
+            static_cast<std::int32_t>(options.seed);  // people's desired speeds
     }
 
     platform::NavigationWorld::Settings walkable;
@@ -557,11 +558,12 @@ void DefaultScene::RegisterSettings() {
     settings.AddFloat("NavMeshAgent.acceleration", character.acceleration, Range::AboveUpTo(0, 1000));
     settings.AddFloat("NavMeshAgent.angularSpeed", character.angularSpeed, Range::Between(0, 36000));
     settings.AddFloat("NavMeshAgent.stoppingDistance", character.stoppingDistance, Range::AboveUpTo(0, 100));
-    settings.AddFloat("GaitSpeed.walkSpeedMean", character.walkSpeedMean, Range::AboveUpTo(0, 10));
-    settings.AddFloat("GaitSpeed.walkSpeedSpread", character.walkSpeedSpread, Range::Between(0, 5));
-    settings.AddFloat("GaitSpeed.runSpeedMean", character.runSpeedMean, Range::AboveUpTo(0, 10));
-    settings.AddFloat("GaitSpeed.runSpeedSpread", character.runSpeedSpread, Range::Between(0, 5));
-    settings.AddInt("GaitSpeed.seed", character.speedSeed, Range::Any());
+    GaitSpeed::Distribution& speeds = character.speeds;
+    settings.AddFloat("GaitSpeed.walkSpeedMean", speeds.walkSpeedMean, Range::AboveUpTo(0, 10));
+    settings.AddFloat("GaitSpeed.walkSpeedSpread", speeds.walkSpeedSpread, Range::Between(0, 5));
+    settings.AddFloat("GaitSpeed.runSpeedMean", speeds.runSpeedMean, Range::AboveUpTo(0, 10));
+    settings.AddFloat("GaitSpeed.runSpeedSpread", speeds.runSpeedSpread, Range::Between(0, 5));
+    settings.AddInt("GaitSpeed.seed", speeds.seed, Range::Any());
     for (const CrowdParameters::Declaration& parameter : CrowdParameters::DECLARED) {
         settings.AddFloat(std::string("CrowdModel.") + parameter.name,
                           crowdModel->parameters.*parameter.field,

@@ -23,9 +23,10 @@ float StandardNormal(std::int32_t seed, std::uint32_t person) {
 }  // namespace
 
 void GaitSpeed::DrawSpeeds() {
-    const float z = std::clamp(StandardNormal(seed, person), -MAX_DEVIATIONS, MAX_DEVIATIONS);
-    walkSpeed = std::max(0.0F, walkSpeedMean + z * walkSpeedSpread);
-    runSpeed = std::max(0.0F, runSpeedMean + z * runSpeedSpread);
+    const Distribution& d = distribution;
+    const float z = std::clamp(StandardNormal(d.seed, person), -MAX_DEVIATIONS, MAX_DEVIATIONS);
+    walkSpeed = std::max(0.0F, d.walkSpeedMean + z * d.walkSpeedSpread);
+    runSpeed = std::max(0.0F, d.runSpeedMean + z * d.runSpeedSpread);
 }
 
 void GaitSpeed::Awake() {

@@ -20,8 +20,6 @@ public:
     // Walking: Weidmann 1993 (Transporttechnik der Fussgänger, ETH Zürich), 1.34 ± 0.26 m/s.
     static constexpr float WALK_SPEED_MEAN = 1.34F;
     static constexpr float WALK_SPEED_SPREAD = 0.26F;
-    float walkSpeedMean = WALK_SPEED_MEAN;      ///< Mean desired walking speed, m/s. [Limit: >= 0]
-    float walkSpeedSpread = WALK_SPEED_SPREAD;  ///< Its standard deviation, m/s. [Limit: >= 0]
     // Fleeing is hurried walking, not a sprint: Helbing, Farkas & Vicsek 2000 (Nature 407, 487) give people
     // in a hurry desired speeds of about 1.5 m/s and find that room evacuations slow down again when the
     // crowd pushes much faster ("faster is slower"); people walk faster than about 2 m/s only by breaking
@@ -29,20 +27,28 @@ public:
     // 1.8 m/s with Weidmann's relative spread (19%).
     static constexpr float RUN_SPEED_MEAN = 1.8F;
     static constexpr float RUN_SPEED_SPREAD = 0.35F;
-    float runSpeedMean = RUN_SPEED_MEAN;      ///< Mean desired fleeing speed, m/s. [Limit: >= 0]
-    float runSpeedSpread = RUN_SPEED_SPREAD;  ///< Its standard deviation, m/s. [Limit: >= 0]
-    std::int32_t seed = 1;                    ///< Seed of the draws.
+
+    /// What everyone's speeds are drawn from; the character template hands the scene's settings of it
+    /// to each person.
+    struct Distribution {
+        float walkSpeedMean = WALK_SPEED_MEAN;      ///< Mean desired walking speed, m/s. [Limit: >= 0]
+        float walkSpeedSpread = WALK_SPEED_SPREAD;  ///< Its standard deviation, m/s. [Limit: >= 0]
+        float runSpeedMean = RUN_SPEED_MEAN;        ///< Mean desired fleeing speed, m/s. [Limit: >= 0]
+        float runSpeedSpread = RUN_SPEED_SPREAD;    ///< Its standard deviation, m/s. [Limit: >= 0]
+        std::int32_t seed = 1;                      ///< Seed of the draws.
+    };
+    Distribution distribution;
 
     // Run-time state.
-    float walkSpeed = 1.34F;  ///< This person's desired walking speed, m/s.
-    float runSpeed = 1.8F;    ///< This person's desired fleeing speed, m/s.
+    float walkSpeed = WALK_SPEED_MEAN;  ///< This person's desired walking speed, m/s.
+    float runSpeed = RUN_SPEED_MEAN;    ///< This person's desired fleeing speed, m/s.
     std::uint32_t person =
         0;  ///< Number of this person in the order of creation, from 0; set by the template.
 
     platform::Handle<platform::NavMeshAgent> agent;  ///< Found on the own node at creation.
     platform::Handle<platform::Animator> animator;   ///< Found on the own node at creation.
 
-    /// Draws this person's `walkSpeed` and `runSpeed` from the means, spreads, seed and `person`.
+    /// Draws this person's `walkSpeed` and `runSpeed` from `distribution` and `person`.
     void DrawSpeeds();
 
 protected:

@@ -127,11 +127,6 @@ void SceneSettings::Apply(const std::string& name, const nlohmann::json& value) 
     }
 }
 
-std::string SceneSettings::GetExpected(const std::string& name) const {
-    const auto found = entries.find(name);
-    return found == entries.end() ? std::string() : found->second.expected;
-}
-
 std::vector<std::string> SceneSettings::GetNames() const {
     std::vector<std::string> names;
     names.reserve(entries.size());

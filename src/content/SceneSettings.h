@@ -45,8 +45,6 @@ public:
     [[nodiscard]] bool Has(const std::string& name) const { return entries.contains(name); }
     /// Every name, sorted.
     [[nodiscard]] std::vector<std::string> GetNames() const;
-    /// What the setting takes ("a number in [0, 60]", "true or false", ...); empty for an unknown name.
-    [[nodiscard]] std::string GetExpected(const std::string& name) const;
 
 private:
     struct Entry {

@@ -142,9 +142,15 @@ platform::Template Templates::SphereGhost(const Materials& materials, float radi
 
 platform::Template Templates::Character(const Materials& materials,
                                         std::shared_ptr<const CharacterSettings> settings) {
+    return Character(materials, std::move(settings), CharacterParts{});
+}
+
+platform::Template Templates::Character(const Materials& materials,
+                                        std::shared_ptr<const CharacterSettings> settings,
+                                        CharacterParts parts) {
     // People are numbered in the order this template makes them: their desired speeds depend on it.
     auto made = std::make_shared<std::uint32_t>(0);
-    return {"Character", [materials, settings = std::move(settings), made](Node& root) {
+    return {"Character", [materials, settings = std::move(settings), made, parts](Node& root) {
                 const CharacterSettings& s = *settings;
                 platform::Scene& scene = root.GetScene();
                 root.SetLayer(Layers::CHARACTER);
@@ -154,7 +160,7 @@ platform::Template Templates::Character(const Materials& materials,
                 body.SetRadius(s.radius);
 
                 auto& agent = root.AddComponent<platform::NavMeshAgent>();
-                agent.speed = s.walkSpeedMean;
+                agent.speed = s.speeds.walkSpeedMean;
                 agent.acceleration = s.acceleration;
                 agent.angularSpeed = s.angularSpeed;
                 agent.stoppingDistance = s.stoppingDistance;
@@ -181,18 +187,6 @@ platform::Template Templates::Character(const Materials& materials,
                 trail.time = 2.0F;
                 trail.SetEnabled(false);
 
-                // The recorder's trail: it emits only while a run is recorded.
-                Node& rewindTrailNode = scene.CreateNode("RewindTrail", &root);
-                rewindTrailNode.SetLocalPosition({0.0F, 0.02F, 0.0F});
-                auto& rewindTrail = rewindTrailNode.AddComponent<platform::TrailRenderer>();
-                rewindTrail.SetSharedMaterial(materials.rewindTrail);
-                rewindTrail.width = s.trailWidth;
-                rewindTrail.time = 3600.0F;
-                rewindTrail.emitting = false;
-                // About a point per snapshot of someone fleeing: the path is kept for the whole run, and
-                // its markers already show where the person was at each snapshot.
-                rewindTrail.minVertexDistance = REWIND_TRAIL_SPACING;
-
                 auto& character = root.AddComponent<roomevac::Character>();
                 character.navMeshAgent = agent;
                 character.animator = figure.animator;
@@ -202,38 +196,65 @@ platform::Template Templates::Character(const Materials& materials,
                 character.closeThresholdMultiplier = s.closeThresholdMultiplier;
                 character.trailRenderer = trail;
 
-                auto& gait = root.AddComponent<GaitSpeed>();
-                gait.walkSpeedMean = s.walkSpeedMean;
-                gait.walkSpeedSpread = s.walkSpeedSpread;
-                gait.runSpeedMean = s.runSpeedMean;
-                gait.runSpeedSpread = s.runSpeedSpread;
-                gait.seed = s.speedSeed;
-                gait.person = (*made)++;
-                gait.DrawSpeeds();
-
-                auto& recorder = root.AddComponent<Rewindable>();
-                recorder.animator = figure.animator;
-                recorder.rewindTrail = rewindTrail;
-                recorder.positionIndicatorPrefab = SnapshotMarker(materials);
-                recorder.trailMeshPrefab = TrailTube();
-                recorder.saveInterval = s.saveInterval;
-                recorder.maxRecordingTime = s.maxRecordingTime;
-                character.rewindable = recorder;
-
-                // Ghosts copy the character's local pose: their parent moves with the characters' one.
-                platform::Node* ghostParent = scene.FindNode(GhostTrace::GHOST_PARENT_NAME);
-                const auto addGhostTrace = [&](platform::Template ghost) -> GhostTrace& {
-                    auto& trace = root.AddComponent<GhostTrace>();
-                    trace.ghostPrefab = std::move(ghost);
-                    trace.ghostParent = ghostParent;
-                    trace.bodyMaterialDefault = materials.bodyDefault;
-                    trace.bodyMaterialTransparent = materials.bodyTransparent;
-                    trace.rewindable = recorder;
-                    return trace;
-                };
-                character.ghostTraceHumanoid = addGhostTrace(HumanoidGhost(materials));
-                character.ghostTraceSphere = addGhostTrace(SphereGhost(materials, s.radius));
+                if (parts.gaitSpeed) {
+                    AddGaitSpeed(root, s, (*made)++);
+                }
+                if (parts.recorder) {
+                    Rewindable& recorder = AddRecorder(root, materials, s, *figure.animator);
+                    character.rewindable = recorder;
+                    if (parts.ghostTraces) {
+                        AddGhostTraces(character, materials, s.radius);
+                    }
+                }
             }};
+}
+
+void Templates::AddGaitSpeed(Node& root, const CharacterSettings& s, std::uint32_t person) {
+    auto& gait = root.AddComponent<GaitSpeed>();
+    gait.distribution = s.speeds;
+    gait.person = person;
+    gait.DrawSpeeds();
+}
+
+Rewindable& Templates::AddRecorder(Node& root, const Materials& materials, const CharacterSettings& s,
+                                   platform::Animator& animator) {
+    // The recorder's trail: it emits only while a run is recorded.
+    Node& rewindTrailNode = root.GetScene().CreateNode("RewindTrail", &root);
+    rewindTrailNode.SetLocalPosition({0.0F, 0.02F, 0.0F});
+    auto& rewindTrail = rewindTrailNode.AddComponent<platform::TrailRenderer>();
+    rewindTrail.SetSharedMaterial(materials.rewindTrail);
+    rewindTrail.width = s.trailWidth;
+    rewindTrail.time = 3600.0F;
+    rewindTrail.emitting = false;
+    // About a point per snapshot of someone fleeing: the path is kept for the whole run, and
+    // its markers already show where the person was at each snapshot.
+    rewindTrail.minVertexDistance = REWIND_TRAIL_SPACING;
+
+    auto& recorder = root.AddComponent<Rewindable>();
+    recorder.animator = animator;
+    recorder.rewindTrail = rewindTrail;
+    recorder.positionIndicatorPrefab = SnapshotMarker(materials);
+    recorder.trailMeshPrefab = TrailTube();
+    recorder.saveInterval = s.saveInterval;
+    recorder.maxRecordingTime = s.maxRecordingTime;
+    return recorder;
+}
+
+void Templates::AddGhostTraces(roomevac::Character& character, const Materials& materials, float radius) {
+    Node& root = character.GetNode();
+    // Ghosts copy the character's local pose: their parent moves with the characters' one.
+    platform::Node* ghostParent = root.GetScene().FindNode(GhostTrace::GHOST_PARENT_NAME);
+    const auto addGhostTrace = [&](platform::Template ghost) -> GhostTrace& {
+        auto& trace = root.AddComponent<GhostTrace>();
+        trace.ghostPrefab = std::move(ghost);
+        trace.ghostParent = ghostParent;
+        trace.bodyMaterialDefault = materials.bodyDefault;
+        trace.bodyMaterialTransparent = materials.bodyTransparent;
+        trace.rewindable = character.rewindable;
+        return trace;
+    };
+    character.ghostTraceHumanoid = addGhostTrace(HumanoidGhost(materials));
+    character.ghostTraceSphere = addGhostTrace(SphereGhost(materials, radius));
 }
 
 }  // namespace roomevac

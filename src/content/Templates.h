@@ -1,33 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "content/GaitSpeed.h"
 #include "content/Materials.h"
 #include "platform/scene/Template.h"
+#include "rewind/Rewindable.h"
+
+namespace platform {
+class Animator;
+class Node;
+}  // namespace platform
 
 namespace roomevac {
+
+class Character;
+class Rewindable;
 
 /// The templates of the default scene: the shapes the managers copy.
 class Templates {
 public:
     /// Settings of the character template, read each time a character is made.
     struct CharacterSettings {
-        // People's desired speeds (m/s), as GaitSpeed declares them. [Limit: means > 0, spreads >= 0]
-        float walkSpeedMean = GaitSpeed::WALK_SPEED_MEAN;
-        float walkSpeedSpread = GaitSpeed::WALK_SPEED_SPREAD;
-        float runSpeedMean = GaitSpeed::RUN_SPEED_MEAN;
-        float runSpeedSpread = GaitSpeed::RUN_SPEED_SPREAD;
-        int speedSeed = 1;               ///< Seed of everyone's desired speeds.
+        GaitSpeed::Distribution speeds;  ///< Everyone's desired speeds and their seed.
         float acceleration = 8.0F;       ///< m/s²; at 0 nobody sets off. [Limit: > 0]
         float angularSpeed = 360.0F;     ///< Degrees per second. [Limit: >= 0]
         float stoppingDistance = 0.75F;  ///< Metres: an exit counts as reached this close. [Limit: > 0]
         float radius = 0.25F;            ///< Body radius, metres. [Limit: > 0]
         /// Close within this many stopping distances; at 1 the run counts people when they reach their exit.
         float closeThresholdMultiplier = 1.0F;
-        float trailWidth = 0.05F;         ///< Width of the trail trace, metres. [Limit: >= 0]
-        float saveInterval = 0.25F;       ///< Game time between two snapshots of a run, s. [Limit: > 0]
-        float maxRecordingTime = 600.0F;  ///< A run is recorded at most this long, s. [Limit: > 0]
+        float trailWidth = 0.05F;    ///< Width of the trail trace, metres. [Limit: >= 0]
+        float saveInterval = 0.25F;  ///< Game time between two snapshots of a run, s. [Limit: > 0]
+        /// A run is recorded at most this long, s. [Limit: > 0]
+        float maxRecordingTime = Rewindable::MAX_RECORDING_TIME;
+    };
+    /// The parts of the character template that can be left out; the application has them all.
+    struct CharacterParts {
+        bool gaitSpeed = true;    ///< The GaitSpeed that gives the agent each person's desired speeds.
+        bool recorder = true;     ///< The Rewindable that records runs.
+        bool ghostTraces = true;  ///< The two ghost traces; they need the recorder.
     };
 
     Templates() = delete;
@@ -70,6 +82,17 @@ public:
     /// recorder's rewind trail.
     [[nodiscard]] static platform::Template Character(const Materials& materials,
                                                       std::shared_ptr<const CharacterSettings> settings);
+    /// The character with only some of its parts: those left out are missing from the root, and the
+    /// rewind trail goes with the recorder.
+    [[nodiscard]] static platform::Template Character(const Materials& materials,
+                                                      std::shared_ptr<const CharacterSettings> settings,
+                                                      CharacterParts parts);
+
+private:
+    static void AddGaitSpeed(platform::Node& root, const CharacterSettings& s, std::uint32_t person);
+    static Rewindable& AddRecorder(platform::Node& root, const Materials& materials,
+                                   const CharacterSettings& s, platform::Animator& animator);
+    static void AddGhostTraces(roomevac::Character& character, const Materials& materials, float radius);
 };
 
 }  // namespace roomevac

@@ -115,7 +115,7 @@ void TrialScene::BuildFigure(platform::Scene& scene) {
                    .animator;
 
     agent = &figure->AddComponent<platform::NavMeshAgent>();
-    agent->speed = walking.walkSpeedMean;
+    agent->speed = walking.speeds.walkSpeedMean;
     agent->acceleration = walking.acceleration;
     agent->angularSpeed = walking.angularSpeed;
     agent->radius = walking.radius;

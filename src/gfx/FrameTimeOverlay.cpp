@@ -6,7 +6,6 @@ namespace gfx {
 namespace {
 
 constexpr float SMOOTHING = 0.1F;  ///< Weight of the newest frame in the mean.
-constexpr float MARGIN = 10.0F;    ///< Gap from the picture's corner, pixels.
 
 }  // namespace
 
@@ -16,12 +15,6 @@ void FrameTimeOverlay::AddFrame(float workSeconds, float budgetSeconds) {
         started ? meanMilliseconds + (milliseconds - meanMilliseconds) * SMOOTHING : milliseconds;
     budgetMilliseconds = budgetSeconds * 1000.0F;
     started = true;
-}
-
-void FrameTimeOverlay::Build() const {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    // Near the middle of the eye's picture: the corners of a headset's view are out of sight.
-    BuildAt({viewport->Size.x * 0.5F, viewport->Size.y * 0.3F + MARGIN});
 }
 
 void FrameTimeOverlay::BuildAt(const platform::Vec2& topCentre) const {

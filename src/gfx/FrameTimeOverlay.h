@@ -10,9 +10,8 @@ class FrameTimeOverlay {
 public:
     /// Takes the work time of one frame, seconds; the shown figure is a running mean.
     void AddFrame(float workSeconds, float budgetSeconds);
-    void Build() const;
-    /// The same with the middle of its top edge at `topCentre`, pixels from the picture's top left: a
-    /// headset draws it where a point in the room falls in each eye, so that both eyes see it there.
+    /// Builds the read-out with the middle of its top edge at `topCentre`, pixels from the picture's top
+    /// left: a headset draws it where a point in the room falls in each eye, so that both eyes see it there.
     void BuildAt(const platform::Vec2& topCentre) const;
 
     [[nodiscard]] float GetMeanMilliseconds() const { return meanMilliseconds; }

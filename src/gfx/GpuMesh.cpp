@@ -95,15 +95,6 @@ void GpuMesh::Upload(const platform::Mesh& mesh) {
     glBindVertexArray(0);
 }
 
-void GpuMesh::Draw() const {
-    if (indexCount == 0) {
-        return;
-    }
-    glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-}
-
 void GpuMesh::Bind() const {
     glBindVertexArray(vertexArray);
 }

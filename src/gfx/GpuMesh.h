@@ -20,8 +20,6 @@ public:
     /// Replaces the content with `mesh`. Triangles with an index outside the vertices are left out, and
     /// missing normals (none, or not one per vertex) are made from the faces.
     void Upload(const platform::Mesh& mesh);
-    /// Draws every triangle with the bound program (position at attribute 0, normal at 1).
-    void Draw() const;
     /// Binds the vertex array; instance attributes are then set up by the caller.
     void Bind() const;
     /// Draws `instances` copies with the bound program and vertex array.

@@ -27,7 +27,6 @@ public:
     const GpuMesh& Stream(const std::shared_ptr<const void>& owner, const platform::Mesh& mesh);
     /// Ends a frame: drops the copies whose mesh or owner is gone or that were not drawn for a while.
     void EndFrame();
-    [[nodiscard]] std::size_t GetEntryCount() const { return entries.size(); }
 
 private:
     struct Entry {

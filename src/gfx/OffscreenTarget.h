@@ -21,8 +21,6 @@ public:
     void BindForDrawing() override;
     [[nodiscard]] RgbaImage ReadPixels() override;
     [[nodiscard]] bool IsGles() const override { return gles; }
-    /// Samples per pixel of the framebuffer drawn into (1 without multisampling).
-    [[nodiscard]] int GetSamples() const { return samples; }
     /// The EGL objects behind the context, for sharing it with an XR runtime (EGLDisplay, EGLConfig,
     /// EGLContext).
     [[nodiscard]] void* GetEglDisplay() const { return display; }

@@ -35,10 +35,6 @@ public:
     [[nodiscard]] RenderView Frame(std::span<const platform::Vec3> points, float userYawDegrees,
                                    float aspect) const;
 
-    [[nodiscard]] float GetYawOffset() const { return yawOffset; }
-    [[nodiscard]] float GetPitch() const { return pitch; }
-    [[nodiscard]] float GetZoom() const { return zoom; }
-
 private:
     float yawOffset = 0.0F;  // degrees from straight behind the user
     float pitch = 50.0F;     // degrees below the horizon

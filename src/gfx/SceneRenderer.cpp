@@ -369,7 +369,6 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
     setup.view = view;
     setup.viewProjection = ProjectionMatrix(view, aspect) * ViewMatrix(view);
     if (&into == &target) {
-        lastView = view;
         lastViewProjection = setup.viewProjection;
     }
     for (int i = 0; i < 3; ++i) {

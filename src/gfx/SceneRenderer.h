@@ -75,11 +75,8 @@ public:
     /// The same over the picture in `other`, which shares this renderer's GL context.
     void DrawOverlay(const std::function<void()>& build, float seconds, RenderTarget& other);
 
-    /// The view of the last Render.
-    [[nodiscard]] const RenderView& GetLastView() const { return lastView; }
     /// Where a world point appears in the last picture, pixels from the top left; nothing behind the eye.
     [[nodiscard]] std::optional<platform::Vec2> WorldToPixel(const platform::Vec3& world) const;
-    [[nodiscard]] RenderTarget& GetTarget() const { return target; }
 
 private:
     struct Resources;
@@ -97,7 +94,6 @@ private:
 
     RenderTarget& target;
     std::unique_ptr<Resources> resources;
-    RenderView lastView;
     glm::mat4 lastViewProjection{1.0F};
     bool missingCameraLogged = false;
 };

@@ -31,8 +31,6 @@ public:
     [[nodiscard]] XrSwapchain GetSwapchain() const { return colour.swapchain; }
     /// The depth swapchain; XR_NULL_HANDLE when the depth stays with the target.
     [[nodiscard]] XrSwapchain GetDepthSwapchain() const { return depth.swapchain; }
-    /// The GL format of the colour images.
-    [[nodiscard]] std::int64_t GetFormat() const { return colour.format; }
 
     /// Of the formats a runtime offers (its preferred first), the one drawn into: sRGB RGBA8, else
     /// linear RGBA8. Throws std::runtime_error when it offers neither.

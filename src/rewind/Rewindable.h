@@ -45,7 +45,8 @@ public:
     /// Recorded game time after which a character that has not arrived stops recording, as if it had (the
     /// trail tube is built and it can be rewound): a person that never gets anywhere would otherwise add a
     /// snapshot and a marker without end. Seconds. [Limit: > 0]
-    float maxRecordingTime = 600.0F;
+    static constexpr float MAX_RECORDING_TIME = 600.0F;
+    float maxRecordingTime = MAX_RECORDING_TIME;
 
     // Run-time state.
     platform::Handle<Character> character;                  ///< The character on this node.

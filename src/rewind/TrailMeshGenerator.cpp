@@ -15,8 +15,6 @@ Vec3 Unit(const Vec3& v) {
 
 }  // namespace
 
-std::vector<TrailMeshGenerator::TrailPositionVertices> TrailMeshGenerator::trailPositionVertices;
-
 TrailMeshGenerator::TrailPositionVertices::TrailPositionVertices(const Vec3& position, const Vec3& forward,
                                                                  float sideLength) {
     // A quarter turn about the vertical keeps the vertical component.
@@ -34,20 +32,24 @@ std::array<Vec3, 4> TrailMeshGenerator::TrailPositionVertices::GetVerticesAsArra
     return {leftTop, leftBottom, rightBottom, rightTop};
 }
 
-TrailMeshGenerator::MeshData TrailMeshGenerator::GenerateMeshData(const platform::TrailRenderer& trail,
-                                                                  float sideLength) {
+TrailMeshGenerator::MeshData TrailMeshGenerator::GenerateMeshData(
+    const platform::TrailRenderer& trail, float sideLength, std::vector<TrailPositionVertices>* sections) {
     std::vector<Vec3> positions = trail.GetPositions();
     if (positions.size() >= 3) {
         positions = SimplifyTrailPositions(positions);
     }
     if (positions.size() < 2) {
         // A single point has no direction and none has no extent: nothing to point at.
-        trailPositionVertices.clear();
+        if (sections != nullptr) {
+            sections->clear();
+        }
         return {};
     }
     std::vector<TrailPositionVertices> structs = GetVerticesStructs(positions, sideLength);
     MeshData data{GetVertices(structs), GetTriangles(static_cast<std::int32_t>(positions.size()))};
-    trailPositionVertices = std::move(structs);
+    if (sections != nullptr) {
+        *sections = std::move(structs);
+    }
     return data;
 }
 

@@ -41,12 +41,11 @@ public:
     /// Inner points whose two segments' directions have a dot product above this are dropped.
     static constexpr float STRAIGHT_DOT = 0.999F;
 
-    /// The corner sets of the most recent generation; kept for debugging only.
-    static std::vector<TrailPositionVertices> trailPositionVertices;
-
     /// The tube around every point `trail` holds, oldest first, after straight runs are merged.
-    /// A tube needs two points: fewer give an empty mesh.
-    [[nodiscard]] static MeshData GenerateMeshData(const platform::TrailRenderer& trail, float sideLength);
+    /// A tube needs two points: fewer give an empty mesh. `sections`, when given, receives the corner
+    /// set of each remaining point (none without a tube), for debugging.
+    [[nodiscard]] static MeshData GenerateMeshData(const platform::TrailRenderer& trail, float sideLength,
+                                                   std::vector<TrailPositionVertices>* sections = nullptr);
 
 private:
     /// Removes inner points that continue a straight line; the first and last always remain.

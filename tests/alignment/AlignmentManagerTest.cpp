@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/Quat.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/ManagerScene.h"
+#include "support/TestRoom.h"
 
 namespace roomevac::testing {
 namespace {
@@ -22,7 +23,7 @@ void ExpectNear(const platform::Vec3& actual, const platform::Vec3& expected) {
 
 class AlignmentManagerTest : public ::testing::Test {
 protected:
-    ManagerScene room;
+    TestRoom room{TestRoomOptions::FrameLoop()};
     AlignmentManager& alignment = *room.alignment;
     FakeHmd& hmd = *room.hmd;
 
@@ -94,16 +95,16 @@ TEST(AlignmentManagerStart, ZeroFloorHeightAtStart) {
     };
     for (const Case& c :
          {Case{false, "Obstacle placement\nfront left corner"}, Case{true, "Object align position 1/3"}}) {
-        ManagerScene scene;
-        scene.game->performObjectAlignment = c.performObjectAlignment;
-        scene.game->useZeroAsFloorHeight = true;
-        scene.floor->SetPosition({1.0F, 2.0F, 3.0F});
-        scene.Tick();
-        EXPECT_TRUE(scene.alignment->GetFloorHeightSet());
-        EXPECT_EQ(scene.floor->GetPosition(), platform::Vec3::Zero());
-        EXPECT_EQ(scene.StatusText(), c.text);
+        TestRoom room{TestRoomOptions::FrameLoop()};
+        room.game->performObjectAlignment = c.performObjectAlignment;
+        room.game->useZeroAsFloorHeight = true;
+        room.floor->SetPosition({1.0F, 2.0F, 3.0F});
+        room.Tick();
+        EXPECT_TRUE(room.alignment->GetFloorHeightSet());
+        EXPECT_EQ(room.floor->GetPosition(), platform::Vec3::Zero());
+        EXPECT_EQ(room.StatusText(), c.text);
         // The visual goes at the end of that same frame.
-        EXPECT_EQ(scene.floor->GetComponent<platform::MeshRenderer>(), nullptr);
+        EXPECT_EQ(room.floor->GetComponent<platform::MeshRenderer>(), nullptr);
     }
 }
 
@@ -182,19 +183,19 @@ TEST(AlignmentManagerPose, TargetPose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ManagerScene scene;
-        scene.game->performObjectAlignment = true;
-        scene.game->useZeroAsFloorHeight = true;
-        scene.Tick();
-        scene.alignment->alignmentTranslationOffset = c.translationOffset;
-        scene.alignment->alignmentRotationOffset = c.rotationOffset;
+        TestRoom room{TestRoomOptions::FrameLoop()};
+        room.game->performObjectAlignment = true;
+        room.game->useZeroAsFloorHeight = true;
+        room.Tick();
+        room.alignment->alignmentTranslationOffset = c.translationOffset;
+        room.alignment->alignmentRotationOffset = c.rotationOffset;
         for (const platform::Vec3& tip : {platform::Vec3(7, 0, 7), c.p1, c.p2, platform::Vec3(0, 0, 0)}) {
-            scene.hmd->PlaceTip(true, tip);
-            scene.alignment->HandleAlignmentInput(true);
+            room.hmd->PlaceTip(true, tip);
+            room.alignment->HandleAlignmentInput(true);
         }
-        ExpectNear(scene.alignmentTarget->GetPosition(), c.position);
-        ExpectNear(scene.alignmentTarget->Forward(), c.forward);
-        ExpectNear(scene.alignmentTarget->Right(), c.right);
+        ExpectNear(room.alignmentTarget->GetPosition(), c.position);
+        ExpectNear(room.alignmentTarget->Forward(), c.forward);
+        ExpectNear(room.alignmentTarget->Right(), c.right);
     }
 }
 
@@ -243,30 +244,30 @@ TEST(AlignmentManagerFit, AFitThatCannotBeTheRoomIsRefusedAndThePointToTouchAgai
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ManagerScene scene;
-        scene.game->performObjectAlignment = true;
-        scene.game->useZeroAsFloorHeight = true;
-        scene.Tick();
-        AlignmentManager& alignment = *scene.alignment;
+        TestRoom room{TestRoomOptions::FrameLoop()};
+        room.game->performObjectAlignment = true;
+        room.game->useZeroAsFloorHeight = true;
+        room.Tick();
+        AlignmentManager& alignment = *room.alignment;
         alignment.alignmentFootprint = {6.0F, 5.0F};
         alignment.minAlignmentSpan = 1.5F;
         EXPECT_EQ(alignment.CheckFit(c.p0, c.p1, c.p2), c.fit);
-        const platform::Vec3 before = scene.alignmentTarget->GetPosition();
+        const platform::Vec3 before = room.alignmentTarget->GetPosition();
         for (const platform::Vec3& tip : {c.p0, c.p1, c.p2, platform::Vec3(0, 0, 0)}) {
-            scene.hmd->PlaceTip(true, tip);
+            room.hmd->PlaceTip(true, tip);
             alignment.HandleAlignmentInput(true);
         }
-        EXPECT_EQ(scene.StatusText(), c.status);
+        EXPECT_EQ(room.StatusText(), c.status);
         if (c.fit == Fit::good) {
             EXPECT_EQ(alignment.GetAlignmentPositionsCollected(), 4);
             continue;
         }
         // Refused: the target stays, the later markers go, and the user reads what to do.
-        EXPECT_EQ(scene.alignmentTarget->GetPosition(), before);
+        EXPECT_EQ(room.alignmentTarget->GetPosition(), before);
         EXPECT_EQ(alignment.GetAlignmentPositionsCollected(), c.fit == Fit::pointsTooClose ? 2 : 1);
-        EXPECT_FALSE(scene.alignmentMarkers[2]->IsActiveSelf());
-        EXPECT_TRUE(scene.alignmentMarkers[0]->IsActiveSelf());
-        const std::string error = scene.status->errorText->text;
+        EXPECT_FALSE(room.alignmentMarkers[2]->IsActiveSelf());
+        EXPECT_TRUE(room.alignmentMarkers[0]->IsActiveSelf());
+        const std::string error = room.status->errorText->text;
         EXPECT_NE(error.find("Alignment refused"), std::string::npos) << error;
         EXPECT_NE(error.find("Touch point"), std::string::npos) << error;
         EXPECT_NE(error.find("\n"), std::string::npos) << error;

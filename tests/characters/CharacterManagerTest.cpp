@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/CharacterScene.h"
+#include "characters/CharacterRoom.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/LineRenderer.h"
 
 namespace roomevac::testing {
 namespace {
@@ -34,22 +36,22 @@ void ExpectPoints(const std::vector<Vec3>& actual, const std::vector<Vec3>& expe
     }
 }
 
-class CharacterManagerTest : public ::testing::Test, public CharacterScene {
+class CharacterManagerTest : public ::testing::Test, public CharacterRoom {
 protected:
     /// The two presses of character creation: on the floor at `position`, then on the capsule
     /// `height` metres above the floor.
     platform::Node& CreateCharacter(const Vec3& position, float height = 1.75F) {
         PointAt(position);
-        manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-        platform::Node* created = manager->newCharacter.Get();
+        characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+        platform::Node* created = characters->newCharacter.Get();
         EXPECT_NE(created, nullptr);
         PointAtCapsule(height);
-        manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
+        characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
         return *created;
     }
     /// A level ray at `height` above the floor through the capsule's axis.
     void PointAtCapsule(float height) {
-        const Vec3 base = capsule->GetPosition();
+        const Vec3 base = heightCapsule->GetPosition();
         PointAt({base.x, height, base.z}, {base.x, height, base.z - 2.0F});
     }
 };
@@ -57,52 +59,52 @@ protected:
 // ---- Creation -------------------------------------------------------------------------------------
 
 TEST_F(CharacterManagerTest, FirstPressPlacesAndSecondPressSizesAtTheCapsule) {
-    manager->characterHeight = 1.8F;
-    manager->AddDestination({2.0F, 0.0F, 3.0F}, false);
+    characters->characterHeight = 1.8F;
+    characters->AddDestination({2.0F, 0.0F, 3.0F}, false);
     const Vec3 spot{1.0F, 0.0F, 2.0F};
     PointAt(spot);
     ForgetInteraction();
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
 
     EXPECT_TRUE(InteractionRecordedNow());
-    platform::Node* node = manager->newCharacter.Get();
+    platform::Node* node = characters->newCharacter.Get();
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(manager->characters.empty());
+    EXPECT_TRUE(characters->characters.empty());
     EXPECT_EQ(node->GetParent(), characterParent);
     EXPECT_LT(Vec3::Distance(node->GetPosition(), spot), 0.01F);
-    EXPECT_TRUE(manager->GetHeightAdjustmentInProgress());
-    EXPECT_LT(Vec3::Distance(capsule->GetPosition(), spot), 1e-4F);
+    EXPECT_TRUE(characters->GetHeightAdjustmentInProgress());
+    EXPECT_LT(Vec3::Distance(heightCapsule->GetPosition(), spot), 1e-4F);
     Character& character = CharacterOf(*node);
     EXPECT_TRUE(character.autoRotate);
-    EXPECT_EQ(character.characterManager.Get(), manager);
-    EXPECT_EQ(character.destinations, manager->currentDestinations);
+    EXPECT_EQ(character.characterManager.Get(), characters);
+    EXPECT_EQ(character.destinations, characters->currentDestinations);
 
     // The live preview follows the pointed spot on the capsule.
     platform::Node& marker = scene.CreateNode("Marker");
     PointAtCapsule(0.9F);
-    manager->UpdateNewCharacterHeight(&marker, POINTER);
+    characters->UpdateNewCharacterHeight(&marker, POINTER);
     EXPECT_NEAR(node->GetLocalScale().x, 0.5F, 1e-5F);
     EXPECT_NEAR(marker.GetPosition().y, 0.9F, 1e-5F);
     EXPECT_NEAR(hmd->rayPoints[1].y, 0.9F, 1e-5F);
 
     // Past the capsule nothing changes.
     PointAtNothing();
-    manager->UpdateNewCharacterHeight(&marker, POINTER);
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    EXPECT_EQ(manager->newCharacter.Get(), node);
+    characters->UpdateNewCharacterHeight(&marker, POINTER);
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    EXPECT_EQ(characters->newCharacter.Get(), node);
     EXPECT_NEAR(node->GetLocalScale().x, 0.5F, 1e-5F);
 
     // 1.62 m on the capsule of a 1.8 m template: scale 0.9; the character is finished.
     PointAtCapsule(1.62F);
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
     const Vec3 scale = node->GetLocalScale();
     EXPECT_NEAR(scale.x, 0.9F, 1e-5F);
     EXPECT_NEAR(scale.y, 0.9F, 1e-5F);
     EXPECT_NEAR(scale.z, 0.9F, 1e-5F);
-    EXPECT_FALSE(manager->newCharacter.IsSet());
-    EXPECT_FALSE(manager->GetHeightAdjustmentInProgress());
-    ASSERT_EQ(manager->characters.size(), 1U);
-    EXPECT_EQ(manager->characters[0].Get(), node);
+    EXPECT_FALSE(characters->newCharacter.IsSet());
+    EXPECT_FALSE(characters->GetHeightAdjustmentInProgress());
+    ASSERT_EQ(characters->characters.size(), 1U);
+    EXPECT_EQ(characters->characters[0].Get(), node);
     EXPECT_FALSE(character.autoRotate);
     EXPECT_EQ(character.startingPos, node->GetPosition());
     EXPECT_EQ(status->text->text, "Character creation mode");
@@ -110,7 +112,7 @@ TEST_F(CharacterManagerTest, FirstPressPlacesAndSecondPressSizesAtTheCapsule) {
 
 TEST_F(CharacterManagerTest, HeightIsMeasuredFromTheFloorNode) {
     floor->SetPosition({0.0F, 0.2F, 0.0F});
-    manager->characterHeight = 1.8F;
+    characters->characterHeight = 1.8F;
     Tick();
     platform::Node& node = CreateCharacter({1.0F, 0.2F, 2.0F}, 0.2F + 0.9F);
     EXPECT_NEAR(node.GetLocalScale().y, 0.5F, 1e-5F);
@@ -118,15 +120,15 @@ TEST_F(CharacterManagerTest, HeightIsMeasuredFromTheFloorNode) {
 
 TEST_F(CharacterManagerTest, PressOnNothingCreatesNothing) {
     PointAtNothing();
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    EXPECT_FALSE(manager->newCharacter.IsSet());
-    EXPECT_FALSE(manager->GetHeightAdjustmentInProgress());
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    EXPECT_FALSE(characters->newCharacter.IsSet());
+    EXPECT_FALSE(characters->GetHeightAdjustmentInProgress());
 }
 
 TEST_F(CharacterManagerTest, NewCharacterFacesTheUserWhileSized) {
     PointAt({2.0F, 0.0F, 2.0F});
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    platform::Node& node = *manager->newCharacter.Get();
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    platform::Node& node = *characters->newCharacter.Get();
     Tick();
     EXPECT_NEAR(node.Forward().x, -std::sqrt(0.5F), 1e-3F);
     EXPECT_NEAR(node.Forward().z, -std::sqrt(0.5F), 1e-3F);
@@ -147,33 +149,32 @@ TEST_F(CharacterManagerTest, PaletteIsUsedInOrderModuloItsLength) {
     }
 
     // Three remain: the next one gets entry 3 modulo 3.
-    manager->DeleteCharacter(nodes[1], true);
+    characters->DeleteCharacter(nodes[1], true);
     const platform::Node& next = CreateCharacter({1.0F, 0.0F, 3.0F});
     EXPECT_TRUE(SameColour(SphereOf(next).GetMaterial().color, RED));
     // Each renderer has its own material copy.
-    EXPECT_EQ(sphereTemplateMaterial->color, (Rgba{0.9F, 0.8F, 0.7F}));
-    EXPECT_EQ(bodyDefault->color, Rgba{});
+    EXPECT_EQ(materials.bodyDefault->color, Materials::Create().bodyDefault->color);
 }
 
 TEST_F(CharacterManagerTest, EmptyPaletteKeepsTheTemplateColours) {
-    manager->characterColors.clear();
+    characters->characterColors.clear();
     const platform::Node& node = CreateCharacter({1.0F, 0.0F, 2.0F});
-    EXPECT_TRUE(SameColour(SphereOf(node).GetMaterial().color, sphereTemplateMaterial->color));
-    EXPECT_TRUE(SameColour(SkinnedOf(node)[0]->GetMaterial().color, sphereTemplateMaterial->color));
-    EXPECT_EQ(TrailOf(node).GetMaterial().color, trailTemplateMaterial->color);
+    EXPECT_TRUE(SameColour(SphereOf(node).GetMaterial().color, materials.bodyDefault->color));
+    EXPECT_TRUE(SameColour(SkinnedOf(node)[0]->GetMaterial().color, materials.bodyDefault->color));
+    EXPECT_EQ(TrailOf(node).GetMaterial().color, materials.trail->color);
 }
 
 TEST_F(CharacterManagerTest, NewCharacterTakesTheMaterialsLookAndTraceSettings) {
-    manager->SetVisualizationMode(Character::VisualizationMode::sphere);
-    manager->SetTraceMode(TraceMode::trail);
-    manager->SetTraceLength(0.5F);
+    characters->SetVisualizationMode(Character::VisualizationMode::sphere);
+    characters->SetTraceMode(TraceMode::trail);
+    characters->SetTraceLength(0.5F);
     const platform::Node& node = CreateCharacter({1.0F, 0.0F, 2.0F});
 
     const std::vector<platform::SkinnedMeshRenderer*> skinned = SkinnedOf(node);
     ASSERT_EQ(skinned.size(), 2U);
-    EXPECT_EQ(SphereOf(node).GetMaterial().name, "bodyDefault");
-    EXPECT_EQ(skinned[0]->GetMaterial().name, "bodyDefault");
-    EXPECT_EQ(skinned[1]->GetMaterial().name, "jointDefault");
+    EXPECT_EQ(SphereOf(node).GetMaterial().name, "BodyDefault");
+    EXPECT_EQ(skinned[0]->GetMaterial().name, "BodyDefault");
+    EXPECT_EQ(skinned[1]->GetMaterial().name, "Joint");
     EXPECT_TRUE(SphereOf(node).GetNode().IsActiveSelf());
     EXPECT_FALSE(skinned[0]->GetNode().IsActiveSelf());
     EXPECT_FALSE(CharacterOf(node).animator->IsEnabled());
@@ -190,43 +191,43 @@ struct OpacityCase {
     const char* material;
 };
 
-class OpacityTest : public ::testing::TestWithParam<OpacityCase>, public CharacterScene {};
+class OpacityTest : public ::testing::TestWithParam<OpacityCase>, public CharacterRoom {};
 
 TEST_P(OpacityTest, MaterialByThresholdAndAlphaOnEveryPart) {
     const OpacityCase& row = GetParam();
-    manager->triggerFullOpacityThreshold = row.threshold;
+    characters->triggerFullOpacityThreshold = row.threshold;
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 2.0F});
 
-    manager->HandleOpacityInput(row.opacity);
+    characters->HandleOpacityInput(row.opacity);
 
-    EXPECT_EQ(manager->currentMaterialOpacity, row.opacity);
+    EXPECT_EQ(characters->currentMaterialOpacity, row.opacity);
     const std::vector<platform::SkinnedMeshRenderer*> skinned = SkinnedOf(node);
     EXPECT_EQ(SphereOf(node).GetMaterial().name, row.material);
     EXPECT_EQ(skinned[0]->GetMaterial().name, row.material);
-    EXPECT_EQ(skinned[1]->GetMaterial().name, "jointDefault");
+    EXPECT_EQ(skinned[1]->GetMaterial().name, "Joint");
     EXPECT_EQ(SphereOf(node).GetMaterial().color, RED.WithAlpha(row.opacity));
     EXPECT_EQ(skinned[0]->GetMaterial().color, RED.WithAlpha(row.opacity));
-    EXPECT_EQ(skinned[1]->GetMaterial().color, jointDefault->color.WithAlpha(row.opacity));
+    EXPECT_EQ(skinned[1]->GetMaterial().color, materials.joint->color.WithAlpha(row.opacity));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threshold, OpacityTest,
-                         ::testing::Values(OpacityCase{"fullOpacityIsOpaque", 1.0F, 1.0F, "bodyDefault"},
+                         ::testing::Values(OpacityCase{"fullOpacityIsOpaque", 1.0F, 1.0F, "BodyDefault"},
                                            OpacityCase{"justBelowIsTransparent", 0.99F, 1.0F,
-                                                       "bodyTransparent"},
+                                                       "BodyTransparent"},
                                            // The threshold itself counts as opaque.
-                                           OpacityCase{"atALowerThreshold", 0.5F, 0.5F, "bodyDefault"},
-                                           OpacityCase{"zero", 0.0F, 1.0F, "bodyTransparent"}),
+                                           OpacityCase{"atALowerThreshold", 0.5F, 0.5F, "BodyDefault"},
+                                           OpacityCase{"zero", 0.0F, 1.0F, "BodyTransparent"}),
                          CaseName{});
 
 TEST_F(CharacterManagerTest, SameOpacityChangesNothing) {
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 2.0F});
-    ASSERT_EQ(manager->currentMaterialOpacity, 1.0F);
+    ASSERT_EQ(characters->currentMaterialOpacity, 1.0F);
     SphereOf(node).GetMaterial().color = {0.3F, 0.3F, 0.3F, 0.3F};
-    manager->HandleOpacityInput(1.0F);
+    characters->HandleOpacityInput(1.0F);
     EXPECT_EQ(SphereOf(node).GetMaterial().color, (Rgba{0.3F, 0.3F, 0.3F, 0.3F}));
 
     // Another value keeps the sphere's colour and takes the new alpha.
-    manager->HandleOpacityInput(0.4F);
+    characters->HandleOpacityInput(0.4F);
     EXPECT_EQ(SphereOf(node).GetMaterial().color, (Rgba{0.3F, 0.3F, 0.3F, 0.4F}));
     EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().color, (Rgba{0.3F, 0.3F, 0.3F, 0.4F}));
 }
@@ -242,7 +243,7 @@ struct EditCase {
     float expectedTurn;  ///< Degrees after 0.5 s, positive to the right.
 };
 
-class EditInputTest : public ::testing::TestWithParam<EditCase>, public CharacterScene {};
+class EditInputTest : public ::testing::TestWithParam<EditCase>, public CharacterRoom {};
 
 TEST_P(EditInputTest, SticksMoveOverTheFloorAndTurn) {
     const EditCase& row = GetParam();
@@ -250,14 +251,14 @@ TEST_P(EditInputTest, SticksMoveOverTheFloorAndTurn) {
     const Vec3 start{1.0F, 0.0F, 1.0F};
     platform::Node& node = AddCharacter(start);
     Tick();
-    manager->EnterCharacterEditMode(&node);
-    ASSERT_TRUE(manager->GetEditModeActive());
+    characters->EnterCharacterEditMode(&node);
+    ASSERT_TRUE(characters->GetEditModeActive());
     hmd->leftStick = row.leftStick;
     hmd->rightStick = {row.rightStickX, 0.0F};
 
     // 36 frames of 1/72 s: 0.5 s of movement.
     for (int i = 0; i < 36; ++i) {
-        manager->HandleCharacterEditInput();
+        characters->HandleCharacterEditInput();
         Tick();
     }
 
@@ -286,20 +287,20 @@ TEST_F(CharacterManagerTest, FinishedEditBecomesTheResetPoseAndRestoresTheBody) 
     platform::Node& node = CreateCharacter({1.0F, 0.0F, 1.0F});
     const Rgba bodyColour = SkinnedOf(node)[0]->GetMaterial().color;
     // After a run and a reset the agent heads for the old starting place.
-    manager->AddDestination({-2.0F, 0.0F, 2.0F}, false);
+    characters->AddDestination({-2.0F, 0.0F, 2.0F}, false);
     Tick();
-    manager->StartFleeing();
+    characters->StartFleeing();
     Tick(40);
-    manager->ResetCharacters();
+    characters->ResetCharacters();
     Tick();
 
-    manager->EnterCharacterEditMode(&node);
-    EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().name, "bodyEdit");
+    characters->EnterCharacterEditMode(&node);
+    EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().name, "BodyEditMode");
     EXPECT_EQ(status->text->text, "Character edit mode.\nLeft stick for movement, right stick for rotation.");
     hmd->leftStick = {0.0F, 1.0F};
     hmd->rightStick = {1.0F, 0.0F};
     for (int i = 0; i < 108; ++i) {
-        manager->HandleCharacterEditInput();
+        characters->HandleCharacterEditInput();
         Tick();
     }
     hmd->leftStick = {};
@@ -309,11 +310,11 @@ TEST_F(CharacterManagerTest, FinishedEditBecomesTheResetPoseAndRestoresTheBody) 
     EXPECT_NEAR(editedPosition.z, 2.5F, 0.02F);
 
     ForgetInteraction();
-    manager->ExitCharacterEditMode();
+    characters->ExitCharacterEditMode();
 
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_FALSE(manager->GetEditModeActive());
-    EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().name, "bodyDefault");
+    EXPECT_FALSE(characters->GetEditModeActive());
+    EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().name, "BodyDefault");
     EXPECT_EQ(SkinnedOf(node)[0]->GetMaterial().color, bodyColour);
     EXPECT_EQ(status->text->text, "Character creation mode");
     const Character& character = CharacterOf(node);
@@ -323,9 +324,9 @@ TEST_F(CharacterManagerTest, FinishedEditBecomesTheResetPoseAndRestoresTheBody) 
     // It stays where it was put, and a reset after the next run brings it back there.
     Tick(60);
     EXPECT_LT(Vec3::Distance(node.GetPosition(), editedPosition), 0.02F);
-    manager->StartFleeing();
+    characters->StartFleeing();
     Tick(40);
-    manager->ResetCharacters();
+    characters->ResetCharacters();
     Tick();
     EXPECT_LT(Vec3::Distance(node.GetPosition(), editedPosition), 0.02F);
     EXPECT_LT(platform::Quat::Angle(node.GetRotation(), editedRotation), 0.1F);
@@ -333,29 +334,29 @@ TEST_F(CharacterManagerTest, FinishedEditBecomesTheResetPoseAndRestoresTheBody) 
 
 TEST_F(CharacterManagerTest, ExitEditWithoutEditFinishesACharacterBeingSized) {
     PointAt({1.0F, 0.0F, 2.0F});
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    platform::Node* sized = manager->newCharacter.Get();
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    platform::Node* sized = characters->newCharacter.Get();
     ASSERT_NE(sized, nullptr);
-    manager->ExitCharacterEditMode();
-    ASSERT_EQ(manager->characters.size(), 1U);
-    EXPECT_EQ(manager->characters[0].Get(), sized);
-    EXPECT_FALSE(manager->GetHeightAdjustmentInProgress());
+    characters->ExitCharacterEditMode();
+    ASSERT_EQ(characters->characters.size(), 1U);
+    EXPECT_EQ(characters->characters[0].Get(), sized);
+    EXPECT_FALSE(characters->GetHeightAdjustmentInProgress());
 }
 
 TEST_F(CharacterManagerTest, CreationModeEnterAndExit) {
     game->creationMode = false;
-    manager->EnterCharacterCreationMode();
-    EXPECT_TRUE(manager->GetCreationMode());
+    characters->EnterCharacterCreationMode();
+    EXPECT_TRUE(characters->GetCreationMode());
     EXPECT_TRUE(game->creationMode);
     EXPECT_EQ(status->text->text, "Character creation mode");
 
     PointAt({1.0F, 0.0F, 2.0F});
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    manager->ExitCharacterCreationMode();
-    EXPECT_FALSE(manager->GetCreationMode());
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    characters->ExitCharacterCreationMode();
+    EXPECT_FALSE(characters->GetCreationMode());
     EXPECT_TRUE(game->creationMode);
-    EXPECT_EQ(manager->characters.size(), 1U);
-    EXPECT_FALSE(manager->newCharacter.IsSet());
+    EXPECT_EQ(characters->characters.size(), 1U);
+    EXPECT_FALSE(characters->newCharacter.IsSet());
     EXPECT_EQ(status->text->text, "Obstacle placement\nfront left corner");
 }
 
@@ -363,20 +364,20 @@ TEST_F(CharacterManagerTest, RayPicksCharactersAndTrails) {
     const platform::Node& node = AddCharacter({0.2F, 0.0F, 3.0F});
     Tick();
     PointAt({0.2F, 1.0F, 3.0F});
-    EXPECT_EQ(manager->GetCharacterHitByRay(POINTER), &node);
-    EXPECT_FALSE(manager->GetRewindTrailRaycastHit(POINTER).has_value());
+    EXPECT_EQ(characters->GetCharacterHitByRay(POINTER), &node);
+    EXPECT_FALSE(characters->GetRewindTrailRaycastHit(POINTER).has_value());
 
     platform::Node& trailMesh = scene.CreateNode("TrailMesh");
-    trailMesh.SetLayer(TRAIL_LAYER);
+    trailMesh.SetLayer(Layers::REWIND_TRAIL);
     trailMesh.SetPosition({0.2F, 1.0F, 2.0F});
     trailMesh.AddComponent<platform::BoxCollider>().SetSize({0.5F, 0.5F, 0.5F});
     Tick();
-    const HMD::RayHit hit = manager->GetRewindTrailRaycastHit(POINTER);
+    const HMD::RayHit hit = characters->GetRewindTrailRaycastHit(POINTER);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->node, &trailMesh);
 
     PointAtNothing();
-    EXPECT_EQ(manager->GetCharacterHitByRay(POINTER), nullptr);
+    EXPECT_EQ(characters->GetCharacterHitByRay(POINTER), nullptr);
 }
 
 // ---- Deleting and recreating ----------------------------------------------------------------------
@@ -386,20 +387,20 @@ TEST_F(CharacterManagerTest, DeleteAfterTheDelayOrAtOnce) {
     platform::Node& instant = AddCharacter({-1.0F, 0.0F, 2.0F});
     const platform::NodeHandle delayedHandle = delayed;
     const platform::NodeHandle instantHandle = instant;
-    manager->SetTraceMode(TraceMode::trail);
+    characters->SetTraceMode(TraceMode::trail);
     Tick();
     CharacterOf(delayed).StartWalkingTowards({1.0F, 0.0F, 4.0F}, true);
     Tick(10);
     ASSERT_GT(TrailOf(delayed).GetPositionCount(), 0U);
 
     ForgetInteraction();
-    manager->DeleteCharacter(&delayed, false);
+    characters->DeleteCharacter(&delayed, false);
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_EQ(manager->characters.size(), 1U);
-    EXPECT_EQ(SkinnedOf(delayed)[0]->GetMaterial().name, "bodyDeleted");
+    EXPECT_EQ(characters->characters.size(), 1U);
+    EXPECT_EQ(SkinnedOf(delayed)[0]->GetMaterial().name, "BodyDeleted");
     EXPECT_EQ(TrailOf(delayed).GetPositionCount(), 0U);
-    manager->DeleteCharacter(&instant, true);
-    EXPECT_TRUE(manager->characters.empty());
+    characters->DeleteCharacter(&instant, true);
+    EXPECT_TRUE(characters->characters.empty());
     Tick();
     EXPECT_FALSE(instantHandle.IsSet());
     EXPECT_TRUE(delayedHandle.IsSet());
@@ -413,22 +414,22 @@ TEST_F(CharacterManagerTest, DeleteAfterTheDelayOrAtOnce) {
 
 TEST_F(CharacterManagerTest, DeleteIgnoresCharactersThatAreNotFinished) {
     PointAt({1.0F, 0.0F, 2.0F});
-    manager->HandleCharacterCreation(POINTER, MaskOf(FLOOR_LAYER));
-    platform::Node* sized = manager->newCharacter.Get();
+    characters->HandleCharacterCreation(POINTER, Layers::FLOOR_MASK);
+    platform::Node* sized = characters->newCharacter.Get();
     const std::string before = SkinnedOf(*sized)[0]->GetMaterial().name;
     ForgetInteraction();
-    manager->DeleteCharacter(sized, true);
+    characters->DeleteCharacter(sized, true);
     EXPECT_TRUE(InteractionRecordedNow());
     Tick();
-    EXPECT_TRUE(manager->newCharacter.IsSet());
+    EXPECT_TRUE(characters->newCharacter.IsSet());
     EXPECT_EQ(SkinnedOf(*sized)[0]->GetMaterial().name, before);
 }
 
 TEST_F(CharacterManagerTest, RemoveAllCharactersDestroysEveryOneAtOnce) {
     const platform::NodeHandle a = AddCharacter({1.0F, 0.0F, 2.0F});
     const platform::NodeHandle b = AddCharacter({-1.0F, 0.0F, 2.0F});
-    manager->RemoveAllCharacters();
-    EXPECT_TRUE(manager->characters.empty());
+    characters->RemoveAllCharacters();
+    EXPECT_TRUE(characters->characters.empty());
     Tick();
     EXPECT_FALSE(a.IsSet());
     EXPECT_FALSE(b.IsSet());
@@ -436,14 +437,14 @@ TEST_F(CharacterManagerTest, RemoveAllCharactersDestroysEveryOneAtOnce) {
 
 TEST_F(CharacterManagerTest, RecreatedCharacterIsFinishedAtOnce) {
     characterParent->SetPosition({1.0F, 0.0F, 0.0F});
-    manager->AddDestination({2.0F, 0.0F, 3.0F}, false);
-    manager->SetTraceMode(TraceMode::trail);
+    characters->AddDestination({2.0F, 0.0F, 3.0F}, false);
+    characters->SetTraceMode(TraceMode::trail);
     const platform::Quat turn = platform::Quat::Euler(0.0F, 90.0F, 0.0F);
 
-    manager->RecreateCharacter({0.5F, 0.0F, 2.0F}, turn, {0.9F, 0.9F, 0.9F});
+    characters->RecreateCharacter({0.5F, 0.0F, 2.0F}, turn, {0.9F, 0.9F, 0.9F});
 
-    ASSERT_EQ(manager->characters.size(), 1U);
-    const platform::Node& node = *manager->characters[0].Get();
+    ASSERT_EQ(characters->characters.size(), 1U);
+    const platform::Node& node = *characters->characters[0].Get();
     EXPECT_EQ(node.GetParent(), characterParent);
     EXPECT_EQ(node.GetLocalPosition(), (Vec3{0.5F, 0.0F, 2.0F}));
     EXPECT_EQ(node.GetLocalRotation(), turn);
@@ -451,13 +452,13 @@ TEST_F(CharacterManagerTest, RecreatedCharacterIsFinishedAtOnce) {
     const Character& character = CharacterOf(node);
     EXPECT_FALSE(character.autoRotate);
     EXPECT_TRUE(character.destinations.empty());
-    EXPECT_EQ(character.characterManager.Get(), manager);
+    EXPECT_EQ(character.characterManager.Get(), characters);
     EXPECT_EQ(character.startingPos, (Vec3{1.5F, 0.0F, 2.0F}));
     EXPECT_TRUE(SameColour(SphereOf(node).GetMaterial().color, RED));
-    EXPECT_EQ(SkinnedOf(node)[1]->GetMaterial().name, "jointDefault");
+    EXPECT_EQ(SkinnedOf(node)[1]->GetMaterial().name, "Joint");
     EXPECT_TRUE(TrailOf(node).IsEnabled());
     EXPECT_EQ(TrailOf(node).time, 2.0F);
-    EXPECT_FALSE(manager->GetHeightAdjustmentInProgress());
+    EXPECT_FALSE(characters->GetHeightAdjustmentInProgress());
 }
 
 // ---- Destinations ---------------------------------------------------------------------------------
@@ -466,13 +467,13 @@ TEST_F(CharacterManagerTest, DestinationTakesTheFloorHeightAndAnIndicator) {
     floor->SetPosition({0.0F, 0.02F, 0.0F});
     const platform::Node& node = AddCharacter({-1.0F, 0.0F, 1.0F});
 
-    manager->AddDestination({1.0F, 0.03F, 2.0F}, false);
+    characters->AddDestination({1.0F, 0.03F, 2.0F}, false);
 
     const Vec3 point{1.0F, 0.02F, 2.0F};
-    EXPECT_EQ(manager->GetCurrentDestinations(), std::vector<Vec3>{point});
+    EXPECT_EQ(characters->GetCurrentDestinations(), std::vector<Vec3>{point});
     EXPECT_EQ(DestinationsOf(node), std::vector<Vec3>{point});
-    ASSERT_EQ(manager->destinationIndicators.size(), 1U);
-    const platform::Node& indicator = *manager->destinationIndicators[0].Get();
+    ASSERT_EQ(characters->destinationIndicators.size(), 1U);
+    const platform::Node& indicator = *characters->destinationIndicators[0].Get();
     EXPECT_EQ(indicator.GetParent(), indicatorParent);
     EXPECT_EQ(indicator.GetPosition(), point);
     EXPECT_TRUE(indicator.IsActiveSelf());
@@ -487,7 +488,7 @@ TEST_F(CharacterManagerTest, DestinationTakesTheFloorHeightAndAnIndicator) {
 TEST_F(CharacterManagerTest, AddDestinationCanStartTheWalk) {
     const platform::Node& node = AddCharacter({-1.0F, 0.0F, 1.0F});
     Tick();
-    manager->AddDestination({1.0F, 0.0F, 3.0F}, true);
+    characters->AddDestination({1.0F, 0.0F, 3.0F}, true);
     EXPECT_TRUE(IsWalking(node));
     EXPECT_FALSE(IsRunning(node));
     EXPECT_LT(Vec3::Distance(AgentOf(node).GetDestination(), {1.0F, 0.0F, 3.0F}), 0.05F);
@@ -500,24 +501,24 @@ struct PressCase {
     std::vector<Vec3> after;
 };
 
-class DestinationPressTest : public ::testing::TestWithParam<PressCase>, public CharacterScene {};
+class DestinationPressTest : public ::testing::TestWithParam<PressCase>, public CharacterRoom {};
 
 TEST_P(DestinationPressTest, DeletesTheNearestWithinTheRadiusOrAdds) {
     const PressCase& row = GetParam();
     const platform::Node& node = AddCharacter({-3.0F, 0.0F, -3.0F});
     for (const Vec3& destination : row.destinations) {
-        manager->AddDestination(destination, false);
+        characters->AddDestination(destination, false);
     }
     Tick();
     PointDownAt(row.pointer);
     ForgetInteraction();
 
-    manager->HandleDestinationInput(POINTER, MaskOf(FLOOR_LAYER), false);
+    characters->HandleDestinationInput(POINTER, Layers::FLOOR_MASK, false);
 
     EXPECT_TRUE(InteractionRecordedNow());
-    ExpectPoints(manager->currentDestinations, row.after);
-    EXPECT_EQ(DestinationsOf(node), manager->currentDestinations);
-    EXPECT_EQ(manager->destinationIndicators.size(), row.after.size());
+    ExpectPoints(characters->currentDestinations, row.after);
+    EXPECT_EQ(DestinationsOf(node), characters->currentDestinations);
+    EXPECT_EQ(characters->destinationIndicators.size(), row.after.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -545,12 +546,12 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST_F(CharacterManagerTest, PressOnNoFloorDoesNothing) {
-    manager->AddDestination({1.0F, 0.0F, 1.0F}, false);
+    characters->AddDestination({1.0F, 0.0F, 1.0F}, false);
     PointAtNothing();
     ForgetInteraction();
-    manager->HandleDestinationInput(POINTER, MaskOf(FLOOR_LAYER), false);
+    characters->HandleDestinationInput(POINTER, Layers::FLOOR_MASK, false);
     EXPECT_FALSE(InteractionRecordedNow());
-    EXPECT_EQ(manager->currentDestinations.size(), 1U);
+    EXPECT_EQ(characters->currentDestinations.size(), 1U);
 }
 
 TEST_F(CharacterManagerTest, DeletionShiftsTheIndicesEverywhere) {
@@ -558,33 +559,33 @@ TEST_F(CharacterManagerTest, DeletionShiftsTheIndicesEverywhere) {
     const platform::Node& b = AddCharacter({3.0F, 0.0F, -3.0F});
     const std::vector<Vec3> points{{-2.0F, 0.0F, 2.0F}, {0.0F, 0.0F, 2.0F}, {2.0F, 0.0F, 2.0F}};
     for (const Vec3& point : points) {
-        manager->AddDestination(point, false);
+        characters->AddDestination(point, false);
     }
-    const platform::NodeHandle middleIndicator = manager->destinationIndicators[1];
+    const platform::NodeHandle middleIndicator = characters->destinationIndicators[1];
     PointDownAt(points[1]);
 
-    manager->HandleDestinationInput(POINTER, MaskOf(FLOOR_LAYER), false);
+    characters->HandleDestinationInput(POINTER, Layers::FLOOR_MASK, false);
     Tick();
 
     const std::vector<Vec3> remaining{points[0], points[2]};
-    EXPECT_EQ(manager->currentDestinations, remaining);
+    EXPECT_EQ(characters->currentDestinations, remaining);
     EXPECT_EQ(DestinationsOf(a), remaining);
     EXPECT_EQ(DestinationsOf(b), remaining);
     EXPECT_FALSE(middleIndicator.IsSet());
-    ASSERT_EQ(manager->destinationIndicators.size(), 2U);
-    EXPECT_EQ(manager->destinationIndicators[0]->GetPosition(), points[0]);
-    EXPECT_EQ(manager->destinationIndicators[1]->GetPosition(), points[2]);
+    ASSERT_EQ(characters->destinationIndicators.size(), 2U);
+    EXPECT_EQ(characters->destinationIndicators[0]->GetPosition(), points[0]);
+    EXPECT_EQ(characters->destinationIndicators[1]->GetPosition(), points[2]);
 }
 
 TEST_F(CharacterManagerTest, ClearDestinationsEverywhere) {
     const platform::Node& node = AddCharacter({-3.0F, 0.0F, -3.0F});
-    manager->AddDestination({1.0F, 0.0F, 1.0F}, false);
-    manager->AddDestination({2.0F, 0.0F, 1.0F}, false);
-    const std::vector<platform::NodeHandle> indicators = manager->destinationIndicators;
-    manager->ClearDestinations();
+    characters->AddDestination({1.0F, 0.0F, 1.0F}, false);
+    characters->AddDestination({2.0F, 0.0F, 1.0F}, false);
+    const std::vector<platform::NodeHandle> indicators = characters->destinationIndicators;
+    characters->ClearDestinations();
     Tick();
-    EXPECT_TRUE(manager->currentDestinations.empty());
-    EXPECT_TRUE(manager->destinationIndicators.empty());
+    EXPECT_TRUE(characters->currentDestinations.empty());
+    EXPECT_TRUE(characters->destinationIndicators.empty());
     EXPECT_TRUE(DestinationsOf(node).empty());
     for (const platform::NodeHandle& indicator : indicators) {
         EXPECT_FALSE(indicator.IsSet());
@@ -600,17 +601,17 @@ TEST_F(CharacterManagerTest, RunShowsTheElapsedTimeWhenTheLastCharacterIsClose) 
                                              &AddCharacter({2.5F, 0.0F, -1.0F})};
     const Vec3 first{0.0F, 0.0F, 3.0F};
     const Vec3 second{-3.0F, 0.0F, 3.0F};
-    manager->AddDestination(first, false);
-    manager->AddDestination(second, false);
+    characters->AddDestination(first, false);
+    characters->AddDestination(second, false);
     Tick(10);
     const float start = scene.GetTime();
     ForgetInteraction();
 
-    manager->StartFleeing();
+    characters->StartFleeing();
 
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_EQ(manager->simulationStartTime, start);
-    EXPECT_EQ(manager->charactersCloseToDestination, 0);
+    EXPECT_EQ(characters->simulationStartTime, start);
+    EXPECT_EQ(characters->charactersCloseToDestination, 0);
     // Without fires each runs to the destination nearest along the floor: 5.1 m against 5.4 m from the
     // first place, 6 m against 6.7 m from the second and 4.7 m against 6.8 m from the third.
     const std::vector<Vec3> nearest{second, first, first};
@@ -620,10 +621,10 @@ TEST_F(CharacterManagerTest, RunShowsTheElapsedTimeWhenTheLastCharacterIsClose) 
     }
     ASSERT_TRUE(TickUntil(
         [&] {
-            if (manager->charactersCloseToDestination < 3) {
+            if (characters->charactersCloseToDestination < 3) {
                 EXPECT_FALSE(timerParent->IsActiveSelf());
             }
-            return manager->charactersCloseToDestination == 3;
+            return characters->charactersCloseToDestination == 3;
         },
         600));
     std::array<char, 32> expected{};
@@ -636,56 +637,57 @@ TEST_F(CharacterManagerTest, RunShowsTheElapsedTimeWhenTheLastCharacterIsClose) 
 TEST_F(CharacterManagerTest, ResetEndsTheRunAndANewRunCountsFromZero) {
     const Vec3 start{-2.0F, 0.0F, -2.0F};
     platform::Node& node = AddCharacter(start);
-    manager->AddDestination({-2.0F, 0.0F, 0.0F}, false);
+    characters->AddDestination({-2.0F, 0.0F, 0.0F}, false);
     Tick();
-    manager->StartFleeing();
+    characters->StartFleeing();
     ASSERT_TRUE(TickUntil([&] { return !IsRunning(node); }, 300));
     ASSERT_TRUE(timerParent->IsActiveSelf());
     PointAt({1.0F, 0.0F, 2.0F});
-    fires->SpawnFire(POINTER, MaskOf(FLOOR_LAYER));
+    fires->SpawnFire(POINTER, Layers::FLOOR_MASK);
     ASSERT_EQ(fires->GetFirePositions().size(), 1U);
 
-    manager->ResetCharacters();
+    characters->ResetCharacters();
     Tick();
 
     EXPECT_FALSE(timerParent->IsActiveSelf());
     EXPECT_TRUE(fires->GetFirePositions().empty());
     EXPECT_LT(Vec3::Distance(node.GetPosition(), start), 0.05F);
     EXPECT_FALSE(CharacterOf(node).fleeing);
-    EXPECT_EQ(manager->charactersCloseToDestination, 1);  // kept until the next run starts
+    EXPECT_EQ(characters->charactersCloseToDestination, 1);  // kept until the next run starts
 
-    manager->StartFleeing();
-    EXPECT_EQ(manager->charactersCloseToDestination, 0);
+    characters->StartFleeing();
+    EXPECT_EQ(characters->charactersCloseToDestination, 0);
     EXPECT_TRUE(IsRunning(node));
-    ASSERT_TRUE(TickUntil([&] { return manager->charactersCloseToDestination == 1; }, 300));
+    ASSERT_TRUE(TickUntil([&] { return characters->charactersCloseToDestination == 1; }, 300));
     EXPECT_TRUE(timerParent->IsActiveSelf());
 }
 
 TEST_F(CharacterManagerTest, RunWithoutCharactersShowsNothing) {
-    manager->StartFleeing();
+    characters->StartFleeing();
     Tick(10);
-    EXPECT_EQ(manager->charactersCloseToDestination, 0);
+    EXPECT_EQ(characters->charactersCloseToDestination, 0);
     EXPECT_FALSE(timerParent->IsActiveSelf());
 }
 
 TEST_F(CharacterManagerTest, HaltMoveOnAndTakeStartingPositions) {
     platform::Node& node = AddCharacter({-2.0F, 0.0F, -2.0F});
-    manager->AddDestination({-2.0F, 0.0F, 3.0F}, false);
+    characters->AddDestination({-2.0F, 0.0F, 3.0F}, false);
     Tick();
-    manager->StartFleeing();
+    characters->StartFleeing();
     Tick(20);
-    manager->StopNavMeshAgents();
+    characters->StopNavMeshAgents();
     Tick(2);
     const Vec3 held = node.GetPosition();
     Tick(20);
     EXPECT_LT(Vec3::Distance(node.GetPosition(), held), 0.01F);
 
-    manager->SetAllStartingPositions();
+    characters->SetAllStartingPositions();
     EXPECT_EQ(CharacterOf(node).startingPos, held);
-    manager->StartNavMeshAgents();
-    Tick(20);
+    characters->StartNavMeshAgents();
+    // People set off at their own fleeing speed (about 1.6 m/s for the first) at 8 m/s².
+    Tick(30);
     EXPECT_GT(node.GetPosition().z, held.z + 0.3F);
-    manager->ResetCharacters();
+    characters->ResetCharacters();
     Tick();
     EXPECT_LT(Vec3::Distance(node.GetPosition(), held), 0.05F);
 }
@@ -698,15 +700,15 @@ struct LengthCase {
     float seconds;
 };
 
-class TraceLengthTest : public ::testing::TestWithParam<LengthCase>, public CharacterScene {};
+class TraceLengthTest : public ::testing::TestWithParam<LengthCase>, public CharacterRoom {};
 
 TEST_P(TraceLengthTest, SettingToSeconds) {
     const LengthCase& row = GetParam();
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 1.0F});
-    manager->SetTraceMode(TraceMode::trail);
-    EXPECT_FLOAT_EQ(manager->SetTraceLength(row.setting), row.seconds);
+    characters->SetTraceMode(TraceMode::trail);
+    EXPECT_FLOAT_EQ(characters->SetTraceLength(row.setting), row.seconds);
     EXPECT_FLOAT_EQ(TrailOf(node).time, row.seconds);
-    EXPECT_EQ(manager->GetTraceLengthSetting(TraceMode::trail), row.setting);
+    EXPECT_EQ(characters->GetTraceLengthSetting(TraceMode::trail), row.setting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, TraceLengthTest,
@@ -717,16 +719,16 @@ INSTANTIATE_TEST_SUITE_P(Seconds, TraceLengthTest,
                          CaseName{});
 
 TEST_F(CharacterManagerTest, FirstChoiceOfATraceModeStoresItsDefaults) {
-    manager->defaultTransparencySetting = 0.3F;
+    characters->defaultTransparencySetting = 0.3F;
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 1.0F});
     // Building the character created the entries of the mode then active, none.
-    ASSERT_FALSE(manager->traceLengthSettings.contains(TraceMode::trail));
+    ASSERT_FALSE(characters->traceLengthSettings.contains(TraceMode::trail));
 
-    manager->SetTraceMode(TraceMode::trail);
+    characters->SetTraceMode(TraceMode::trail);
 
-    EXPECT_EQ(manager->activeTrace, TraceMode::trail);
-    EXPECT_EQ(manager->traceLengthSettings.at(TraceMode::trail), 0.1F);
-    EXPECT_EQ(manager->traceTransparencySettings.at(TraceMode::trail), 0.3F);
+    EXPECT_EQ(characters->activeTrace, TraceMode::trail);
+    EXPECT_EQ(characters->traceLengthSettings.at(TraceMode::trail), 0.1F);
+    EXPECT_EQ(characters->traceTransparencySettings.at(TraceMode::trail), 0.3F);
     EXPECT_TRUE(TrailOf(node).IsEnabled());
     EXPECT_FLOAT_EQ(TrailOf(node).time, 2.0F);
     EXPECT_FLOAT_EQ(TrailOf(node).GetMaterial().color.a, 0.7F);
@@ -734,46 +736,46 @@ TEST_F(CharacterManagerTest, FirstChoiceOfATraceModeStoresItsDefaults) {
 
 TEST_F(CharacterManagerTest, EachTraceModeKeepsItsOwnSettings) {
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 1.0F});
-    manager->SetTraceMode(TraceMode::trail);
-    manager->SetTraceLength(0.5F);
-    manager->SetTraceTransparency(0.25F);
+    characters->SetTraceMode(TraceMode::trail);
+    characters->SetTraceLength(0.5F);
+    characters->SetTraceTransparency(0.25F);
     EXPECT_FLOAT_EQ(TrailOf(node).GetMaterial().color.a, 0.75F);
 
-    manager->SetTraceMode(TraceMode::ghostHumanoid);
+    characters->SetTraceMode(TraceMode::ghostHumanoid);
     EXPECT_FALSE(TrailOf(node).IsEnabled());
-    EXPECT_EQ(manager->traceLengthSettings.at(TraceMode::ghostHumanoid), 0.1F);
+    EXPECT_EQ(characters->traceLengthSettings.at(TraceMode::ghostHumanoid), 0.1F);
     // Ghost settings leave the trail alone.
-    manager->SetTraceLength(0.9F);
-    manager->SetTraceTransparency(0.6F);
+    characters->SetTraceLength(0.9F);
+    characters->SetTraceTransparency(0.6F);
     EXPECT_FLOAT_EQ(TrailOf(node).time, 10.0F);
     EXPECT_FLOAT_EQ(TrailOf(node).GetMaterial().color.a, 0.75F);
 
-    manager->SetTraceMode(TraceMode::trail);
+    characters->SetTraceMode(TraceMode::trail);
     EXPECT_TRUE(TrailOf(node).IsEnabled());
     EXPECT_FLOAT_EQ(TrailOf(node).time, 10.0F);
-    EXPECT_EQ(manager->GetTraceLengthSetting(TraceMode::trail), 0.5F);
-    EXPECT_EQ(manager->GetTraceTransparencySetting(TraceMode::trail), 0.25F);
-    EXPECT_EQ(manager->GetTraceLengthSetting(TraceMode::ghostHumanoid), 0.9F);
+    EXPECT_EQ(characters->GetTraceLengthSetting(TraceMode::trail), 0.5F);
+    EXPECT_EQ(characters->GetTraceTransparencySetting(TraceMode::trail), 0.25F);
+    EXPECT_EQ(characters->GetTraceLengthSetting(TraceMode::ghostHumanoid), 0.9F);
 }
 
 TEST_F(CharacterManagerTest, TraceModeNoneReachesNoPart) {
     const platform::Node& node = AddCharacter({1.0F, 0.0F, 1.0F});
-    manager->SetTraceMode(TraceMode::trail);
-    manager->SetTraceLength(0.5F);
-    manager->SetTraceMode(TraceMode::none);
-    manager->SetTraceLength(0.0F);
-    manager->SetTraceTransparency(1.0F);
+    characters->SetTraceMode(TraceMode::trail);
+    characters->SetTraceLength(0.5F);
+    characters->SetTraceMode(TraceMode::none);
+    characters->SetTraceLength(0.0F);
+    characters->SetTraceTransparency(1.0F);
     EXPECT_FALSE(TrailOf(node).IsEnabled());
     EXPECT_FLOAT_EQ(TrailOf(node).time, 10.0F);
-    EXPECT_EQ(manager->traceLengthSettings.at(TraceMode::none), 0.0F);
-    EXPECT_EQ(manager->traceLengthSettings.at(TraceMode::trail), 0.5F);
+    EXPECT_EQ(characters->traceLengthSettings.at(TraceMode::none), 0.0F);
+    EXPECT_EQ(characters->traceLengthSettings.at(TraceMode::trail), 0.5F);
 }
 
 TEST_F(CharacterManagerTest, VisualizationModeReachesEveryCharacter) {
     const platform::Node& a = AddCharacter({1.0F, 0.0F, 1.0F});
     const platform::Node& b = AddCharacter({-1.0F, 0.0F, 1.0F});
-    manager->SetVisualizationMode(Character::VisualizationMode::sphere);
-    EXPECT_EQ(manager->activeVisualization, Character::VisualizationMode::sphere);
+    characters->SetVisualizationMode(Character::VisualizationMode::sphere);
+    EXPECT_EQ(characters->activeVisualization, Character::VisualizationMode::sphere);
     for (const platform::Node* node : {&a, &b}) {
         EXPECT_TRUE(SphereOf(*node).GetNode().IsActiveSelf());
         EXPECT_FALSE(CharacterOf(*node).animator->IsEnabled());

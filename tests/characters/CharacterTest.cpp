@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/CharacterScene.h"
+#include "characters/CharacterRoom.h"
 #include "platform/scene/Log.h"
 
 namespace roomevac::testing {
@@ -26,7 +26,7 @@ constexpr Vec3 SOUTH_WEST{-2.1213F, 0.0F, -2.1213F};
 constexpr Vec3 FIRE_EAST{4.0F, 0.0F, 0.0F};
 constexpr Vec3 FIRE_NORTH{0.0F, 0.0F, 4.0F};
 
-class CharacterTest : public ::testing::Test, public CharacterScene {};
+class CharacterTest : public ::testing::Test, public CharacterRoom {};
 
 struct FlightCase {
     std::string name;
@@ -35,13 +35,13 @@ struct FlightCase {
     std::size_t chosen;
 };
 
-class FlightTargetTest : public ::testing::TestWithParam<FlightCase>, public CharacterScene {};
+class FlightTargetTest : public ::testing::TestWithParam<FlightCase>, public CharacterRoom {};
 
 TEST_P(FlightTargetTest, RunsToTheLowestScore) {
     const FlightCase& row = GetParam();
     platform::Node& node = AddCharacter(HERE);
     for (const Vec3& destination : row.destinations) {
-        manager->AddDestination(destination, false);
+        characters->AddDestination(destination, false);
     }
     Tick();
 
@@ -89,15 +89,15 @@ TEST_F(CharacterTest, WithoutDestinationsAFleeingCharacterStandsAndNeverReports)
 
     EXPECT_TRUE(CharacterOf(node).fleeing);
     EXPECT_FALSE(CharacterOf(node).closeToDestination);
-    EXPECT_EQ(manager->charactersCloseToDestination, 0);
+    EXPECT_EQ(characters->charactersCloseToDestination, 0);
     EXPECT_FALSE(IsRunning(node));
     EXPECT_LT(Vec3::Distance(node.GetPosition(), {1.0F, 0.0F, 1.0F}), 0.05F);
 }
 
 TEST_F(CharacterTest, SecondStartFleeingIsIgnored) {
     platform::Node& node = AddCharacter(HERE);
-    manager->AddDestination(EAST, false);
-    manager->AddDestination(WEST, false);
+    characters->AddDestination(EAST, false);
+    characters->AddDestination(WEST, false);
     Character& character = CharacterOf(node);
     character.StartFleeing({});
     ASSERT_LT(Vec3::Distance(AgentOf(node).GetDestination(), EAST), 0.05F);
@@ -110,7 +110,7 @@ TEST_F(CharacterTest, SecondStartFleeingIsIgnored) {
 
 TEST_F(CharacterTest, ReportsClosenessOnceWithinTheThresholdAndStopsOnArrival) {
     platform::Node& node = AddCharacter(HERE);
-    manager->AddDestination(NORTH, false);
+    characters->AddDestination(NORTH, false);
     Tick();
     Character& character = CharacterOf(node);
     const platform::NavMeshAgent& agent = AgentOf(node);
@@ -126,7 +126,7 @@ TEST_F(CharacterTest, ReportsClosenessOnceWithinTheThresholdAndStopsOnArrival) {
         const bool hasPath = agent.HasPath();
         const float remaining = agent.RemainingDistance();
         Tick();
-        if (!reportFrame && manager->charactersCloseToDestination == 1) {
+        if (!reportFrame && characters->charactersCloseToDestination == 1) {
             reportFrame = frame;
             EXPECT_TRUE(hasPath);
             EXPECT_LE(remaining, 2.0F * STOPPING_DISTANCE);
@@ -153,7 +153,7 @@ TEST_F(CharacterTest, ReportsClosenessOnceWithinTheThresholdAndStopsOnArrival) {
     // Standing at the target, it does not report again in this flight.
     const float arrivedAt = *character.GetArrivalTime();
     Tick(30);
-    EXPECT_EQ(manager->charactersCloseToDestination, 1);
+    EXPECT_EQ(characters->charactersCloseToDestination, 1);
     EXPECT_EQ(character.GetArrivalTime(), arrivedAt);
     character.ResetToStartingPos();
     EXPECT_FALSE(character.GetArrivalTime().has_value());
@@ -175,8 +175,8 @@ TEST_F(CharacterTest, DisabledAgentIsNeverTestedForArrival) {
 
 TEST_F(CharacterTest, ExitTimeIsTheArrivalAtTheChosenTargetUntilTheReset) {
     platform::Node& node = AddCharacter(HERE);
-    manager->AddDestination(EAST, false);
-    manager->AddDestination(WEST, false);
+    characters->AddDestination(EAST, false);
+    characters->AddDestination(WEST, false);
     Tick();
     Character& character = CharacterOf(node);
     character.StartFleeing({FIRE_EAST});
@@ -224,8 +224,8 @@ TEST_F(CharacterTest, ResetReturnsToTheStartingPoseWithoutTraces) {
     node.SetRotation(platform::Quat::Euler(0.0F, 30.0F, 0.0F));
     Character& character = CharacterOf(node);
     character.SetStartingPosAndRot(start);
-    manager->SetTraceMode(Character::TraceMode::trail);
-    manager->AddDestination(NORTH, false);
+    characters->SetTraceMode(Character::TraceMode::trail);
+    characters->AddDestination(NORTH, false);
     Tick();
     character.StartFleeing({});
     Tick(30);
@@ -257,7 +257,7 @@ TEST_F(CharacterTest, ResetReturnsToTheStartingPoseWithoutTraces) {
 
 TEST_F(CharacterTest, ResetTracesEmptiesTheTrail) {
     platform::Node& node = AddCharacter(HERE);
-    manager->SetTraceMode(Character::TraceMode::trail);
+    characters->SetTraceMode(Character::TraceMode::trail);
     Tick();
     CharacterOf(node).StartWalkingTowards(NORTH, true);
     Tick(20);
@@ -307,7 +307,7 @@ TEST_F(CharacterTest, DestinationListOperations) {
 
 TEST_F(CharacterTest, StoppedAgentHoldsItsPlaceAndMovesOnWhenStarted) {
     platform::Node& node = AddCharacter(HERE);
-    manager->AddDestination(NORTH, false);
+    characters->AddDestination(NORTH, false);
     Tick();
     Character& character = CharacterOf(node);
     character.StartFleeing({});
@@ -319,7 +319,8 @@ TEST_F(CharacterTest, StoppedAgentHoldsItsPlaceAndMovesOnWhenStarted) {
     EXPECT_LT(Vec3::Distance(node.GetPosition(), held), 0.01F);
 
     character.StartNavMeshAgent(false);
-    Tick(20);
+    // People set off at their own fleeing speed (about 1.6 m/s for the first) at 8 m/s².
+    Tick(30);
     EXPECT_GT(node.GetPosition().z, held.z + 0.3F);
 }
 
@@ -333,7 +334,7 @@ struct RecoveryCase {
     bool onMeshAfter;
 };
 
-class StartNavMeshAgentTest : public ::testing::TestWithParam<RecoveryCase>, public CharacterScene {};
+class StartNavMeshAgentTest : public ::testing::TestWithParam<RecoveryCase>, public CharacterRoom {};
 
 TEST_P(StartNavMeshAgentTest, RecoversAtMostOnce) {
     const RecoveryCase& row = GetParam();
@@ -433,7 +434,7 @@ TEST_F(CharacterTest, TraceColorKeepsTheTrailAlpha) {
     character.SetTraceColor(platform::Rgba{0.9F, 0.8F, 0.7F, 0.1F});
     EXPECT_EQ(trailMaterial.color, (platform::Rgba{0.9F, 0.8F, 0.7F, 0.6F}));
     // The colour is the renderer's own; the template's material is untouched.
-    EXPECT_EQ(trailTemplateMaterial->color, (platform::Rgba{0.5F, 0.5F, 0.5F, TEMPLATE_TRAIL_ALPHA}));
+    EXPECT_EQ(materials.trail->color, (platform::Rgba{0.5F, 0.5F, 0.5F, TEMPLATE_TRAIL_ALPHA}));
 }
 
 }  // namespace

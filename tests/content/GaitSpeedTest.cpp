@@ -26,10 +26,8 @@ TEST(GaitSpeedTest, AgentTakesTheSpeedOfTheGaitBeingPlayed) {
         person.AddComponent<platform::NavMeshAgent>();
         // Settings before the creation step, which draws this person's speeds from them.
         gait = &person.AddComponent<GaitSpeed>();
-        gait->walkSpeedMean = 1.2F;
-        gait->walkSpeedSpread = 0.0F;
-        gait->runSpeedMean = 3.1F;
-        gait->runSpeedSpread = 0.0F;
+        gait->distribution = {
+            .walkSpeedMean = 1.2F, .walkSpeedSpread = 0.0F, .runSpeedMean = 3.1F, .runSpeedSpread = 0.0F};
     });
     platform::NavMeshAgent& agent = *person.GetComponent<platform::NavMeshAgent>();
 
@@ -51,7 +49,7 @@ TEST(GaitSpeedTest, EachPersonDrawsDesiredSpeedsFromTheDistributionRepeatably) {
     constexpr int PEOPLE = 2000;
     const auto draw = [](std::int32_t seed, std::uint32_t person) {
         GaitSpeed gait;
-        gait.seed = seed;
+        gait.distribution.seed = seed;
         gait.person = person;
         gait.DrawSpeeds();
         return std::pair{gait.walkSpeed, gait.runSpeed};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "characters/Character.h"
+#include "content/GaitSpeed.h"
 #include "content/Layers.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshObstacle.h"
@@ -208,6 +209,40 @@ TEST_F(TemplatesTest, CharacterCarriesItsRecorderAndBothGhostTraces) {
     EXPECT_EQ(markers.GetComponentInChildren<platform::Collider>(true), nullptr);
     platform::Node& tube = scene.Instantiate(recorder->trailMeshPrefab);
     EXPECT_NE(tube.GetComponent<TrailMesh>(), nullptr);
+}
+
+TEST_F(TemplatesTest, CharacterLeavesOutOnlyThePartsAskedFor) {
+    struct Case {
+        const char* name;
+        Templates::CharacterParts parts;
+        bool gait;
+        bool recorder;
+        std::size_t traces;
+    };
+    const Case cases[] = {
+        {"everything", {}, true, true, 2},
+        {"no speeds", {.gaitSpeed = false}, false, true, 2},
+        {"no ghosts", {.ghostTraces = false}, true, true, 0},
+        // Ghost traces stamp the recorder's snapshots: they go with it.
+        {"no recorder", {.recorder = false}, true, false, 0},
+    };
+    auto settings = std::make_shared<Templates::CharacterSettings>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Node& root = scene.Instantiate(Templates::Character(materials, settings, c.parts));
+        const Character& character = *root.GetComponent<Character>();
+        EXPECT_EQ(root.GetComponent<GaitSpeed>() != nullptr, c.gait);
+        EXPECT_EQ(root.GetComponent<Rewindable>() != nullptr, c.recorder);
+        EXPECT_EQ(character.rewindable.Get(), root.GetComponent<Rewindable>());
+        EXPECT_EQ(root.GetComponentsInChildren<platform::TrailRenderer>(true).size(), c.recorder ? 2U : 1U);
+        EXPECT_EQ(root.GetComponentsInChildren<GhostTrace>(true).size(), c.traces);
+        // The rest is the whole character.
+        EXPECT_NE(root.GetComponent<platform::NavMeshAgent>(), nullptr);
+        EXPECT_NE(character.animator.Get(), nullptr);
+        EXPECT_NE(character.spherePart.Get(), nullptr);
+        EXPECT_NE(character.trailRenderer.Get(), nullptr);
+        EXPECT_EQ(root.GetComponentsInChildren<platform::SkinnedMeshRenderer>(true).size(), 2U);
+    }
 }
 
 /// A ghost given the character's pose covers exactly what the character's look shows.

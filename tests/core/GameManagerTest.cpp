@@ -13,7 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Log.h"
 #include "platform/storage/TempDirectory.h"
-#include "support/ManagerScene.h"
+#include "support/TestRoom.h"
 
 namespace roomevac::testing {
 namespace {
@@ -23,7 +23,7 @@ using Queries = std::vector<std::string>;
 /// A started scene in a given mode, with the steps the tests share.
 class Session {
 public:
-    ManagerScene room;
+    TestRoom room{TestRoomOptions::FrameLoop()};
     GameManager& game = *room.game;
     FakeHmd& hmd = *room.hmd;
 
@@ -51,9 +51,11 @@ public:
         room.Tick();
         return hmd.queries;
     }
-    /// An obstacle whose picking box spans 0.5 m around `position`.
+    /// An obstacle whose picking box spans 0.5 m around `position` in x and z.
     platform::Node& AddObstacle(const platform::Vec3& position) {
-        room.obstacles->RecreateObstacle(position, platform::Quat::Identity(), platform::Vec3::One());
+        // The box spans -1..0 x and 0..1 z from its origin.
+        room.obstacles->RecreateObstacle(position + platform::Vec3{0.5F, 0.0F, -0.5F},
+                                         platform::Quat::Identity(), platform::Vec3::One());
         return *room.obstacles->obstacles.back().Get();
     }
 };
@@ -64,7 +66,7 @@ TEST_F(GameManagerTest, StartUpShowsAlignFloorAndWaitsForTheCooldown) {
     hmd.primaryButton = true;
     room.Tick();
     EXPECT_EQ(room.StatusText(), "Align floor");
-    EXPECT_FLOAT_EQ(game.lastInteraction, ManagerScene::FRAME);
+    EXPECT_FLOAT_EQ(game.lastInteraction, EXACT_FRAME);
     EXPECT_TRUE(game.creationMode);
     EXPECT_FALSE(game.demoMode);
 
@@ -128,7 +130,7 @@ TEST(GameManagerFrameLoop, ControlsAreTestedInFixedOrderBehindGateClockAndDevice
         {"corner collected",
          [](Session& t) {
              t.StartAtObstaclePlacement();
-             t.room.obstacles->HandleObstaclePlacement(true, ManagerScene::FLOOR_MASK);
+             t.room.obstacles->HandleObstaclePlacement(true, Layers::FLOOR_MASK);
              ASSERT_EQ(t.room.obstacles->obstaclePositionsCollected, 1);
          },
          {"grab", "primary"}},
@@ -198,6 +200,7 @@ TEST_F(GameManagerTest, LeftStickCooldownIsExclusive) {
 TEST_F(GameManagerTest, AnyGripOutsideDemoModeOpensTheMenuAndSuspendsInput) {
     StartAtObstaclePlacement();
     platform::Node& obstacle = AddObstacle({0.2F, 0.0F, 2.0F});
+    const platform::Vec3 placed = obstacle.GetPosition();
     room.obstacles->EnterObstacleEditMode(&obstacle);
     room.TickUntilCooldownPasses(game.interactionCooldown);
 
@@ -208,7 +211,7 @@ TEST_F(GameManagerTest, AnyGripOutsideDemoModeOpensTheMenuAndSuspendsInput) {
     room.Tick();
     EXPECT_EQ(hmd.queries, Queries{"grab"});
     EXPECT_FALSE(hmd.rayEnabled);
-    EXPECT_EQ(obstacle.GetPosition(), platform::Vec3(0.2F, 0.0F, 2.0F));
+    EXPECT_EQ(obstacle.GetPosition(), placed);
 
     // Exactly 0 closes it: the ray is back and the other input is handled again.
     hmd.rightGrip = 0.0F;
@@ -270,11 +273,11 @@ TEST(GameManagerPointer, PointerUsesFireSpawnLayersInDemoMode) {
         } else {
             t.StartAtTargetSelection();
         }
-        // An obstacle top (0.5 m high), on the fire layers only, right below the controller.
+        // An obstacle top (1 m high at scale 1), on the fire layers only, right below the controller.
         t.AddObstacle({1.0F, 0.0F, 2.0F});
         t.hmd.Aim(true, {1.0F, 1.3F, 2.0F}, {1.0F, 0.0F, 2.0F});
         t.room.Tick();
-        EXPECT_NEAR(t.room.floorPointer->GetPosition().y, demo ? 0.5F : 0.0F, 1e-4F) << "demo " << demo;
+        EXPECT_NEAR(t.room.floorPointer->GetPosition().y, demo ? 1.0F : 0.0F, 1e-4F) << "demo " << demo;
     }
 }
 
@@ -405,7 +408,7 @@ TEST(GameManagerDemo, TriggerPlacesFireOrArcadeFromThreshold) {
 TEST_F(GameManagerTest, SecondaryButtonInDemoModeRemovesArcades) {
     StartInDemoMode();
     hmd.Aim(true, {0.2F, 1.3F, 0.35F}, {1.0F, 0.0F, 2.0F});
-    room.obstacles->HandleArcadePlacement(true, ManagerScene::FLOOR_MASK);
+    room.obstacles->HandleArcadePlacement(true, Layers::FLOOR_MASK);
     ASSERT_EQ(room.obstacles->arcades.size(), 1U);
     hmd.secondaryButton = true;
     QueriesOfFirstFrameAfterCooldown();

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "environment/EnvironmentScene.h"
+#include "environment/EnvironmentRoom.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleEffect.h"
 
 namespace roomevac::testing {
 namespace {
@@ -25,21 +28,20 @@ void ExpectNear(const Vec3& actual, const Vec3& expected) {
 }
 
 /// A raised floor and a table whose top is on the obstacle-top layer and whose body is not.
-class FireManagerTest : public EnvironmentScene {
+class FireManagerTest : public EnvironmentRoom {
 protected:
     static constexpr int SPAWN_LAYERS =
-        (1 << FLOOR_LAYER) | (1 << OBSTACLE_LAYER) | (1 << OBSTACLE_TOP_LAYER);
+        Layers::FLOOR_MASK | Layers::OBSTACLE_MASK | Layers::OBSTACLE_TOP_MASK;
 
     void SetUp() override {
-        EnvironmentScene::SetUp();
         floor->SetPosition({0.0F, FLOOR_Y, 0.0F});
         platform::Node& table = scene.CreateNode("Table");
         table.SetPosition({2.0F, FLOOR_Y, 3.0F});
-        AddBox(table, "Body", OBSTACLE_LAYER, {0.0F, 0.3F, 0.0F}, {1.0F, 0.6F, 1.0F});
-        AddBox(table, "Top", OBSTACLE_TOP_LAYER, {0.0F, 0.61F, 0.0F}, {1.0F, 0.02F, 1.0F});
+        AddBox(table, "Body", Layers::OBSTACLE, {0.0F, 0.3F, 0.0F}, {1.0F, 0.6F, 1.0F});
+        AddBox(table, "Top", Layers::OBSTACLE_TOP, {0.0F, 0.61F, 0.0F}, {1.0F, 0.02F, 1.0F});
     }
 
-    void Spawn() { fireManager->SpawnFire(POINTER, SPAWN_LAYERS); }
+    void Spawn() { fires->SpawnFire(POINTER, SPAWN_LAYERS); }
 
 private:
     void AddBox(platform::Node& parent, const char* name, int layer, const Vec3& center, const Vec3& size) {
@@ -66,13 +68,13 @@ TEST_P(FireSurfaceTest, FireStandsOnTheFloorOrOnAnObstacleTop) {
     ForgetInteraction();
     Spawn();
     EXPECT_TRUE(InteractionRecordedNow());
-    ASSERT_EQ(fireManager->fires.size(), 1U);
-    platform::Node& fire = *fireManager->fires.back().Get();
+    ASSERT_EQ(fires->fires.size(), 1U);
+    platform::Node& fire = *fires->fires.back().Get();
     EXPECT_EQ(fire.GetParent(), fireParent);
     EXPECT_NE(fire.GetComponent<platform::ParticleEffect>(), nullptr);
     ExpectNear(fire.GetPosition(), c.expected);
-    ASSERT_EQ(fireManager->firePositions.size(), 1U);
-    EXPECT_EQ(fireManager->firePositions[0], fire.GetPosition());
+    ASSERT_EQ(fires->firePositions.size(), 1U);
+    EXPECT_EQ(fires->firePositions[0], fire.GetPosition());
     // Turned horizontally towards the head.
     const Vec3 headPosition = head->GetPosition();
     const Vec3 toHead = Vec3{headPosition.x - c.expected.x, 0.0F, headPosition.z - c.expected.z}.Normalized();
@@ -94,35 +96,35 @@ TEST_F(FireManagerTest, MissPlacesNothingAndKeepsTheCooldown) {
     Spawn();
     // A surface outside the spawn layers is no surface either.
     PointAt({-1.0F, FLOOR_Y, 2.0F});
-    fireManager->SpawnFire(POINTER, 1 << OBSTACLE_TOP_LAYER);
+    fires->SpawnFire(POINTER, Layers::OBSTACLE_TOP_MASK);
     EXPECT_FALSE(InteractionRecordedNow());
-    EXPECT_TRUE(fireManager->fires.empty());
-    EXPECT_TRUE(fireManager->GetFirePositions().empty());
+    EXPECT_TRUE(fires->fires.empty());
+    EXPECT_TRUE(fires->GetFirePositions().empty());
     EXPECT_EQ(fireParent->GetChildCount(), 0U);
 }
 
 TEST_F(FireManagerTest, FireRightBelowTheHeadKeepsTheIdentityRotation) {
     PointAt({0.0F, FLOOR_Y, 0.0F}, {0.0F, 1.3F, 0.0F});
     Spawn();
-    ASSERT_EQ(fireManager->fires.size(), 1U);
-    EXPECT_EQ(fireManager->fires[0]->GetRotation(), Quat::Identity());
+    ASSERT_EQ(fires->fires.size(), 1U);
+    EXPECT_EQ(fires->fires[0]->GetRotation(), Quat::Identity());
 }
 
 TEST_F(FireManagerTest, PositionsAreReturnedAsACopyInPlacementOrder) {
-    EXPECT_TRUE(fireManager->GetFirePositions().empty());
+    EXPECT_TRUE(fires->GetFirePositions().empty());
     PointAt({-1.0F, FLOOR_Y, 2.0F});
     Spawn();
     Spawn();  // the same spot twice: two fires
-    const std::vector<Vec3> taken = fireManager->GetFirePositions();
+    const std::vector<Vec3> taken = fires->GetFirePositions();
     PointAt({1.0F, FLOOR_Y, 1.0F});
     Spawn();
     ASSERT_EQ(taken.size(), 2U);
     EXPECT_EQ(taken[0], taken[1]);
-    const std::vector<Vec3> now = fireManager->GetFirePositions();
+    const std::vector<Vec3> now = fires->GetFirePositions();
     ASSERT_EQ(now.size(), 3U);
     EXPECT_EQ(now[0], taken[0]);
     ExpectNear(now[2], {1.0F, FLOOR_Y, 1.0F});
-    EXPECT_EQ(fireManager->fires.size(), 3U);
+    EXPECT_EQ(fires->fires.size(), 3U);
 }
 
 TEST_F(FireManagerTest, RemoveAllFiresDestroysThemAtTheEndOfTheFrame) {
@@ -130,10 +132,10 @@ TEST_F(FireManagerTest, RemoveAllFiresDestroysThemAtTheEndOfTheFrame) {
     Spawn();
     PointAt({2.0F, TABLE_TOP_Y, 3.2F});
     Spawn();
-    const platform::NodeHandle first = fireManager->fires[0];
-    fireManager->RemoveAllFires();
-    EXPECT_TRUE(fireManager->fires.empty());
-    EXPECT_TRUE(fireManager->GetFirePositions().empty());
+    const platform::NodeHandle first = fires->fires[0];
+    fires->RemoveAllFires();
+    EXPECT_TRUE(fires->fires.empty());
+    EXPECT_TRUE(fires->GetFirePositions().empty());
     EXPECT_TRUE(first.IsSet());
     Tick();
     EXPECT_FALSE(first.IsSet());

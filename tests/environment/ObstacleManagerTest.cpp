@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "environment/EnvironmentScene.h"
+#include "environment/EnvironmentRoom.h"
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/navigation/NavigationWorld.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleEffect.h"
 
 namespace roomevac::testing {
 namespace {
@@ -30,9 +33,9 @@ Vec3 BoxCentre(const platform::Node& obstacle) {
     return obstacle.GetComponentInChildren<platform::BoxCollider>(true)->GetWorldBounds().center;
 }
 
-class ObstacleManagerTest : public EnvironmentScene {
+class ObstacleManagerTest : public EnvironmentRoom {
 protected:
-    void PressPlacement() { obstacleManager->HandleObstaclePlacement(POINTER, MaskOf(FLOOR_LAYER)); }
+    void PressPlacement() { obstacles->HandleObstaclePlacement(POINTER, Layers::FLOOR_MASK); }
     [[nodiscard]] std::string Prompt(int index) const { return status->obstacleTexts.at(index); }
 };
 
@@ -43,28 +46,28 @@ TEST_F(ObstacleManagerTest, ThreeCornersCreateTheBoxAndTheHeightStepSetsItsHeigh
     for (int i = 0; i < 3; ++i) {
         PointAt(corners[i]);
         PressPlacement();
-        EXPECT_EQ(obstacleManager->obstaclePositionsCollected, i + 1);
+        EXPECT_EQ(obstacles->obstaclePositionsCollected, i + 1);
         EXPECT_EQ(statusText->text, Prompt(i + 1));
-        EXPECT_TRUE(markers[i]->IsActiveSelf());
-        ExpectNear(markers[i]->GetPosition(), corners[i]);
-        ExpectNear(obstacleManager->obstaclePositions.at(i), corners[i]);
+        EXPECT_TRUE(cornerMarkers[i]->IsActiveSelf());
+        ExpectNear(cornerMarkers[i]->GetPosition(), corners[i]);
+        ExpectNear(obstacles->obstaclePositions.at(i), corners[i]);
     }
-    ASSERT_EQ(obstacleManager->obstacles.size(), 1U);
-    platform::Node& obstacle = *obstacleManager->obstacles.back().Get();
+    ASSERT_EQ(obstacles->obstacles.size(), 1U);
+    platform::Node& obstacle = *obstacles->obstacles.back().Get();
     EXPECT_EQ(obstacle.GetParent(), obstacleParent);
     ExpectNear(obstacle.GetPosition(), {1.0F, 0.0F, 2.0F});
     EXPECT_LT(Quat::Angle(obstacle.GetRotation(), Quat::Identity()), 0.01F);
-    ExpectNear(obstacle.GetLocalScale(), {2.0F, TEMPLATE_HEIGHT, 2.0F});
+    ExpectNear(obstacle.GetLocalScale(), {2.0F, OBSTACLE_HEIGHT, 2.0F});
     // The height cube is shown over the same footprint with its own height.
-    EXPECT_TRUE(obstacleManager->GetHeightAdjustmentInProgress());
-    EXPECT_TRUE(obstacleManager->GetCreationInProgress());
+    EXPECT_TRUE(obstacles->GetHeightAdjustmentInProgress());
+    EXPECT_TRUE(obstacles->GetCreationInProgress());
     ExpectNear(heightCube->GetPosition(), {1.0F, 0.0F, 2.0F});
     ExpectNear(heightCube->GetLocalScale(), {2.0F, HEIGHT_CUBE_HEIGHT, 2.0F});
 
     // The height follows the pointer on the height cube's front face, then the press fixes it.
     platform::Node& pointer = scene.CreateNode("FloorPointer");
     PointAt({0.0F, 1.5F, 2.0F});
-    obstacleManager->UpdateNewObstacleHeight(&pointer, POINTER);
+    obstacles->UpdateNewObstacleHeight(&pointer, POINTER);
     ExpectNear(pointer.GetPosition(), {0.0F, 1.5F, 2.0F});
     ExpectNear(hmd->rayPoints[1], {0.0F, 1.5F, 2.0F});
     EXPECT_NEAR(obstacle.GetLocalScale().y, 1.5F, EPS);
@@ -73,10 +76,10 @@ TEST_F(ObstacleManagerTest, ThreeCornersCreateTheBoxAndTheHeightStepSetsItsHeigh
     PressPlacement();
     EXPECT_NEAR(obstacle.GetLocalScale().y, 1.2F, EPS);
     EXPECT_NEAR(obstacle.GetLocalScale().x, 2.0F, EPS);
-    EXPECT_FALSE(obstacleManager->GetHeightAdjustmentInProgress());
-    EXPECT_FALSE(obstacleManager->GetCreationInProgress());
+    EXPECT_FALSE(obstacles->GetHeightAdjustmentInProgress());
+    EXPECT_FALSE(obstacles->GetCreationInProgress());
     EXPECT_EQ(statusText->text, Prompt(0));
-    for (platform::Node* marker : markers) {
+    for (platform::Node* marker : cornerMarkers) {
         EXPECT_FALSE(marker->IsActiveSelf());
     }
 }
@@ -133,79 +136,79 @@ TEST_F(ObstacleManagerTest, PointerMissStoresNothingButRestartsTheCooldown) {
     PointAtNothing();
     PressPlacement();
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 1);
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 1);
     EXPECT_EQ(statusText->text, Prompt(1));
-    EXPECT_FALSE(markers[1]->IsActiveSelf());
+    EXPECT_FALSE(cornerMarkers[1]->IsActiveSelf());
 
     // A miss in the height step keeps the step and the box's height.
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    EXPECT_EQ(obstacleManager->obstacles.size(), 1U);
+    EXPECT_EQ(obstacles->obstacles.size(), 1U);
     PointAtNothing();
     platform::Node& pointer = scene.CreateNode("FloorPointer");
-    obstacleManager->UpdateNewObstacleHeight(&pointer, POINTER);
+    obstacles->UpdateNewObstacleHeight(&pointer, POINTER);
     PressPlacement();
-    EXPECT_TRUE(obstacleManager->GetHeightAdjustmentInProgress());
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 3);
-    EXPECT_NEAR(obstacle.GetLocalScale().y, TEMPLATE_HEIGHT, EPS);
+    EXPECT_TRUE(obstacles->GetHeightAdjustmentInProgress());
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 3);
+    EXPECT_NEAR(obstacle.GetLocalScale().y, OBSTACLE_HEIGHT, EPS);
     ExpectNear(pointer.GetPosition(), Vec3::Zero());
 }
 
 TEST_F(ObstacleManagerTest, RestartKeepsTheBoxOfTheHeightStepWithItsLastHeight) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
     PointAt({0.0F, 1.1F, 2.0F});
-    obstacleManager->UpdateNewObstacleHeight(nullptr, POINTER);
-    obstacleManager->RestartObstaclePlacement();
-    EXPECT_FALSE(obstacleManager->GetHeightAdjustmentInProgress());
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 0);
-    ASSERT_EQ(obstacleManager->obstacles.size(), 1U);
+    obstacles->UpdateNewObstacleHeight(nullptr, POINTER);
+    obstacles->RestartObstaclePlacement();
+    EXPECT_FALSE(obstacles->GetHeightAdjustmentInProgress());
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 0);
+    ASSERT_EQ(obstacles->obstacles.size(), 1U);
     EXPECT_NEAR(obstacle.GetLocalScale().y, 1.1F, EPS);
 }
 
 TEST_F(ObstacleManagerTest, RemovingEverythingDuringTheHeightStepLeavesTheCubeShown) {
     PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RemoveAllObstaclesAndArcades();
-    EXPECT_TRUE(obstacleManager->GetHeightAdjustmentInProgress());
-    EXPECT_TRUE(obstacleManager->obstacles.empty());
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 0);
+    obstacles->RemoveAllObstaclesAndArcades();
+    EXPECT_TRUE(obstacles->GetHeightAdjustmentInProgress());
+    EXPECT_TRUE(obstacles->obstacles.empty());
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 0);
     Tick();
 
     // With no obstacle the height update only moves the marker.
     platform::Node& pointer = scene.CreateNode("FloorPointer");
     PointAt({0.0F, 1.5F, 2.0F});
-    obstacleManager->UpdateNewObstacleHeight(&pointer, POINTER);
+    obstacles->UpdateNewObstacleHeight(&pointer, POINTER);
     ExpectNear(pointer.GetPosition(), {0.0F, 1.5F, 2.0F});
 
     // Once an obstacle exists again, the update acts on the newest one.
-    obstacleManager->RecreateObstacle({3.0F, 0.0F, 3.0F}, Quat::Identity(), {1.0F, 0.5F, 1.0F});
-    obstacleManager->UpdateNewObstacleHeight(&pointer, POINTER);
-    EXPECT_NEAR(obstacleManager->obstacles.back()->GetLocalScale().y, 1.5F, EPS);
+    obstacles->RecreateObstacle({3.0F, 0.0F, 3.0F}, Quat::Identity(), {1.0F, 0.5F, 1.0F});
+    obstacles->UpdateNewObstacleHeight(&pointer, POINTER);
+    EXPECT_NEAR(obstacles->obstacles.back()->GetLocalScale().y, 1.5F, EPS);
 }
 
 // ---- Picking and editing ------------------------------------------------------------------------
 
 TEST_F(ObstacleManagerTest, PointingYieldsTheColliderChildOfTheObstacle) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     PointAt({0.0F, 0.4F, 2.0F});
-    platform::Node* hit = obstacleManager->GetObstacleHitByRay(POINTER);
+    platform::Node* hit = obstacles->GetObstacleHitByRay(POINTER);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->GetParent(), &obstacle);
 
     // The floor beside it is not on the obstacle layer.
     PointAt({3.0F, 0.0F, 2.0F});
-    EXPECT_EQ(obstacleManager->GetObstacleHitByRay(POINTER), nullptr);
+    EXPECT_EQ(obstacles->GetObstacleHitByRay(POINTER), nullptr);
 }
 
 TEST_F(ObstacleManagerTest, EditModeSwitchesMaterialsAndTextAndExitDropsCollectedCorners) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     Tick();
     ForgetInteraction();
-    obstacleManager->EnterObstacleEditMode(&obstacle);
+    obstacles->EnterObstacleEditMode(&obstacle);
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_TRUE(obstacleManager->GetEditModeActive());
-    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), editMaterial);
+    EXPECT_TRUE(obstacles->GetEditModeActive());
+    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), materials.obstacleEditMode);
     EXPECT_EQ(statusText->text, "Obstacle edit mode.\nLeft stick for movement, right stick for rotation.");
 
     // Corners collected meanwhile are thrown away on exit.
@@ -214,15 +217,15 @@ TEST_F(ObstacleManagerTest, EditModeSwitchesMaterialsAndTextAndExitDropsCollecte
     PointAt({4.0F, 0.0F, 1.0F});
     PressPlacement();
     ForgetInteraction();
-    obstacleManager->ExitObstacleEditMode();
+    obstacles->ExitObstacleEditMode();
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_FALSE(obstacleManager->GetEditModeActive());
-    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), defaultMaterial);
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 0);
+    EXPECT_FALSE(obstacles->GetEditModeActive());
+    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), materials.obstacleDefault);
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 0);
     EXPECT_EQ(statusText->text, Prompt(0));
-    EXPECT_FALSE(markers[0]->IsActiveSelf());
+    EXPECT_FALSE(cornerMarkers[0]->IsActiveSelf());
     // The shared material itself is never changed.
-    EXPECT_EQ(editMaterial->name, "edit");
+    EXPECT_EQ(materials.obstacleEditMode->name, "ObstacleEditMode");
 }
 
 struct MoveCase {
@@ -237,15 +240,15 @@ class ObstacleMoveTest : public ObstacleManagerTest, public ::testing::WithParam
 TEST_P(ObstacleMoveTest, LeftStickMovesOverTheFloorAlongTheHeadAxes) {
     const MoveCase& c = GetParam();
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
-    obstacleManager->EnterObstacleEditMode(&obstacle);
-    obstacleManager->obstacleTranslationSpeed = 2.0F;
+    obstacles->RestartObstaclePlacement();
+    obstacles->EnterObstacleEditMode(&obstacle);
+    obstacles->obstacleTranslationSpeed = 2.0F;
     head->SetRotation(Quat::Euler(c.headEuler));
     hmd->leftStick = c.leftStick;
     Tick();
     const Vec3 before = obstacle.GetPosition();
     const Quat rotationBefore = obstacle.GetRotation();
-    obstacleManager->HandleObstacleEditInput();
+    obstacles->HandleObstacleEditInput();
     const float step = 2.0F * scene.GetFrameTime();
     ExpectNear(obstacle.GetPosition() - before, c.direction * step, 1e-5F);
     EXPECT_LT(Quat::Angle(obstacle.GetRotation(), rotationBefore), 0.01F);
@@ -276,15 +279,15 @@ TEST_P(ObstacleTurnTest, RightStickTurnsAboutTheBoxCentre) {
     const TurnCase& c = GetParam();
     // A turned obstacle, so that its own axes differ from the world's.
     platform::Node& obstacle = PlaceObstacle({0.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 1.0F}, {0.0F, 0.0F, 2.0F});
-    obstacleManager->RestartObstaclePlacement();
-    obstacleManager->EnterObstacleEditMode(&obstacle);
+    obstacles->RestartObstaclePlacement();
+    obstacles->EnterObstacleEditMode(&obstacle);
     hmd->rightStick = c.rightStick;
     Tick();
     const Vec3 centre = BoxCentre(obstacle);
     const Quat before = obstacle.GetRotation();
     const Vec3 axis = c.aboutUp ? obstacle.Up() : obstacle.Right();
-    obstacleManager->HandleObstacleEditInput();
-    const float degrees = c.amount * obstacleManager->obstacleRotationSpeed * scene.GetFrameTime();
+    obstacles->HandleObstacleEditInput();
+    const float degrees = c.amount * obstacles->obstacleRotationSpeed * scene.GetFrameTime();
     EXPECT_LT(Quat::Angle(obstacle.GetRotation(), Quat::AngleAxis(degrees, axis) * before), 0.01F);
     EXPECT_GT(Quat::Angle(obstacle.GetRotation(), before), 0.5F);
     ExpectNear(BoxCentre(obstacle), centre);
@@ -302,23 +305,23 @@ INSTANTIATE_TEST_SUITE_P(Sticks, ObstacleTurnTest,
 
 TEST_F(ObstacleManagerTest, DeleteShowsTheDeletedLookUntilTheDelayRunsOut) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     const platform::NodeHandle handle(obstacle);
-    obstacleManager->DeleteObstacle(&obstacle, false);
-    EXPECT_TRUE(obstacleManager->obstacles.empty());
-    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), deletedMaterial);
+    obstacles->DeleteObstacle(&obstacle, false);
+    EXPECT_TRUE(obstacles->obstacles.empty());
+    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), materials.obstacleDeleted);
 
     // Still pointable until destroyed; deleting it again does nothing beyond the cooldown.
     Tick(static_cast<int>(1.5F / FRAME_TIME));
     ASSERT_TRUE(handle.IsSet());
     PointAt({0.0F, 0.4F, 2.0F});
-    platform::Node* hit = obstacleManager->GetObstacleHitByRay(POINTER);
+    platform::Node* hit = obstacles->GetObstacleHitByRay(POINTER);
     ASSERT_NE(hit, nullptr);
-    obstacleManager->obstacleMaterialDeleted = maskMaterial;
+    obstacles->obstacleMaterialDeleted = materials.obstacleMask;
     ForgetInteraction();
-    obstacleManager->DeleteObstacle(hit->GetParent(), false);
+    obstacles->DeleteObstacle(hit->GetParent(), false);
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), deletedMaterial);
+    EXPECT_EQ(SwitchedRenderer(obstacle).GetSharedMaterial(), materials.obstacleDeleted);
 
     Tick(static_cast<int>(0.6F / FRAME_TIME));
     EXPECT_FALSE(handle.IsSet());
@@ -326,17 +329,17 @@ TEST_F(ObstacleManagerTest, DeleteShowsTheDeletedLookUntilTheDelayRunsOut) {
 
 TEST_F(ObstacleManagerTest, InstantDeleteEndsEditModeOnceTheNodeIsGone) {
     platform::Node& kept = PlaceObstacle({3.0F, 0.0F, 2.0F}, {4.0F, 0.0F, 2.0F}, {4.0F, 0.0F, 3.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     const platform::NodeHandle handle(obstacle);
-    obstacleManager->EnterObstacleEditMode(&obstacle);
-    obstacleManager->DeleteObstacle(&obstacle, true);
-    EXPECT_TRUE(obstacleManager->GetEditModeActive());
+    obstacles->EnterObstacleEditMode(&obstacle);
+    obstacles->DeleteObstacle(&obstacle, true);
+    EXPECT_TRUE(obstacles->GetEditModeActive());
     Tick();
     EXPECT_FALSE(handle.IsSet());
-    EXPECT_FALSE(obstacleManager->GetEditModeActive());
-    EXPECT_EQ(obstacleManager->GetObstacles(), std::vector<platform::Node*>{&kept});
+    EXPECT_FALSE(obstacles->GetEditModeActive());
+    EXPECT_EQ(obstacles->GetObstacles(), std::vector<platform::Node*>{&kept});
 }
 
 TEST_F(ObstacleManagerTest, ObstaclesCarveTheNavigationMeshUntilDeleted) {
@@ -344,9 +347,10 @@ TEST_F(ObstacleManagerTest, ObstaclesCarveTheNavigationMeshUntilDeleted) {
     settings.areaCenter = {0.0F, 3.0F};
     settings.areaSize = {8.0F, 8.0F};
     auto& navigation = scene.AddSystem<platform::NavigationWorld>(settings);
-    obstacleManager->obstaclePrefab = {
-        "Obstacle", [this](platform::Node& root) {
-            BuildBox(root, OBSTACLE_LAYER, {1.0F, TEMPLATE_HEIGHT, 1.0F});
+    obstacles->obstaclePrefab = {
+        "Obstacle",
+        [box = ObstacleBox(Layers::OBSTACLE, {1.0F, OBSTACLE_HEIGHT, 1.0F})](platform::Node& root) {
+            box.build(root);
             root.GetChild(0).AddComponent<platform::NavMeshObstacle>().center = {-0.5F, 0.5F, 0.5F};
         }};
     // Destruction takes effect at the end of a frame, the carving in the frames after it.
@@ -363,12 +367,12 @@ TEST_F(ObstacleManagerTest, ObstaclesCarveTheNavigationMeshUntilDeleted) {
     EXPECT_TRUE(navigation.IsWalkable(inside));
 
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     settle();
     EXPECT_FALSE(navigation.IsWalkable(inside));
     EXPECT_TRUE(navigation.IsWalkable(beside));
 
-    obstacleManager->DeleteObstacle(&obstacle, true);
+    obstacles->DeleteObstacle(&obstacle, true);
     settle();
     EXPECT_TRUE(navigation.IsWalkable(inside));
 }
@@ -377,23 +381,23 @@ TEST_F(ObstacleManagerTest, ObstaclesCarveTheNavigationMeshUntilDeleted) {
 
 TEST_F(ObstacleManagerTest, VisibilitySwitchesEveryObstacleButNoArcade) {
     platform::Node& first = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     platform::Node& second = PlaceObstacle({3.0F, 0.0F, 2.0F}, {4.0F, 0.0F, 2.0F}, {4.0F, 0.0F, 3.0F});
-    obstacleManager->RestartObstaclePlacement();
-    obstacleManager->EnterObstacleEditMode(&second);
+    obstacles->RestartObstaclePlacement();
+    obstacles->EnterObstacleEditMode(&second);
     PointAt({-2.0F, 0.0F, 1.0F});
-    obstacleManager->HandleArcadePlacement(POINTER, MaskOf(FLOOR_LAYER));
-    platform::Node& arcade = *obstacleManager->arcades.back().Get();
+    obstacles->HandleArcadePlacement(POINTER, Layers::FLOOR_MASK);
+    platform::Node& arcade = *obstacles->arcades.back().Get();
     const auto arcadeMaterial = SwitchedRenderer(arcade).GetSharedMaterial();
 
-    obstacleManager->SetObstacleVisibility(false);
-    EXPECT_EQ(SwitchedRenderer(first).GetSharedMaterial(), maskMaterial);
-    EXPECT_EQ(SwitchedRenderer(second).GetSharedMaterial(), maskMaterial);
+    obstacles->SetObstacleVisibility(false);
+    EXPECT_EQ(SwitchedRenderer(first).GetSharedMaterial(), materials.obstacleMask);
+    EXPECT_EQ(SwitchedRenderer(second).GetSharedMaterial(), materials.obstacleMask);
     EXPECT_EQ(SwitchedRenderer(arcade).GetSharedMaterial(), arcadeMaterial);
 
-    obstacleManager->SetObstacleVisibility(true);
-    EXPECT_EQ(SwitchedRenderer(first).GetSharedMaterial(), defaultMaterial);
-    EXPECT_EQ(SwitchedRenderer(second).GetSharedMaterial(), defaultMaterial);
+    obstacles->SetObstacleVisibility(true);
+    EXPECT_EQ(SwitchedRenderer(first).GetSharedMaterial(), materials.obstacleDefault);
+    EXPECT_EQ(SwitchedRenderer(second).GetSharedMaterial(), materials.obstacleDefault);
     EXPECT_EQ(SwitchedRenderer(arcade).GetSharedMaterial(), arcadeMaterial);
 }
 
@@ -404,10 +408,10 @@ TEST_F(ObstacleManagerTest, RecreatedObstaclesTakeTheLocalPoseBelowTheParent) {
     const Quat localRot = Quat::Euler(0.0F, -45.0F, 0.0F);
     const Vec3 localScale{2.0F, 1.5F, 0.5F};
     platform::Node& placed = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
-    obstacleManager->RecreateObstacle(localPos, localRot, localScale);
+    obstacles->RestartObstaclePlacement();
+    obstacles->RecreateObstacle(localPos, localRot, localScale);
 
-    const std::vector<platform::Node*> all = obstacleManager->GetObstacles();
+    const std::vector<platform::Node*> all = obstacles->GetObstacles();
     ASSERT_EQ(all.size(), 2U);
     EXPECT_EQ(all[0], &placed);
     platform::Node& recreated = *all[1];
@@ -415,27 +419,27 @@ TEST_F(ObstacleManagerTest, RecreatedObstaclesTakeTheLocalPoseBelowTheParent) {
     EXPECT_EQ(recreated.GetLocalPosition(), localPos);
     EXPECT_EQ(recreated.GetLocalRotation(), localRot);
     EXPECT_EQ(recreated.GetLocalScale(), localScale);
-    EXPECT_EQ(SwitchedRenderer(recreated).GetSharedMaterial(), templateMaterial);
+    EXPECT_EQ(SwitchedRenderer(recreated).GetSharedMaterial(), obstacleTemplateMaterial);
 }
 
 TEST_F(ObstacleManagerTest, RemoveAllClearsObstaclesArcadesAndEditState) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
-    obstacleManager->RecreateObstacle({3.0F, 0.0F, 3.0F}, Quat::Identity(), Vec3::One());
-    obstacleManager->EnterObstacleEditMode(&obstacle);
+    obstacles->RestartObstaclePlacement();
+    obstacles->RecreateObstacle({3.0F, 0.0F, 3.0F}, Quat::Identity(), Vec3::One());
+    obstacles->EnterObstacleEditMode(&obstacle);
     PointAt({-2.0F, 0.0F, 1.0F});
-    obstacleManager->HandleArcadePlacement(POINTER, MaskOf(FLOOR_LAYER));
+    obstacles->HandleArcadePlacement(POINTER, Layers::FLOOR_MASK);
     PressPlacement();  // one corner collected
     const platform::NodeHandle obstacleHandle(obstacle);
-    const platform::NodeHandle arcadeHandle(obstacleManager->arcades.back());
+    const platform::NodeHandle arcadeHandle(obstacles->arcades.back());
 
-    obstacleManager->RemoveAllObstaclesAndArcades();
-    EXPECT_TRUE(obstacleManager->obstacles.empty());
-    EXPECT_TRUE(obstacleManager->arcades.empty());
-    EXPECT_FALSE(obstacleManager->GetEditModeActive());
-    EXPECT_EQ(obstacleManager->obstaclePositionsCollected, 0);
+    obstacles->RemoveAllObstaclesAndArcades();
+    EXPECT_TRUE(obstacles->obstacles.empty());
+    EXPECT_TRUE(obstacles->arcades.empty());
+    EXPECT_FALSE(obstacles->GetEditModeActive());
+    EXPECT_EQ(obstacles->obstaclePositionsCollected, 0);
     // The corner markers are left as they were.
-    EXPECT_TRUE(markers[0]->IsActiveSelf());
+    EXPECT_TRUE(cornerMarkers[0]->IsActiveSelf());
     Tick();
     EXPECT_FALSE(obstacleHandle.IsSet());
     EXPECT_FALSE(arcadeHandle.IsSet());
@@ -458,10 +462,10 @@ TEST_P(ArcadePlacementTest, ArcadeStandsAtThePointedSpotFacingTheHead) {
     hmd->Aim(POINTER, c.from, c.target);
     Tick();
     ForgetInteraction();
-    obstacleManager->HandleArcadePlacement(POINTER, MaskOf(FLOOR_LAYER));
+    obstacles->HandleArcadePlacement(POINTER, Layers::FLOOR_MASK);
     EXPECT_TRUE(InteractionRecordedNow());
-    ASSERT_EQ(obstacleManager->arcades.size(), 1U);
-    platform::Node& arcade = *obstacleManager->arcades.back().Get();
+    ASSERT_EQ(obstacles->arcades.size(), 1U);
+    platform::Node& arcade = *obstacles->arcades.back().Get();
     EXPECT_EQ(arcade.GetParent(), obstacleParent);
     ExpectNear(arcade.GetPosition(), c.target);
     ExpectNear(arcade.Forward(), c.forward);
@@ -481,26 +485,26 @@ TEST_F(ObstacleManagerTest, ArcadeMissPlacesNothingButRestartsTheCooldown) {
     Tick();
     ForgetInteraction();
     PointAtNothing();
-    obstacleManager->HandleArcadePlacement(POINTER, MaskOf(FLOOR_LAYER));
+    obstacles->HandleArcadePlacement(POINTER, Layers::FLOOR_MASK);
     EXPECT_TRUE(InteractionRecordedNow());
-    EXPECT_TRUE(obstacleManager->arcades.empty());
+    EXPECT_TRUE(obstacles->arcades.empty());
     EXPECT_EQ(obstacleParent->GetChildCount(), 0U);
 }
 
 TEST_F(ObstacleManagerTest, RemoveAllArcadesKeepsTheObstacles) {
     platform::Node& obstacle = PlaceObstacle({-1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 2.0F}, {1.0F, 0.0F, 4.0F});
-    obstacleManager->RestartObstaclePlacement();
+    obstacles->RestartObstaclePlacement();
     for (const Vec3& spot : {Vec3{-2.0F, 0.0F, 1.0F}, Vec3{2.0F, 0.0F, 1.0F}}) {
         PointAt(spot);
-        obstacleManager->HandleArcadePlacement(POINTER, MaskOf(FLOOR_LAYER));
+        obstacles->HandleArcadePlacement(POINTER, Layers::FLOOR_MASK);
     }
-    ASSERT_EQ(obstacleManager->arcades.size(), 2U);
-    obstacleManager->RemoveAllArcades();
-    EXPECT_TRUE(obstacleManager->arcades.empty());
+    ASSERT_EQ(obstacles->arcades.size(), 2U);
+    obstacles->RemoveAllArcades();
+    EXPECT_TRUE(obstacles->arcades.empty());
     Tick();
     ASSERT_EQ(obstacleParent->GetChildCount(), 1U);
     EXPECT_EQ(&obstacleParent->GetChild(0), &obstacle);
-    EXPECT_EQ(obstacleManager->GetObstacles(), std::vector<platform::Node*>{&obstacle});
+    EXPECT_EQ(obstacles->GetObstacles(), std::vector<platform::Node*>{&obstacle});
 }
 
 }  // namespace

@@ -15,15 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "persistence/PersistenceScene.h"
 #include "platform/anchors/AnchorPose.h"
 #include "platform/scene/Log.h"
 #include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
+#include "platform/storage/TempDirectory.h"
+#include "support/TestRoom.h"
 
 namespace roomevac::testing {
 namespace {
+
+using platform::TempDirectory;
 
 constexpr float POSITION_TOLERANCE = 1e-4F;
 constexpr float ANGLE_TOLERANCE = 0.01F;  // degrees
@@ -71,23 +74,23 @@ protected:
     TempDirectory dataDir;
     std::shared_ptr<platform::CaptureLogSink> log = std::make_shared<platform::CaptureLogSink>();
     platform::ScopedLogSink logScope{log};
-    std::unique_ptr<PersistenceStart> start =
-        std::make_unique<PersistenceStart>(dataDir.Path(), platform::TrackingOrigin{});
+    std::unique_ptr<TestRoom> start =
+        std::make_unique<TestRoom>(TestRoomOptions::SaveLoad(dataDir.Path(), platform::TrackingOrigin{}));
 
-    PersistenceStart& S() { return *start; }
+    TestRoom& S() { return *start; }
 
     /// Two obstacles, two characters and two destinations, placed as the load flow would place them.
     void BuildEnvironment() {
-        S().obstacleManager->RecreateObstacle({1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 20.0F, 0.0F),
-                                              {2.0F, 0.8F, 1.0F});
-        S().obstacleManager->RecreateObstacle({-1.0F, 0.0F, 3.0F}, platform::Quat::Euler(0.0F, -45.0F, 0.0F),
-                                              {1.0F, 1.2F, 0.5F});
-        S().characterManager->RecreateCharacter({-1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 90.0F, 0.0F),
-                                                {1.0F, 1.0F, 1.0F});
-        S().characterManager->RecreateCharacter({1.5F, 0.0F, 2.5F}, platform::Quat::Euler(0.0F, 180.0F, 0.0F),
-                                                {1.1F, 1.1F, 1.1F});
-        S().characterManager->AddDestination({3.0F, 0.0F, 2.0F}, false);
-        S().characterManager->AddDestination({-2.0F, 0.0F, 4.0F}, false);
+        S().obstacles->RecreateObstacle({1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 20.0F, 0.0F),
+                                        {2.0F, 0.8F, 1.0F});
+        S().obstacles->RecreateObstacle({-1.0F, 0.0F, 3.0F}, platform::Quat::Euler(0.0F, -45.0F, 0.0F),
+                                        {1.0F, 1.2F, 0.5F});
+        S().characters->RecreateCharacter({-1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 90.0F, 0.0F),
+                                          {1.0F, 1.0F, 1.0F});
+        S().characters->RecreateCharacter({1.5F, 0.0F, 2.5F}, platform::Quat::Euler(0.0F, 180.0F, 0.0F),
+                                          {1.1F, 1.1F, 1.1F});
+        S().characters->AddDestination({3.0F, 0.0F, 2.0F}, false);
+        S().characters->AddDestination({-2.0F, 0.0F, 4.0F}, false);
         S().Tick(2);
     }
 
@@ -115,9 +118,8 @@ protected:
                !start->saveLoad->GetInProgress();
     }
     [[nodiscard]] bool EnvironmentEmpty() const {
-        return start->obstacleManager->GetObstacles().empty() &&
-               start->characterManager->GetCharacters().empty() &&
-               start->characterManager->GetCurrentDestinations().empty();
+        return start->obstacles->GetObstacles().empty() && start->characters->GetCharacters().empty() &&
+               start->characters->GetCurrentDestinations().empty();
     }
 };
 
@@ -181,8 +183,8 @@ TEST_F(SaveLoadManagerTest, SavingAnchorsTheContentAtTheTipAndWritesItRelativeTo
     S().saveLoadParent->SetRotation(platform::Quat::Euler(0.0F, 90.0F, 0.0F));
     S().saveLoadParent->SetLocalScale({2.0F, 2.0F, 2.0F});
     BuildEnvironment();
-    const std::vector<platform::Node*> obstacles = S().obstacleManager->GetObstacles();
-    const std::vector<platform::Node*> characters = Nodes(S().characterManager->GetCharacters());
+    const std::vector<platform::Node*> obstacles = S().obstacles->GetObstacles();
+    const std::vector<platform::Node*> characters = Nodes(S().characters->GetCharacters());
     const platform::Vec3 obstacleWorld = obstacles[1]->GetPosition();
     const platform::Vec3 characterWorld = characters[0]->GetPosition();
 
@@ -268,7 +270,7 @@ TEST_F(SaveLoadManagerTest, APressTakesTheSpotOnceUntilTheAlignmentRestarts) {
     EXPECT_EQ(S().saveLoad->spatialAnchor.Get(), anchor);
 
     // Aligning again detaches the content first: moving the anchored node never moves it.
-    platform::Node* obstacle = S().obstacleManager->GetObstacles()[0];
+    platform::Node* obstacle = S().obstacles->GetObstacles()[0];
     const platform::Vec3 obstacleWorld = obstacle->GetPosition();
     S().saveLoad->RestartAnchorAlignment();
     S().saveLoad->HandleAlignmentInput(HMD::RIGHT_CONTROLLER);
@@ -280,7 +282,7 @@ TEST_F(SaveLoadManagerTest, APressTakesTheSpotOnceUntilTheAlignmentRestarts) {
 
 TEST_F(SaveLoadManagerTest, SavingToAnExistingNameReplacesItsWholeText) {
     SaveEnvironment();
-    S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -2.0F}, {}, {0.5F, 0.5F, 0.5F});
+    S().obstacles->RecreateObstacle({0.0F, 0.0F, -2.0F}, {}, {0.5F, 0.5F, 0.5F});
     S().successPanel->SetActive(false);
 
     S().saveLoad->SaveData(FIRST_FILE);
@@ -371,7 +373,7 @@ TEST_P(StorageFault, OverwriteIsToldAndLeavesTheOldFileAndNoNewAnchor) {
     const std::string oldFile = ReadText(dataDir.Path() / "environment0.json");
     const std::string oldStore = ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME);
     platform::FileStore::SetWriteFault(dataDir.Path(), GetParam().fault, "environment");
-    S().obstacleManager->RemoveAllObstaclesAndArcades();
+    S().obstacles->RemoveAllObstaclesAndArcades();
     S().Tick(1);
     S().SaveAnchorAt({0.0F, 0.0F, 1.0F});
     ASSERT_NE(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), oldStore);
@@ -403,8 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveLoadManagerTest, RoomPastTheLimitsOfAFileIsToldAndNotWritten) {
     BuildEnvironment();
     for (std::size_t i = 2; i <= SaveData::MAX_OBSTACLES; ++i) {
-        S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -3.0F}, platform::Quat::Identity(),
-                                              {0.2F, 0.2F, 0.2F});
+        S().obstacles->RecreateObstacle({0.0F, 0.0F, -3.0F}, platform::Quat::Identity(), {0.2F, 0.2F, 0.2F});
     }
     S().SaveAnchorAt(ANCHOR_SPOT);
 
@@ -416,7 +417,7 @@ TEST_F(SaveLoadManagerTest, RoomPastTheLimitsOfAFileIsToldAndNotWritten) {
         "/environment0.json.obstacleData: 257 entries, more than the 256 a save file may hold"))
         << S().errorText->text;
     EXPECT_TRUE(S().saveLoad->GetExistingSaveFileNames().empty());
-    EXPECT_EQ(S().obstacleManager->GetObstacles().size(), SaveData::MAX_OBSTACLES + 1);
+    EXPECT_EQ(S().obstacles->GetObstacles().size(), SaveData::MAX_OBSTACLES + 1);
     EXPECT_EQ(ReadText(dataDir.Path() / platform::LocalAnchorService::STORE_FILE_NAME), R"({"anchors":[]})");
 }
 
@@ -432,7 +433,7 @@ TEST_F(SaveLoadManagerTest, StartRemovesTheTemporaryFilesAnInterruptedSaveLeft) 
     }
 
     start.reset();
-    start = std::make_unique<PersistenceStart>(dataDir.Path(), platform::TrackingOrigin{});
+    start = std::make_unique<TestRoom>(TestRoomOptions::SaveLoad(dataDir.Path(), platform::TrackingOrigin{}));
 
     std::vector<std::string> expected = others;
     std::sort(expected.begin(), expected.end());
@@ -447,29 +448,28 @@ TEST_F(SaveLoadManagerTest, ASavedEnvironmentComesBackAtTheSameRoomPlaceInAnothe
     const platform::TrackingOrigin firstOrigin{};
     SaveEnvironment();
     std::vector<platform::AnchorPose> obstacleRoom;
-    for (const platform::Node* obstacle : S().obstacleManager->GetObstacles()) {
+    for (const platform::Node* obstacle : S().obstacles->GetObstacles()) {
         obstacleRoom.push_back(firstOrigin.WorldToRoom({obstacle->GetPosition(), obstacle->GetRotation()}));
     }
     std::vector<platform::AnchorPose> characterRoom;
     std::vector<platform::Vec3> characterScale;
-    for (const platform::Node* character : Nodes(S().characterManager->GetCharacters())) {
+    for (const platform::Node* character : Nodes(S().characters->GetCharacters())) {
         characterRoom.push_back(
             firstOrigin.WorldToRoom({character->GetPosition(), character->GetRotation()}));
         characterScale.push_back(character->GetLossyScale());
     }
     std::vector<platform::Vec3> destinationRoom;
-    for (const platform::Vec3& destination : S().characterManager->GetCurrentDestinations()) {
+    for (const platform::Vec3& destination : S().characters->GetCurrentDestinations()) {
         destinationRoom.push_back(firstOrigin.WorldToRoom({destination, {}}).position);
     }
-    const platform::Vec3 firstWorld = S().obstacleManager->GetObstacles()[0]->GetPosition();
+    const platform::Vec3 firstWorld = S().obstacles->GetObstacles()[0]->GetPosition();
 
     // The second start: same room and data, the world origin elsewhere in the room.
     const platform::TrackingOrigin secondOrigin{{0.4F, 0.0F, -0.2F}, 30.0F};
     start.reset();
-    start = std::make_unique<PersistenceStart>(dataDir.Path(), secondOrigin);
+    start = std::make_unique<TestRoom>(TestRoomOptions::SaveLoad(dataDir.Path(), secondOrigin));
     EXPECT_EQ(S().ui->fileNameDropdown->GetOptions(), std::vector<std::string>{FIRST_FILE});
-    S().obstacleManager->RecreateObstacle({0.0F, 0.0F, -2.0F}, {},
-                                          {0.5F, 0.5F, 0.5F});  // cleared by the load
+    S().obstacles->RecreateObstacle({0.0F, 0.0F, -2.0F}, {}, {0.5F, 0.5F, 0.5F});  // cleared by the load
     S().Tick();
 
     S().saveLoad->LoadData(FIRST_FILE);
@@ -482,9 +482,9 @@ TEST_F(SaveLoadManagerTest, ASavedEnvironmentComesBackAtTheSameRoomPlaceInAnothe
     EXPECT_EQ(frames, 2);
     S().Tick(2);
 
-    const std::vector<platform::Node*> obstacles = S().obstacleManager->GetObstacles();
-    const std::vector<platform::Node*> characters = Nodes(S().characterManager->GetCharacters());
-    const std::vector<platform::Vec3> destinations = S().characterManager->GetCurrentDestinations();
+    const std::vector<platform::Node*> obstacles = S().obstacles->GetObstacles();
+    const std::vector<platform::Node*> characters = Nodes(S().characters->GetCharacters());
+    const std::vector<platform::Vec3> destinations = S().characters->GetCurrentDestinations();
     ASSERT_EQ(obstacles.size(), obstacleRoom.size());
     ASSERT_EQ(characters.size(), characterRoom.size());
     ASSERT_EQ(destinations.size(), destinationRoom.size());
@@ -535,7 +535,7 @@ TEST_P(AnchorFailures, ReachTheirMessageAndCloseThePage) {
         BuildEnvironment();
         S().ui->SetSaveLoadVisibility(true);
         S().ui->OnToggleSaveLoadMode(false);
-        S().anchors->FailNext(row.failure);
+        S().localAnchors->FailNext(row.failure);
         S().hmd->PlaceTip(HMD::RIGHT_CONTROLLER, ANCHOR_SPOT);
         S().saveLoad->HandleAlignmentInput(HMD::RIGHT_CONTROLLER);
         while (S().saveLoad->IsInvoking("SaveSpatialAnchor")) {
@@ -545,7 +545,7 @@ TEST_P(AnchorFailures, ReachTheirMessageAndCloseThePage) {
     } else {
         SaveEnvironment();
         S().ui->SetSaveLoadVisibility(true);
-        S().anchors->FailNext(row.failure);
+        S().localAnchors->FailNext(row.failure);
         S().saveLoad->LoadData(FIRST_FILE);
     }
 
@@ -598,9 +598,9 @@ TEST_P(MissingFile, IsReportedAndLeavesTheEnvironment) {
     EXPECT_TRUE(Logged(platform::Log::Level::error, message));
     EXPECT_TRUE(PageClosed());
     S().Tick(3);
-    EXPECT_EQ(S().obstacleManager->GetObstacles().size(), 2U);
-    EXPECT_EQ(S().characterManager->GetCharacters().size(), 2U);
-    EXPECT_EQ(S().characterManager->GetCurrentDestinations().size(), 2U);
+    EXPECT_EQ(S().obstacles->GetObstacles().size(), 2U);
+    EXPECT_EQ(S().characters->GetCharacters().size(), 2U);
+    EXPECT_EQ(S().characters->GetCurrentDestinations().size(), 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MissingFile,
@@ -635,9 +635,9 @@ TEST_P(UnreadableFile, IsReportedNamingTheFileAndLeavesTheEnvironment) {
     EXPECT_NE(shown.find(GetParam().reason), std::string::npos) << shown;
     EXPECT_TRUE(LoggedErrorContaining(shown));
     EXPECT_TRUE(PageClosed());
-    EXPECT_EQ(S().obstacleManager->GetObstacles().size(), 2U);
-    EXPECT_EQ(S().characterManager->GetCharacters().size(), 2U);
-    EXPECT_EQ(S().characterManager->GetCurrentDestinations().size(), 2U);
+    EXPECT_EQ(S().obstacles->GetObstacles().size(), 2U);
+    EXPECT_EQ(S().characters->GetCharacters().size(), 2U);
+    EXPECT_EQ(S().characters->GetCurrentDestinations().size(), 2U);
 }
 
 /// A valid file with one obstacle entry in place of `obstacle` and `count` copies of it.
@@ -712,7 +712,7 @@ TEST_P(EraseAnchor, MakesANewAnchorAtTheSpotAndSavesIt) {
     const platform::SpatialAnchor* first = S().saveLoad->spatialAnchor.Get();
     const platform::Uuid firstUuid = first->GetUuid();
     if (fails) {
-        S().anchors->FailNext(platform::AnchorFailure::erase);
+        S().localAnchors->FailNext(platform::AnchorFailure::erase);
     }
 
     S().saveLoad->DestroySpatialAnchor();
@@ -723,7 +723,7 @@ TEST_P(EraseAnchor, MakesANewAnchorAtTheSpotAndSavesIt) {
         firstUuid.ToString();
     EXPECT_EQ(Logged(platform::Log::Level::error, erased), fails);
     EXPECT_FALSE(S().errorPanel->IsActiveSelf());
-    EXPECT_EQ(S().anchors->GetStoredRoomPose(firstUuid).has_value(), fails);
+    EXPECT_EQ(S().localAnchors->GetStoredRoomPose(firstUuid).has_value(), fails);
     EXPECT_NE(S().saveLoad->spatialAnchor.Get(), first);
     ExpectNear(S().saveLoadParent->GetPosition(), ANCHOR_SPOT);
 

@@ -8,13 +8,16 @@
 #include <string>
 #include <thread>
 
-#include "persistence/PersistenceScene.h"
 #include "platform/openxr/HeadlessXr.h"
 #include "platform/openxr_fb/OpenXrAnchorService.h"
 #include "platform/scene/Log.h"
+#include "platform/storage/TempDirectory.h"
+#include "support/TestRoom.h"
 
 namespace roomevac::testing {
 namespace {
+
+using platform::TempDirectory;
 
 const platform::Vec3 ANCHOR_SPOT{1.0F, 0.0F, 2.0F};
 const char* const FIRST_FILE = "/environment0.json";
@@ -36,21 +39,21 @@ protected:
         xr.reset();
         xr = std::make_unique<platform::testing::HeadlessXr>();
         ASSERT_TRUE(xr->IsReady());
-        start = std::make_unique<PersistenceStart>(
-            dataDir.Path(), platform::TrackingOrigin{},
-            [this](platform::Scene& scene) {
-                return std::make_unique<platform::OpenXrAnchorService>(xr->context, scene);
-            },
-            [this] { xr->PumpEvents(); });
+        TestRoomOptions options = TestRoomOptions::SaveLoad(dataDir.Path());
+        options.makeAnchors = [this](platform::Scene& scene) {
+            return std::make_unique<platform::OpenXrAnchorService>(xr->context, scene);
+        };
+        options.beforeFrame = [this] { xr->PumpEvents(); };
+        start = std::make_unique<TestRoom>(options);
     }
-    PersistenceStart& S() { return *start; }
+    TestRoom& S() { return *start; }
 
     void BuildEnvironment() {
-        S().obstacleManager->RecreateObstacle({1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 20.0F, 0.0F),
-                                              {2.0F, 0.8F, 1.0F});
-        S().characterManager->RecreateCharacter({-1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 90.0F, 0.0F),
-                                                {1.0F, 1.0F, 1.0F});
-        S().characterManager->AddDestination({3.0F, 0.0F, 2.0F}, false);
+        S().obstacles->RecreateObstacle({1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 20.0F, 0.0F),
+                                        {2.0F, 0.8F, 1.0F});
+        S().characters->RecreateCharacter({-1.5F, 0.0F, 1.0F}, platform::Quat::Euler(0.0F, 90.0F, 0.0F),
+                                          {1.0F, 1.0F, 1.0F});
+        S().characters->AddDestination({3.0F, 0.0F, 2.0F}, false);
         S().Tick(2);
     }
     /// Opens the page in save mode and takes ANCHOR_SPOT; returns once the anchor's save is asked for.
@@ -89,8 +92,7 @@ protected:
         return !start->saveLoadPage->IsActiveSelf() && !start->saveLoad->GetInProgress();
     }
     [[nodiscard]] bool EnvironmentEmpty() const {
-        return start->obstacleManager->GetObstacles().empty() &&
-               start->characterManager->GetCharacters().empty();
+        return start->obstacles->GetObstacles().empty() && start->characters->GetCharacters().empty();
     }
 
     platform::testing::LayerFiles layerFiles;
@@ -98,7 +100,7 @@ protected:
     std::shared_ptr<platform::CaptureLogSink> log = std::make_shared<platform::CaptureLogSink>();
     platform::ScopedLogSink logScope{log};
     std::unique_ptr<platform::testing::HeadlessXr> xr;
-    std::unique_ptr<PersistenceStart> start;
+    std::unique_ptr<TestRoom> start;
 };
 
 TEST_F(SaveLoadOverOpenXrTest, ASavedEnvironmentComesBackAtItsPlaceInTheNextStart) {
@@ -107,15 +109,14 @@ TEST_F(SaveLoadOverOpenXrTest, ASavedEnvironmentComesBackAtItsPlaceInTheNextStar
     EXPECT_TRUE(
         Logged(platform::Log::Level::warning,
                "Successfully saved spatial anchor with the following UUID to local storage: " + uuid));
-    const platform::Vec3 obstacle = S().obstacleManager->GetObstacles()[0]->GetPosition();
+    const platform::Vec3 obstacle = S().obstacles->GetObstacles()[0]->GetPosition();
 
     StartApplication();
     S().saveLoad->LoadData(FIRST_FILE);
     EXPECT_TRUE(EnvironmentEmpty()) << "nothing before the anchor is localised";
     ASSERT_TRUE(TickUntil([&] { return !EnvironmentEmpty(); }));
-    ASSERT_EQ(S().obstacleManager->GetObstacles().size(), 1U);
-    EXPECT_LT(platform::Vec3::Distance(S().obstacleManager->GetObstacles()[0]->GetPosition(), obstacle),
-              1e-3F);
+    ASSERT_EQ(S().obstacles->GetObstacles().size(), 1U);
+    EXPECT_LT(platform::Vec3::Distance(S().obstacles->GetObstacles()[0]->GetPosition(), obstacle), 1e-3F);
     EXPECT_LT(platform::Vec3::Distance(S().saveLoadParent->GetPosition(), ANCHOR_SPOT), 1e-3F);
     ASSERT_NE(S().saveLoad->spatialAnchor.Get(), nullptr);
     EXPECT_EQ(S().saveLoad->spatialAnchor->GetState(), platform::SpatialAnchor::State::bound);

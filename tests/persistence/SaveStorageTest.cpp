@@ -12,12 +12,13 @@
 #include <system_error>
 #include <vector>
 
-#include "persistence/PersistenceScene.h"
 #include "persistence/SaveLoadManager.h"
 #include "platform/anchors/AnchorStoreFile.h"
 #include "platform/anchors/Uuid.h"
 #include "platform/storage/FileStore.h"
 #include "platform/storage/Json.h"
+#include "platform/storage/TempDirectory.h"
+#include "support/TestRoom.h"
 
 namespace roomevac::testing {
 namespace {
@@ -66,22 +67,23 @@ std::filesystem::path FastTemporaryFolder() {
 class SaveStorageTest : public ::testing::Test {
 protected:
     platform::TempDirectory dataDir{FastTemporaryFolder()};
-    std::unique_ptr<PersistenceStart> start = NewStart();
+    std::unique_ptr<TestRoom> start = NewStart();
 
-    [[nodiscard]] std::unique_ptr<PersistenceStart> NewStart() const {
-        auto made = std::make_unique<PersistenceStart>(dataDir.Path(), platform::TrackingOrigin{});
+    [[nodiscard]] std::unique_ptr<TestRoom> NewStart() const {
+        auto made =
+            std::make_unique<TestRoom>(TestRoomOptions::SaveLoad(dataDir.Path(), platform::TrackingOrigin{}));
         made->saveLoad->spatialAnchorSaveDelay = 0.0F;
         return made;
     }
-    PersistenceStart& S() { return *start; }
+    TestRoom& S() { return *start; }
 
     /// `obstacles` obstacles in a row, saved with a new anchor into `file` (or a new file).
     void SaveRoom(int obstacles, const std::string& file) {
-        S().obstacleManager->RemoveAllObstaclesAndArcades();
+        S().obstacles->RemoveAllObstaclesAndArcades();
         S().Tick();
         for (int i = 0; i < obstacles; ++i) {
-            S().obstacleManager->RecreateObstacle({static_cast<float>(i), 0.0F, 3.0F},
-                                                  platform::Quat::Identity(), {0.5F, 0.5F, 0.5F});
+            S().obstacles->RecreateObstacle({static_cast<float>(i), 0.0F, 3.0F}, platform::Quat::Identity(),
+                                            {0.5F, 0.5F, 0.5F});
         }
         S().SaveAnchorAt(ANCHOR_SPOT);
         S().successPanel->SetActive(false);
@@ -89,11 +91,11 @@ protected:
     }
 
     /// Loads `file` in `into` and waits for its content; the number of obstacles rebuilt.
-    static std::size_t LoadRoom(PersistenceStart& into, const std::string& file) {
+    static std::size_t LoadRoom(TestRoom& into, const std::string& file) {
         into.ui->SetSaveLoadVisibility(true);
         into.saveLoad->LoadData(file);
         into.Tick(4);
-        return into.obstacleManager->GetObstacles().size();
+        return into.obstacles->GetObstacles().size();
     }
 };
 
@@ -142,10 +144,10 @@ TEST_F(SaveStorageTest, StartAloneRemovesTheAnchorsNoSaveFileRefersTo) {
     WriteStore(dataDir.Path(), stored);
 
     // Other starts are using the folder: nothing goes.
-    std::unique_ptr<PersistenceStart> second = NewStart();
+    std::unique_ptr<TestRoom> second = NewStart();
     EXPECT_EQ(ReadStore(dataDir.Path()).size(), 7U);
     start.reset();
-    std::unique_ptr<PersistenceStart> third = NewStart();
+    std::unique_ptr<TestRoom> third = NewStart();
     EXPECT_EQ(ReadStore(dataDir.Path()).size(), 7U) << "the second start is still there";
 
     second.reset();

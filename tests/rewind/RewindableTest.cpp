@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/math/Mesh.h"
-#include "rewind/RecorderScene.h"
+#include "rewind/RecorderRoom.h"
 #include "rewind/TrailMeshGenerator.h"
 
 namespace roomevac {
@@ -17,7 +17,7 @@ namespace {
 using platform::Quat;
 using platform::Rgba;
 using platform::Vec3;
-using testing::RecorderScene;
+using testing::RecorderRoom;
 
 constexpr float TOLERANCE = 1e-4F;
 constexpr Vec3 DOWN{0.0F, -1.0F, 0.0F};
@@ -38,7 +38,7 @@ std::int32_t Hash(const char* state) {
 }
 
 /// Snapshots at these world positions, each with its own turn, scale and animation frame.
-void FillStates(RecorderScene& s, const std::vector<Vec3>& worldPositions) {
+void FillStates(RecorderRoom& s, const std::vector<Vec3>& worldPositions) {
     const char* states[] = {"Idle", "Walk", "Run"};
     s.recorder->characterRewindStates.clear();
     for (std::size_t i = 0; i < worldPositions.size(); ++i) {
@@ -55,7 +55,7 @@ void FillStates(RecorderScene& s, const std::vector<Vec3>& worldPositions) {
 /// Five snapshots one metre apart along world x, from x = -2 (index 0) to x = 2 (index 4).
 const std::vector<Vec3> LINE = {{-2, 0, 0}, {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
 
-void ExpectShows(const RecorderScene& s, std::int32_t index) {
+void ExpectShows(const RecorderRoom& s, std::int32_t index) {
     const CharacterRewindState& state = s.recorder->characterRewindStates.at(static_cast<std::size_t>(index));
     EXPECT_EQ(s.recorder->currentStateIndex, index);
     EXPECT_EQ(s.root->GetLocalPosition(), state.localPos);
@@ -72,7 +72,7 @@ void ExpectShows(const RecorderScene& s, std::int32_t index) {
 // Start-up.
 
 TEST(RewindableStartUp, CreatesItsTrailTubeAtTheWorldOriginAndFindsItsParts) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     Rewindable& r = *s.recorder;
     EXPECT_EQ(r.character.Get(), s.character);
@@ -86,7 +86,7 @@ TEST(RewindableStartUp, CreatesItsTrailTubeAtTheWorldOriginAndFindsItsParts) {
     ASSERT_NE(tube, nullptr);
     EXPECT_EQ(tube->rewindable.Get(), &r);
     EXPECT_EQ(tube->GetNode().GetParent(), s.tubeParent);
-    EXPECT_EQ(tube->GetNode().GetLayer(), RecorderScene::TUBE_LAYER);
+    EXPECT_EQ(tube->GetNode().GetLayer(), Layers::REWIND_TRAIL);
     ExpectNear(tube->GetNode().GetPosition(), Vec3::Zero(), 1e-6F);
     EXPECT_EQ(tube->GetNode().GetRotation(), Quat::Identity());
     ASSERT_NE(tube->meshCollider.Get(), nullptr);
@@ -94,7 +94,7 @@ TEST(RewindableStartUp, CreatesItsTrailTubeAtTheWorldOriginAndFindsItsParts) {
 }
 
 TEST(RewindableStartUp, WithoutTheNamedParentsMarkersAndTubeStandAtTheRoot) {
-    RecorderScene s;
+    RecorderRoom s;
     s.markerParent->SetName("Elsewhere");
     s.tubeParent->SetName("Elsewhere too");
     s.Tick();
@@ -130,7 +130,7 @@ TEST(RewindableRecording, SnapshotsFollowTheIntervalInScaledGameTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecorderScene s({-3.0F, 0.0F, 0.0F}, c.interval);
+        RecorderRoom s({-3.0F, 0.0F, 0.0F}, c.interval);
         s.scene.SetTimeScale(c.timeScale);
         s.scene.Tick(c.frame);
         s.recorder->SetRecording(true);
@@ -151,7 +151,7 @@ TEST(RewindableRecording, SnapshotsFollowTheIntervalInScaledGameTime) {
 TEST(RewindableRecording, TheFirstFrameStepWithRecordingOnAlwaysSnapshots) {
     // Switched on earlier in the same frame, as a run starts; at 72 frames per second now - 0.1 s
     // rounds up at many clock values.
-    RecorderScene s({-3.0F, 0.0F, 0.0F}, 0.1F);
+    RecorderRoom s({-3.0F, 0.0F, 0.0F}, 0.1F);
     bool switchOn = false;
     s.hook->step = [&] {
         if (switchOn) {
@@ -172,7 +172,7 @@ TEST(RewindableRecording, TheFirstFrameStepWithRecordingOnAlwaysSnapshots) {
 }
 
 TEST(RewindableRecording, SwitchingToThePresentValueChangesNothing) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->SetRecording(true);
     s.Tick(4);
@@ -193,7 +193,7 @@ TEST(RewindableRecording, SwitchingToThePresentValueChangesNothing) {
 }
 
 TEST(RewindableRecording, RecordsTheWalkWithAMarkerPerSnapshotAndBuildsTheTubeOnArrival) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     ASSERT_TRUE(s.RecordWalkTo({2.0F, 0.0F, 1.0F}));
     Rewindable& r = *s.recorder;
@@ -220,7 +220,8 @@ TEST(RewindableRecording, RecordsTheWalkWithAMarkerPerSnapshotAndBuildsTheTubeOn
     EXPECT_FALSE(r.GetRecording());
     EXPECT_FALSE(s.trail->emitting);
     EXPECT_EQ(r.currentStateIndex, n - 1);
-    ASSERT_GE(s.trail->GetPositionCount(), 20U);
+    // The trail keeps a point at least every REWIND_TRAIL_SPACING of the 5.1 m walk.
+    ASSERT_GE(s.trail->GetPositionCount(), static_cast<std::size_t>(5.0F / Templates::REWIND_TRAIL_SPACING));
     const platform::Mesh& tube = r.rewindTrailMesh->meshCollider->GetMesh();
     const auto [vertices, triangles] = TrailMeshGenerator::GenerateMeshData(*s.trail, r.trailMeshDiameter);
     EXPECT_EQ(tube.vertices, vertices);
@@ -240,7 +241,7 @@ TEST(RewindableRecording, RecordsTheWalkWithAMarkerPerSnapshotAndBuildsTheTubeOn
 }
 
 TEST(RewindableRecording, StoppingBeforeAnySnapshotShowsNoStateAndNoTube) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->SetRecording(true);
     s.recorder->SetRecording(false);
@@ -250,7 +251,7 @@ TEST(RewindableRecording, StoppingBeforeAnySnapshotShowsNoStateAndNoTube) {
 }
 
 TEST(RewindableRecording, ACharacterThatNeverArrivesStopsRecordingAfterTheLongestRecording) {
-    RecorderScene s({-3.0F, 0.0F, 0.0F}, 0.25F);
+    RecorderRoom s({-3.0F, 0.0F, 0.0F}, 0.25F);
     s.recorder->maxRecordingTime = 2.0F;
     s.Tick();
     s.character->StartWalkingTowards({3.0F, 0.0F, 0.0F}, false);
@@ -269,7 +270,7 @@ TEST(RewindableRecording, ACharacterThatNeverArrivesStopsRecordingAfterTheLonges
 // Reset and destruction.
 
 TEST(RewindableReset, WhileRecordingStartsAgainFromEmptyLists) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->SetRecording(true);
     s.character->StartWalkingTowards({2.0F, 0.0F, 1.0F}, false);
@@ -298,7 +299,7 @@ TEST(RewindableReset, WhileRecordingStartsAgainFromEmptyLists) {
 }
 
 TEST(RewindableReset, AfterARewindEmptiesTheTubeAndLetsTheFigurePlayAgain) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     ASSERT_TRUE(s.RecordWalkTo({2.0F, 0.0F, 1.0F}));
     s.recorder->ApplyStateAtIndex(2);
@@ -320,7 +321,7 @@ TEST(RewindableReset, AfterARewindEmptiesTheTubeAndLetsTheFigurePlayAgain) {
 }
 
 TEST(RewindableLifecycle, DestroyingTheCharacterDestroysItsTubeAndMarkers) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->SetRecording(true);
     s.character->StartWalkingTowards({2.0F, 0.0F, 1.0F}, false);
@@ -336,7 +337,7 @@ TEST(RewindableLifecycle, DestroyingTheCharacterDestroysItsTubeAndMarkers) {
 }
 
 TEST(RewindableLifecycle, MarkersDestroyedElsewhereFirstAreSkipped) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->SetRecording(true);
     s.Tick(20);
@@ -366,7 +367,7 @@ TEST(RewindableRewind, TheTrailSelectsTheNearestSnapshot) {
         {"beyond the last", {7.0F, 0.0F, 0.0F}, 4},
         {"before the first", {-5.0F, 0.0F, 2.0F}, 0},
     };
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     FillStates(s, LINE);
     for (const Case& c : cases) {
@@ -381,7 +382,7 @@ TEST(RewindableRewind, TheTrailSelectsTheNearestSnapshot) {
 }
 
 TEST(RewindableRewind, NothingIsAppliedWithoutSnapshotsWhileRecordingOrOutsideTheList) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick(2);
     const Vec3 start = s.root->GetLocalPosition();
     s.game->lastInteraction = -1.0F;
@@ -400,7 +401,7 @@ TEST(RewindableRewind, NothingIsAppliedWithoutSnapshotsWhileRecordingOrOutsideTh
 }
 
 TEST(RewindableRewind, SteppingStopsAtBothEndsButCountsAsAnInteraction) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     FillStates(s, LINE);
     s.recorder->SetRecording(true);
@@ -452,7 +453,7 @@ TEST(RewindableResume, HaltsAMovingCharacterAndResumesItTowardsTheNearestFollowi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecorderScene s;
+        RecorderRoom s;
         s.Tick();
         FillStates(s, c.states);
 
@@ -479,7 +480,7 @@ TEST(RewindableResume, HaltsAMovingCharacterAndResumesItTowardsTheNearestFollowi
 }
 
 TEST(RewindableResume, WithoutSnapshotsTheCharacterIsFreedWhereItStands) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     s.recorder->HandleResumeOrHalt(true);
     ASSERT_FALSE(s.agent->IsEnabled());
@@ -492,7 +493,7 @@ TEST(RewindableResume, WithoutSnapshotsTheCharacterIsFreedWhereItStands) {
 }
 
 TEST(RewindableResume, RunsFromARewoundSnapshotAlongTheRecordedPathToTheLast) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     ASSERT_TRUE(s.RecordWalkTo({2.0F, 0.0F, 1.0F}));
     Rewindable& r = *s.recorder;
@@ -547,7 +548,7 @@ TEST(RewindableResume, RunsFromARewoundSnapshotAlongTheRecordedPathToTheLast) {
 }
 
 TEST(RewindableResume, SteppingDuringAResumeStopsItAndGoesOnFromTheSnapshotShownLast) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     FillStates(s, LINE);
     s.recorder->ApplyStateAtIndex(1);
@@ -568,22 +569,22 @@ TEST(RewindableResume, SteppingDuringAResumeStopsItAndGoesOnFromTheSnapshotShown
 // Trail highlight.
 
 TEST(RewindableTrail, HighlightAndRestoreSwapTheDrawnMaterialWithoutTouchingSharedOnes) {
-    RecorderScene s;
+    RecorderRoom s;
     s.Tick();
     platform::TrailRenderer& trail = *s.trail;
-    const Rgba shared = s.trailShared->color;
+    const Rgba shared = s.materials.rewindTrail->color;
     const auto highlight =
         std::make_shared<platform::Material>(platform::Material{"Active", {1, 0.95F, 0.2F, 1}});
 
     // Nothing was highlighted yet: the trail keeps what it draws.
     s.recorder->RestoreOriginalTrailMaterial();
-    EXPECT_EQ(trail.GetDrawnMaterial(), s.trailShared.get());
+    EXPECT_EQ(trail.GetDrawnMaterial(), s.materials.rewindTrail.get());
     EXPECT_FALSE(trail.generateLightingData);
 
     const Rgba own{0.2F, 0.4F, 0.6F, 0.5F};
     s.recorder->SetTrailColor(own);
     EXPECT_EQ(trail.GetDrawnMaterial()->color, own);
-    EXPECT_EQ(s.trailShared->color, shared);
+    EXPECT_EQ(s.materials.rewindTrail->color, shared);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -591,7 +592,7 @@ TEST(RewindableTrail, HighlightAndRestoreSwapTheDrawnMaterialWithoutTouchingShar
         EXPECT_EQ(trail.GetDrawnMaterial(), highlight.get());
         EXPECT_TRUE(trail.generateLightingData);
         ASSERT_NE(s.recorder->trailMaterial, nullptr);
-        EXPECT_NE(s.recorder->trailMaterial.get(), s.trailShared.get());
+        EXPECT_NE(s.recorder->trailMaterial.get(), s.materials.rewindTrail.get());
         EXPECT_EQ(s.recorder->trailMaterial->color, own);
         s.Tick();
 
@@ -601,7 +602,7 @@ TEST(RewindableTrail, HighlightAndRestoreSwapTheDrawnMaterialWithoutTouchingShar
         EXPECT_FALSE(trail.generateLightingData);
     }
     EXPECT_EQ(highlight->color, Rgba(1, 0.95F, 0.2F, 1));
-    EXPECT_EQ(s.trailShared->color, shared);
+    EXPECT_EQ(s.materials.rewindTrail->color, shared);
 }
 
 }  // namespace

@@ -18,14 +18,23 @@ using Corners = TrailMeshGenerator::TrailPositionVertices;
 constexpr float SIDE = 0.2F;
 constexpr float TOLERANCE = 1e-6F;
 
-/// The mesh generated from a trail renderer that holds `points`, oldest first.
-TrailMeshGenerator::MeshData Generate(const std::vector<Vec3>& points, float side = SIDE) {
+/// The mesh generated from a trail renderer that holds `points`, oldest first; its corner sets go to
+/// `sections` when given.
+TrailMeshGenerator::MeshData Generate(const std::vector<Vec3>& points,
+                                      std::vector<Corners>* sections = nullptr) {
     platform::Scene scene;
     auto& trail = scene.CreateNode("Trail").AddComponent<platform::TrailRenderer>();
     for (const Vec3& point : points) {
         trail.AddPosition(point);
     }
-    return TrailMeshGenerator::GenerateMeshData(trail, side);
+    return TrailMeshGenerator::GenerateMeshData(trail, SIDE, sections);
+}
+
+/// The corner sets of the mesh generated from `points`.
+std::vector<Corners> Sections(const std::vector<Vec3>& points) {
+    std::vector<Corners> sections;
+    (void)Generate(points, &sections);
+    return sections;
 }
 
 void ExpectNear(const Vec3& actual, const Vec3& expected) {
@@ -77,9 +86,10 @@ TEST(TrailMeshGenerator, StraightRunsMergeIntoOneSegment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [vertices, triangles] = Generate(c.trail);
+        std::vector<Corners> sections;
+        const auto [vertices, triangles] = Generate(c.trail, &sections);
         const auto n = static_cast<std::int64_t>(c.kept.size());
-        EXPECT_EQ(TrailMeshGenerator::trailPositionVertices.size(), c.kept.size());
+        EXPECT_EQ(sections.size(), c.kept.size());
         ASSERT_EQ(static_cast<std::int64_t>(vertices.size()), 4 * n);
         ASSERT_EQ(static_cast<std::int64_t>(triangles.size()), 24 * n - 12);
         const auto expected = Generate(c.kept);
@@ -93,8 +103,8 @@ TEST(TrailMeshGenerator, StraightRunsMergeIntoOneSegment) {
 
 TEST(TrailMeshGenerator, CrossSectionsAreSquaresAcrossTheDirectionOfTravel) {
     // Along +z: right is +x.
-    auto [vertices, triangles] = Generate({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}});
-    const auto& sections = TrailMeshGenerator::trailPositionVertices;
+    std::vector<Corners> sections;
+    auto [vertices, triangles] = Generate({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, &sections);
     ASSERT_EQ(sections.size(), 3U);
     ExpectCorners(sections[0], {-0.1F, 0.1F, 0}, {-0.1F, -0.1F, 0}, {0.1F, -0.1F, 0}, {0.1F, 0.1F, 0});
     // The last point faces along the last segment (+x), so the tube ends square to it.
@@ -109,30 +119,27 @@ TEST(TrailMeshGenerator, CrossSectionsAreSquaresAcrossTheDirectionOfTravel) {
     }
 
     // A point with a zero forward vector shrinks its section to a vertical line of the side length.
-    Generate({{0, 0, 0}, {0, 0, 0}, {0, 0, 1}});
-    ExpectCorners(TrailMeshGenerator::trailPositionVertices[0], {0, 0.1F, 0}, {0, -0.1F, 0}, {0, -0.1F, 0},
-                  {0, 0.1F, 0});
+    ExpectCorners(Sections({{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}).at(0), {0, 0.1F, 0}, {0, -0.1F, 0},
+                  {0, -0.1F, 0}, {0, 0.1F, 0});
 
     // A vertical forward vector turns the side vertical too: the section squeezes onto a vertical line.
-    Generate({{0, 0, 0}, {0, 1, 0}});
-    ExpectCorners(TrailMeshGenerator::trailPositionVertices[0], {0, 0, 0}, {0, -0.2F, 0}, {0, 0, 0},
-                  {0, 0.2F, 0});
+    ExpectCorners(Sections({{0, 0, 0}, {0, 1, 0}}).at(0), {0, 0, 0}, {0, -0.2F, 0}, {0, 0, 0}, {0, 0.2F, 0});
 
     // A sloping forward vector keeps its slope in the side vector.
-    Generate({{0, 0, 0}, {0, 1, 1}});
     const float h = 0.1F / std::sqrt(2.0F);
-    ExpectCorners(TrailMeshGenerator::trailPositionVertices[0], {-h, 0.1F - h, 0}, {-h, -0.1F - h, 0},
+    ExpectCorners(Sections({{0, 0, 0}, {0, 1, 1}}).at(0), {-h, 0.1F - h, 0}, {-h, -0.1F - h, 0},
                   {h, -0.1F + h, 0}, {h, 0.1F + h, 0});
 }
 
 TEST(TrailMeshGenerator, FewerThanTwoPointsGiveNoTube) {
-    Generate({{0, 0, 0}, {0, 0, 1}});
-    ASSERT_FALSE(TrailMeshGenerator::trailPositionVertices.empty());
     for (const std::vector<Vec3>& points : {std::vector<Vec3>{}, std::vector<Vec3>{{1, 0, 1}}}) {
-        const auto [vertices, triangles] = Generate(points);
+        // Corner sets of an earlier tube are not left behind.
+        std::vector<Corners> sections = Sections({{0, 0, 0}, {0, 0, 1}});
+        ASSERT_FALSE(sections.empty());
+        const auto [vertices, triangles] = Generate(points, &sections);
         EXPECT_TRUE(vertices.empty());
         EXPECT_TRUE(triangles.empty());
-        EXPECT_TRUE(TrailMeshGenerator::trailPositionVertices.empty());
+        EXPECT_TRUE(sections.empty());
     }
 }
 

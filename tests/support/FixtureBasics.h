@@ -8,14 +8,10 @@
 
 namespace roomevac::testing {
 
-/// Fixture scenes tick at a headset's 72 Hz.
+/// Test rooms tick at a headset's 72 Hz.
 inline constexpr float FRAME_TIME = 1.0F / 72.0F;
 /// The controller the fixtures point with.
 inline constexpr bool POINTER = HMD::RIGHT_CONTROLLER;
-
-inline constexpr int MaskOf(int layer) {
-    return 1 << layer;
-}
 
 /// Names a table-driven test case after its row's `name`.
 struct CaseName {

@@ -24,7 +24,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
-#include "support/ManagerScene.h"
+#include "support/TestRoom.h"
 
 namespace roomevac {
 namespace {
@@ -42,14 +42,14 @@ public:
     }
 };
 
-/// The managers' scene with the save/load manager over a data directory with two save files, the menu
+/// The test room with the save/load manager over a data directory with two save files, the menu
 /// on the controller and one finished character. The sliders and Continue are wired to their
 /// handlers as the scene wires them; the toggles' handlers are called directly, as a toggle's value
 /// event would.
 class UIManagerTest : public ::testing::Test {
 protected:
     TemporarySaveDirectory data;
-    testing::ManagerScene s;
+    testing::TestRoom s{testing::TestRoomOptions::FrameLoop()};
     platform::Scene& scene = s.scene;
     std::shared_ptr<platform::CaptureLogSink> log = std::make_shared<platform::CaptureLogSink>();
     platform::ScopedLogSink logSink{log};
@@ -118,21 +118,10 @@ protected:
             saveLoad = &scene.CreateNode("SaveLoadManager").AddComponent<SaveLoadManager>();
             saveLoad->dataDirectory = data.Path().string();
         });
-        saveLoad->saveLoadParent = &scene.CreateNode("SaveLoadParent");
-        saveLoad->obstacleParent = s.obstacles->obstacleParent;
-        saveLoad->ghostParent = &scene.CreateNode("GhostParent");
-
-        characters.characterParent = &scene.CreateNode("CharacterParent");
-        saveLoad->characterParent = characters.characterParent;
-        characters.characterPrefab = {"Character", [](platform::Node& root) {
-                                          auto& trail = root.AddComponent<platform::TrailRenderer>();
-                                          platform::Node& sphere =
-                                              root.GetScene().CreateNode("Sphere", &root);
-                                          sphere.AddComponent<platform::MeshRenderer>();
-                                          auto& person = root.AddComponent<Character>();
-                                          person.trailRenderer = trail;
-                                          person.spherePart = sphere;
-                                      }};
+        saveLoad->saveLoadParent = s.saveLoadParent;
+        saveLoad->obstacleParent = s.obstacleParent;
+        saveLoad->ghostParent = s.ghostParent;
+        saveLoad->characterParent = s.characterParent;
         // The user holds the grip, as the menu is shown only while it is held.
         s.hmd->rightGrip = 0.5F;
         s.Tick();  // start-up
@@ -356,7 +345,7 @@ TEST_F(UIManagerTest, ContinueInSaveModeWritesANewFileOnceTheAnchorIsSaved) {
     // The anchor spot at the controller tip; the anchor is saved after its delay, which enables Continue.
     saveLoad->HandleAlignmentInput(true);
     EXPECT_FALSE(continueButton.interactable);
-    s.Tick(static_cast<int>(saveLoad->spatialAnchorSaveDelay / testing::ManagerScene::FRAME) + 2);
+    s.Tick(static_cast<int>(saveLoad->spatialAnchorSaveDelay / testing::EXACT_FRAME) + 2);
     ASSERT_TRUE(log->Contains(platform::Log::Level::warning,
                               "Successfully saved spatial anchor with the following UUID to local storage: " +
                                   saveLoad->spatialAnchor->GetUuid().ToString()));
@@ -364,7 +353,7 @@ TEST_F(UIManagerTest, ContinueInSaveModeWritesANewFileOnceTheAnchorIsSaved) {
 
     EXPECT_TRUE(continueButton.Click());
     EXPECT_TRUE(std::filesystem::is_regular_file(data.Path() / "environment2.json"));
-    EXPECT_EQ(s.successLabel->text, "Successfully created a save file!");
+    EXPECT_EQ(s.successText->text, "Successfully created a save file!");
     EXPECT_FALSE(saveLoad->GetInProgress());
     EXPECT_FALSE(saveLoadPage.IsActiveSelf());
     EXPECT_TRUE(s.game->creationMode);
@@ -396,7 +385,7 @@ TEST_F(UIManagerTest, ContinueTakesTheLastEntryWhenTheSelectionIsPastTheEnd) {
     EXPECT_EQ(files.GetCaptionText(), "/environment1.json");
     const std::string notFound = "Save-file not found: " + saveLoad->persistentPath + "/environment1.json";
     EXPECT_TRUE(log->Contains(platform::Log::Level::error, notFound));
-    EXPECT_EQ(s.errorLabel->text, notFound);
+    EXPECT_EQ(s.errorText->text, notFound);
     EXPECT_FALSE(saveLoadPage.IsActiveSelf());
     EXPECT_TRUE(mainPage.IsActiveSelf());
     EXPECT_TRUE(s.game->creationMode);

@@ -3,7 +3,6 @@
 #include "app/headset/OpenXrHeadset.h"
 #include "platform/openxr/OpenXrSession.h"
 
-#include "platform/anchors/LocalAnchorService.h"
 #include "platform/openxr/OpenXrContext.h"
 #include "platform/openxr/PassthroughLayer.h"
 #include "platform/openxr_fb/OpenXrAnchorService.h"
@@ -36,18 +35,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<platform::AnchorService> MakeHeadsetAnchorService(platform::OpenXrContext& context,
-                                                                  platform::Scene& scene,
-                                                                  const std::filesystem::path& dataDirectory,
-                                                                  const platform::TrackingOrigin& origin) {
-    if (platform::OpenXrAnchorService::IsSupported(context)) {
-        platform::Log::Info("Spatial anchors: the headset's anchor storage");
-        return std::make_unique<platform::OpenXrAnchorService>(context, scene);
-    }
-    platform::Log::Info("Spatial anchors: the headset has none; the local anchor store is used");
-    return std::make_unique<platform::LocalAnchorService>(scene, dataDirectory, origin);
-}
-
 std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(platform::OpenXrContext& context) {
     if (platform::OpenXrPassthrough::ChooseMode(context) != platform::PassthroughMode::fbLayer) {
         return nullptr;  // alpha blending, or the stand-in room
@@ -67,7 +54,7 @@ HeadsetSceneServices UseHeadsetServices(OpenXrHeadset& headset) {
     HeadsetSceneServices services;
     if (platform::OpenXrAnchorService::IsSupported(context)) {
         services.makeAnchorService = [&context](platform::Scene& scene, const std::filesystem::path& dir) {
-            return MakeHeadsetAnchorService(context, scene, dir, {});
+            return platform::MakeOpenXrAnchorService(context, scene, dir);
         };
     } else {
         platform::Log::Info("Spatial anchors: the headset has none; the local anchor store is used");

@@ -4,8 +4,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/anchors/TrackingOrigin.h"
-
 namespace platform {
 class AnchorService;
 struct OpenXrContext;
@@ -21,12 +19,6 @@ class OpenXrHeadset;
 // Where the headset's services are chosen, once the OpenXR session exists: the runtime's own
 // (XR_FB_passthrough, XR_FB_spatial_entity and its storage and query) when enabled, else what works
 // everywhere.
-
-/// The spatial anchor service: the headset's anchor storage, else the local store in the data
-/// directory, placed in the stage.
-[[nodiscard]] std::unique_ptr<platform::AnchorService> MakeHeadsetAnchorService(
-    platform::OpenXrContext& context, platform::Scene& scene, const std::filesystem::path& dataDirectory,
-    const platform::TrackingOrigin& origin);
 
 /// The passthrough layer below the scene; none: the blend mode decides whether the real room shows.
 [[nodiscard]] std::unique_ptr<platform::PassthroughLayer> MakeHeadsetPassthrough(

@@ -12,7 +12,7 @@ namespace roomevac {
 
 class SimulatorLoop;
 
-/// The application on the desktop: the simulator session (the default scene seen from a simulated
+/// The application on the desktop: the simulator loop (the default scene seen from a simulated
 /// headset whose head and controllers follow the mouse and keyboard) in a window.
 class DesktopSimulator {
 public:
@@ -32,7 +32,7 @@ public:
 
 private:
     std::unique_ptr<gfx::WindowTarget> window;
-    std::unique_ptr<SimulatorLoop> session;
+    std::unique_ptr<SimulatorLoop> loop;
 };
 
 }  // namespace roomevac

@@ -36,14 +36,6 @@ constexpr std::array<Line, 10> COMPACT{{
 
 }  // namespace
 
-std::span<const Line> SimulatorControls::Own() {
-    return OWN;
-}
-
-std::span<const Line> SimulatorControls::Compact() {
-    return COMPACT;
-}
-
 gfx::ControlsOverlay SimulatorControls::MakeOverlay() {
     gfx::ControlsOverlay overlay;
     overlay.compactLines.assign(COMPACT.begin(), COMPACT.end());

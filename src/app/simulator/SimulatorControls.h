@@ -13,11 +13,8 @@ class SimulatorControls {
 public:
     SimulatorControls() = delete;
 
-    /// The simulator's own keys, in the order the full help lists them.
-    [[nodiscard]] static std::span<const gfx::ControlsOverlay::Line> Own();
-    /// The few lines a newcomer needs first.
-    [[nodiscard]] static std::span<const gfx::ControlsOverlay::Line> Compact();
-    /// An overlay with both lists set.
+    /// An overlay with the few lines a newcomer needs first and the full help: the simulator's own
+    /// keys, then the controllers'.
     [[nodiscard]] static gfx::ControlsOverlay MakeOverlay();
 };
 

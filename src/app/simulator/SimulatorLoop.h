@@ -44,7 +44,7 @@ public:
     static constexpr float OVERVIEW_DEGREES_PER_PIXEL = 0.3F;
 
     /// Builds the scene, keeping save files in `dataDirectory` (none: the platform's default), drawn
-    /// into `target`, which must outlive the session. Screenshots go to `screenshotDirectory`.
+    /// into `target`, which must outlive the loop. Screenshots go to `screenshotDirectory`.
     SimulatorLoop(gfx::RenderTarget& target, const std::optional<std::filesystem::path>& dataDirectory,
                   std::filesystem::path screenshotDirectory);
     ~SimulatorLoop();

@@ -8,7 +8,7 @@
 
 namespace roomevac {
 
-/// The long-use session: 30 people are placed and saved once, then for the given game time the same
+/// The long-use run: 30 people are placed and saved once, then for the given game time the same
 /// cycle repeats: load the saved room, build an obstacle, run, rewind a trail, reset, save into a
 /// second file. Loading the first file each cycle keeps the room the same size, so any growth of
 /// memory over the cycles is a leak.

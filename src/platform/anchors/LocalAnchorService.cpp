@@ -253,10 +253,6 @@ void LocalAnchorService::OnHandleReleased(SpatialAnchor& anchor) {
     records.erase(&anchor);
 }
 
-void LocalAnchorService::Enqueue(std::function<void()> run) {
-    Enqueue(Outcome::normal, std::move(run));
-}
-
 void LocalAnchorService::Enqueue(Outcome outcome, std::function<void()> run) {
     const double delay = outcome == Outcome::timeOut ? std::max(0.0F, faults.timeOutSeconds) : 0.0F;
     requests.push_back({scene.GetFrameCount(), scene.GetTimePrecise() + delay, std::move(run)});

@@ -94,7 +94,6 @@ private:
     std::array<int, FAILURE_KINDS> failuresDue{};  ///< Injected failures still to come, per kind.
     bool delivering = false;
 
-    void Enqueue(std::function<void()> run);
     /// A request that a fault may make fail late (Outcome::timeOut).
     void Enqueue(Outcome outcome, std::function<void()> run);
     /// A failure asked for with FailNext, else the standing fault of `mode`.

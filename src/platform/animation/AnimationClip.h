@@ -35,7 +35,6 @@ public:
 
     [[nodiscard]] const std::string& GetName() const { return name; }
     [[nodiscard]] float GetLength() const { return length; }
-    [[nodiscard]] bool IsLooping() const { return loop; }
     [[nodiscard]] const std::vector<Track>& GetTracks() const { return tracks; }
     /// Index of the track of this bone, or -1.
     [[nodiscard]] int FindTrack(std::string_view bone) const;

@@ -30,13 +30,6 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> value) {
     }
 }
 
-void Animator::Rebind() {
-    bound = false;
-    if (controller) {
-        Bind();
-    }
-}
-
 void Animator::SetBool(std::string_view name, bool value) {
     const int index = controller ? controller->FindParameter(name) : -1;
     if (index < 0) {
@@ -67,10 +60,6 @@ Animator::StateInfo Animator::GetNextStateInfo(int layer) const {
 
 bool Animator::IsInTransition(int layer) const {
     return CheckLayer(layer, "IsInTransition") && next.state >= 0;
-}
-
-bool Animator::HasState(int layer, std::uint32_t stateHash) const {
-    return (layer == 0 || layer == -1) && controller && controller->FindState(stateHash) >= 0;
 }
 
 void Animator::Play(std::uint32_t stateHash, int layer, float normalizedTime) {

@@ -43,8 +43,6 @@ public:
     [[nodiscard]] const std::shared_ptr<const AnimatorController>& GetController() const {
         return controller;
     }
-    /// Looks the bones up again and takes their present poses as the rest pose of unanimated values.
-    void Rebind();
 
     /// Unknown parameters are ignored with a warning.
     void SetBool(std::string_view name, bool value);
@@ -54,7 +52,6 @@ public:
     [[nodiscard]] StateInfo GetCurrentStateInfo(int layer = 0) const;
     [[nodiscard]] StateInfo GetNextStateInfo(int layer = 0) const;
     [[nodiscard]] bool IsInTransition(int layer = 0) const;
-    [[nodiscard]] bool HasState(int layer, std::uint32_t stateHash) const;
 
     /// Jumps to the state at `normalizedTime`, ending any cross-fade; the pose follows at once when
     /// the animator is active. Layer -1 means the layer that has the state, i.e. 0. Unknown states and

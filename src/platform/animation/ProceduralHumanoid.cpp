@@ -616,17 +616,4 @@ std::vector<std::string> ProceduralHumanoid::GetBoneNames() {
     return names;
 }
 
-std::shared_ptr<const AnimatorController> ProceduralHumanoid::GetController() {
-    return GetMotion().controller;
-}
-std::shared_ptr<const AnimationClip> ProceduralHumanoid::GetIdleClip() {
-    return GetMotion().idle;
-}
-std::shared_ptr<const AnimationClip> ProceduralHumanoid::GetWalkClip() {
-    return GetMotion().walk;
-}
-std::shared_ptr<const AnimationClip> ProceduralHumanoid::GetRunClip() {
-    return GetMotion().run;
-}
-
 }  // namespace platform

@@ -45,11 +45,6 @@ public:
 
     /// Bone names, parents before children ("Hips", "Spine", ..., "RightFoot").
     [[nodiscard]] static std::vector<std::string> GetBoneNames();
-    /// The controller every figure shares: states "Idle", "Walk", "Run" and their transitions.
-    [[nodiscard]] static std::shared_ptr<const AnimatorController> GetController();
-    [[nodiscard]] static std::shared_ptr<const AnimationClip> GetIdleClip();
-    [[nodiscard]] static std::shared_ptr<const AnimationClip> GetWalkClip();
-    [[nodiscard]] static std::shared_ptr<const AnimationClip> GetRunClip();
 };
 
 }  // namespace platform

@@ -87,7 +87,6 @@ public:
     [[nodiscard]] const Settings& GetSettings() const { return settings; }
     /// Hands the agents' motion to `model` (none: Detour's own avoidance). Takes effect at the next step.
     void SetSteering(std::shared_ptr<CrowdSteering> model);
-    [[nodiscard]] CrowdSteering* GetSteering() const { return steering.get(); }
     /// Takes new settings and rebuilds the mesh with them. Throws std::invalid_argument naming a bad value.
     void SetSettings(const Settings& value);
     /// Builds the mesh with the floor at `floorHeight`; rebuilds it when the height changed or nothing is

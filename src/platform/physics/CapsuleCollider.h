@@ -26,7 +26,6 @@ public:
     [[nodiscard]] float GetHeight() const { return height; }
     /// A negative height counts as 0; ignores a non-finite value.
     void SetHeight(float value);
-    [[nodiscard]] Axis GetDirection() const { return direction; }
     void SetDirection(Axis value);
 
 protected:

@@ -57,7 +57,6 @@ public:
     void SetBindPoses(const std::vector<BindPose>& poses);
     /// Binds the mesh to the bones as they stand now, relative to this node.
     void RecordBindPoses();
-    [[nodiscard]] std::size_t GetBindPoseCount() const { return inverseBindMatrices.size(); }
     /// One per bind pose: this node's frame to the bone's frame at bind time.
     [[nodiscard]] const std::vector<glm::mat4>& GetInverseBindMatrices() const { return inverseBindMatrices; }
 

@@ -53,10 +53,6 @@ std::span<const TrailRenderer::Point> TrailRenderer::GetLivePoints() const {
     return std::span<const Point>(points).subspan(FirstLiveIndex());
 }
 
-std::vector<TrailRenderer::Point> TrailRenderer::GetPoints() const {
-    return {points.begin() + static_cast<std::ptrdiff_t>(FirstLiveIndex()), points.end()};
-}
-
 void TrailRenderer::Update() {
     // 1. Drop the points that have outlived `time`.
     const std::size_t expired = FirstLiveIndex();

@@ -40,8 +40,6 @@ public:
     [[nodiscard]] std::size_t GetPositionCount() const;
     /// Appends the world positions of the live points, oldest first, to `out` (which keeps its room).
     void AppendPositions(std::vector<Vec3>& out) const;
-    /// The live points with their birth times, oldest first.
-    [[nodiscard]] std::vector<Point> GetPoints() const;
     /// The live points, oldest first, without a copy (valid until the trail changes).
     [[nodiscard]] std::span<const Point> GetLivePoints() const;
     /// Points ever added, and ever removed (from the front: expired or cleared). Point n of all ever

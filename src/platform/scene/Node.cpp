@@ -178,15 +178,6 @@ void Node::Rotate(const Vec3& axis, float degrees, Space space) {
     }
 }
 
-void Node::Rotate(const Vec3& eulerDegrees, Space space) {
-    const Quat turn = Quat::Euler(eulerDegrees);
-    if (space == Space::self) {
-        SetLocalRotation((localRotation * turn).Normalized());
-    } else {
-        SetRotation((turn * GetRotation()).Normalized());
-    }
-}
-
 void Node::RotateAround(const Vec3& pivot, const Vec3& axis, float degrees) {
     const Quat turn = Quat::AngleAxis(degrees, axis);
     SetPosition(RotatePointAroundPivot(GetPosition(), pivot, turn));

@@ -74,16 +74,12 @@ public:
     [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
     /// Directions turn with the node; scale plays no part.
     [[nodiscard]] Vec3 TransformDirection(const Vec3& local) const { return GetRotation() * local; }
-    [[nodiscard]] Vec3 InverseTransformDirection(const Vec3& world) const {
-        return GetRotation().Inverse() * world;
-    }
     /// Vectors turn and scale with the node but do not move with it.
     [[nodiscard]] Vec3 TransformVector(const Vec3& local) const;
 
     // Movement.
     void Translate(const Vec3& delta, Space space = Space::self);
     void Rotate(const Vec3& axis, float degrees, Space space = Space::self);
-    void Rotate(const Vec3& eulerDegrees, Space space = Space::self);
     void RotateAround(const Vec3& pivot, const Vec3& axis, float degrees);
     void LookAt(const Vec3& target, const Vec3& up = Vec3::Up());
 

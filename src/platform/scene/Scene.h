@@ -61,7 +61,6 @@ public:
     // Frame loop.
     /// Runs one frame of `unscaledSeconds` real time.
     void Tick(float unscaledSeconds);
-    [[nodiscard]] bool IsStarted() const { return frameCount > 0; }
     [[nodiscard]] std::int64_t GetFrameCount() const { return frameCount; }
 
     // Clock (seconds of scaled game time).

@@ -28,7 +28,6 @@ public:
         std::erase_if(listeners, [id](const Listener& listener) { return listener.id == id; });
     }
     void RemoveAllListeners() { listeners.clear(); }
-    [[nodiscard]] std::size_t GetListenerCount() const { return listeners.size(); }
 
     /// Calls every handler present when the call begins: handlers may add or remove handlers (those
     /// take effect from the next call) or destroy what owns the event.

@@ -23,7 +23,6 @@ public:
     /// A click by the user: flips the state, notifying, when the toggle is shown.
     void Click();
 
-    [[nodiscard]] ToggleGroup* GetGroup() const { return group.Get(); }
     /// Joins `newGroup` (nullptr: none), leaving the previous group. A toggle that joins while on
     /// turns the group's other toggles off without notifying.
     void SetGroup(ToggleGroup* newGroup);

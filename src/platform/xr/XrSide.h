@@ -11,9 +11,5 @@ enum class XrSide { left, right };
 constexpr std::size_t SideIndex(XrSide side) {
     return side == XrSide::right ? 1 : 0;
 }
-/// The side named by a bool side parameter (false = left, true = right).
-constexpr XrSide SideFromBool(bool right) {
-    return right ? XrSide::right : XrSide::left;
-}
 
 }  // namespace platform
