@@ -77,8 +77,8 @@ struct Options {
     std::vector<int> sizes;
 };
 
-DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, double seconds,
-                      const Options& options) {
+DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, gfx::RenderTarget& target,
+                      double seconds, const Options& options) {
     const int frames = options.frames;
     room.StartRun();
     room.Tick(static_cast<int>(seconds / bench::FRAME) - WARM_UP_FRAMES);
@@ -124,7 +124,7 @@ DrawFigures MeasureAt(bench::RunningRoom& room, gfx::SceneRenderer& renderer, do
         char name[64];
         std::snprintf(name, sizeof(name), "%zu-people-at-%.1f-s.png", room.characters->characters.size(),
                       seconds);
-        renderer.GetTarget().SavePng(std::filesystem::path(options.pictures) / name);
+        target.SavePng(std::filesystem::path(options.pictures) / name);
     }
     return {Median(calls),    Median(vertices), Median(bytes),      Median(allocations),  Median(submit),
             Median(finished), Median(own),      Median(simulation), Median(simulationCpu)};
@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
         for (const int people : options.sizes) {
             bench::RunningRoom room(people, false);
             gfx::SceneRenderer renderer(target);
-            const DrawFigures early = MeasureAt(room, renderer, EARLY_SECONDS, options);
-            const DrawFigures late = MeasureAt(room, renderer, LATE_SECONDS, options);
+            const DrawFigures early = MeasureAt(room, renderer, target, EARLY_SECONDS, options);
+            const DrawFigures late = MeasureAt(room, renderer, target, LATE_SECONDS, options);
             PrintSize(people, early, late, BonesPerPerson(room), goals);
         }
         std::printf("\n%s\n", goals.met ? "every drawing goal met" : "some drawing goals missed");
