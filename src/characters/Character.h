@@ -56,6 +56,9 @@ public:
     platform::Handle<platform::TrailRenderer> trailRenderer;  ///< The line drawn in trace mode trail.
     platform::Handle<GhostTrace> ghostTraceHumanoid;          ///< Ghost spawner of trace mode ghostHumanoid.
     platform::Handle<GhostTrace> ghostTraceSphere;            ///< Ghost spawner of trace mode ghostSphere.
+    /// Speed of the step aside to the standing place once out, m/s; 0: people stand where they arrived,
+    /// in one another. [Limit: >= 0]
+    float stepAsideSpeed = 0.8F;
 
     // Run-time state.
     platform::Handle<CharacterManager> characterManager;  ///< Back reference, set when (re)created.
@@ -73,10 +76,16 @@ public:
     /// Out and standing still, off the crowd: the figure keeps its last pose and is not animated until the
     /// character is sent on, reset or rewound. People who are out cost nothing per frame this way.
     bool resting = false;
+    /// Where the character stands once out, clear of those out before it: chosen shortly after its
+    /// arrival, kept through rewinds and resumes (a resume that ends at the exit goes back there), cleared
+    /// by a reset.
+    std::optional<platform::Vec3> standingPlace;
 
     /// Seconds after an arrival at which an unmoving figure stops being animated: its gait has faded
     /// into the idle pose by then.
     static constexpr float REST_DELAY = 1.0F;
+    /// Seconds after an arrival at which the character steps aside to its standing place.
+    static constexpr float STEP_ASIDE_DELAY = 0.2F;
 
     /// `arrivalTime`.
     [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
@@ -129,11 +138,16 @@ protected:
     void Update() override;
 
 private:
-    std::optional<float> restFrom;       // game time from which an arrived character may rest
-    bool animatorEnabledAtRest = false;  // the figure's enabled flag to restore on waking
+    std::optional<float> restFrom;           // game time from which an arrived character may rest
+    bool animatorEnabledAtRest = false;      // the figure's enabled flag to restore on waking
+    std::vector<platform::Vec3> wayToPlace;  // corners still to pass on the way to the standing place
 
-    /// Out, off the crowd, nothing recorded or resumed, and its figure done fading to idle.
+    /// Out, off the crowd, nothing recorded or resumed, at its standing place, and its figure done fading
+    /// to idle.
     [[nodiscard]] bool CanRest() const;
+    /// Out and off the crowd: moves on towards the standing place, choosing it first.
+    void StepAside();
+    [[nodiscard]] bool IsAtStandingPlace() const;
     void Rest();
     /// Index of the destination with the shortest walk over the mesh; none when none can be reached.
     [[nodiscard]] std::optional<int> NearestDestination() const;
