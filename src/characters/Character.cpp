@@ -7,6 +7,7 @@
 
 #include "characters/CharacterManager.h"
 #include "environment/HeadFacing.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 #include "rewind/GhostTrace.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Horizontal vectors at most this long count as the zero direction.
 constexpr float MIN_DIRECTION_LENGTH = 0.00001F;
+// This close to its standing place a character stands at it, metres.
+constexpr float STANDING_PLACE_TOLERANCE = 0.01F;
 
 /// The horizontal unit direction from `from` to `to`, or zero when they stand (almost) on top of each other.
 platform::Vec3 HorizontalDirection(const platform::Vec3& from, const platform::Vec3& to) {
@@ -140,6 +143,8 @@ void Character::ResetToStartingPos() {
     closeToDestination = false;
     chosenDestination = -1;
     arrivalTime.reset();
+    standingPlace.reset();
+    wayToPlace.clear();
     GetNode().SetPositionAndRotation(startingPos, startingRot);
     SetAnimatorBool(IS_WALKING, false);
     SetAnimatorBool(IS_RUNNING, false);
@@ -232,14 +237,16 @@ void Character::Update() {
         }
     }
 
-    // 4. Out and still: no more animation.
+    // 4. Out: aside from those out before, then still, with no more animation.
+    StepAside();
     if (CanRest()) {
         Rest();
     }
 }
 
 bool Character::CanRest() const {
-    if (!fleeing || !arrivalTime.has_value() || !restFrom.has_value() || GetScene().GetTime() < *restFrom) {
+    if (!fleeing || !arrivalTime.has_value() || !restFrom.has_value() || GetScene().GetTime() < *restFrom ||
+        !IsAtStandingPlace()) {
         return false;
     }
     const platform::NavMeshAgent* agent = navMeshAgent.Get();
@@ -252,6 +259,67 @@ bool Character::CanRest() const {
     }
     const platform::Animator* figure = animator.Get();
     return figure == nullptr || !figure->IsInTransition();
+}
+
+void Character::StepAside() {
+    platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent == nullptr || !agent->HasYielded()) {
+        wayToPlace.clear();  // rewound or sent on: the way is planned again from where it next stops
+        return;
+    }
+    // Off the crowd the others walk through where it stands: a body there would be drawn in theirs.
+    if (!fleeing || !arrivalTime.has_value() || !(stepAsideSpeed > 0.0F) ||
+        GetScene().GetTime() < *arrivalTime + STEP_ASIDE_DELAY) {
+        return;
+    }
+    const platform::Vec3 position = GetNode().GetPosition();
+    if (!standingPlace.has_value()) {
+        CharacterManager* manager = characterManager.Get();
+        standingPlace =
+            (manager != nullptr ? manager->FindStandingPlace(*this) : std::nullopt).value_or(position);
+    }
+    if (IsAtStandingPlace()) {
+        return;
+    }
+    if (wayToPlace.empty()) {
+        // Straight from the arrival; along the floor from where a resume ended.
+        if (const auto* floor = GetScene().GetSystem<platform::NavigationWorld>()) {
+            floor->FindPath(position, *standingPlace, wayToPlace);
+        }
+        if (wayToPlace.empty()) {
+            standingPlace = position;  // no way there: it stands where it is
+            return;
+        }
+    }
+    platform::Vec3 next = position;
+    float budget = stepAsideSpeed * GetScene().GetFrameTime();
+    while (budget > 0.0F && !wayToPlace.empty()) {
+        const platform::Vec3 toCorner{wayToPlace.front().x - next.x, 0.0F, wayToPlace.front().z - next.z};
+        const float distance = toCorner.Length();
+        if (distance > budget) {
+            next = next + toCorner * (budget / distance);
+            break;
+        }
+        next = next + toCorner;
+        budget -= distance;
+        wayToPlace.erase(wayToPlace.begin());
+    }
+    agent->MoveYielded(next);
+    const platform::Vec3 moved = GetNode().GetPosition();
+    if (wayToPlace.empty() || std::hypot(moved.x - next.x, moved.z - next.z) > STANDING_PLACE_TOLERANCE) {
+        // At the end of the way (the mesh point of the place), or stopped short of it: it stands here.
+        standingPlace = moved;
+        wayToPlace.clear();
+    }
+}
+
+bool Character::IsAtStandingPlace() const {
+    if (!standingPlace.has_value()) {
+        return true;
+    }
+    const platform::Vec3 position = GetNode().GetPosition();
+    return std::hypot(standingPlace->x - position.x, standingPlace->z - position.z) <=
+           STANDING_PLACE_TOLERANCE;
 }
 
 void Character::Rest() {

@@ -59,6 +59,9 @@ public:
     /// Parts with nothing to do while the character rests (its gait, its recorder and the recorder's
     /// trail): their frame steps pause then. The ghost spawners pause themselves once their ghosts are gone.
     std::vector<platform::Handle<platform::Component>> pausedAtRest;
+    /// Speed of the step aside to the standing place once out, m/s; 0: people stand where they arrived,
+    /// in one another. [Limit: >= 0]
+    float stepAsideSpeed = 0.8F;
 
     // Run-time state.
     platform::Handle<CharacterManager> characterManager;  ///< Back reference, set when (re)created.
@@ -76,10 +79,16 @@ public:
     /// Out and standing still, off the crowd: the figure keeps its last pose and is not animated until the
     /// character is sent on, reset or rewound. People who are out cost nothing per frame this way.
     bool resting = false;
+    /// Where the character stands once out, clear of those out before it: chosen shortly after its
+    /// arrival, kept through rewinds and resumes (a resume that ends at the exit goes back there), cleared
+    /// by a reset.
+    std::optional<platform::Vec3> standingPlace;
 
     /// Seconds after an arrival at which an unmoving figure stops being animated: its gait has faded
     /// into the idle pose by then.
     static constexpr float REST_DELAY = 1.0F;
+    /// Seconds after an arrival at which the character steps aside to its standing place.
+    static constexpr float STEP_ASIDE_DELAY = 0.2F;
 
     /// `arrivalTime`.
     [[nodiscard]] std::optional<float> GetArrivalTime() const { return arrivalTime; }
@@ -132,11 +141,16 @@ protected:
     void Update() override;
 
 private:
-    std::optional<float> restFrom;       // game time from which an arrived character may rest
-    bool animatorEnabledAtRest = false;  // the figure's enabled flag to restore on waking
+    std::optional<float> restFrom;           // game time from which an arrived character may rest
+    bool animatorEnabledAtRest = false;      // the figure's enabled flag to restore on waking
+    std::vector<platform::Vec3> wayToPlace;  // corners still to pass on the way to the standing place
 
-    /// Out, off the crowd, nothing recorded or resumed, and its figure done fading to idle.
+    /// Out, off the crowd, nothing recorded or resumed, at its standing place, and its figure done fading
+    /// to idle.
     [[nodiscard]] bool CanRest() const;
+    /// Out and off the crowd: moves on towards the standing place, choosing it first.
+    void StepAside();
+    [[nodiscard]] bool IsAtStandingPlace() const;
     void Rest();
     /// Index of the destination with the shortest walk over the mesh; none when none can be reached.
     [[nodiscard]] std::optional<int> NearestDestination() const;

@@ -1,6 +1,7 @@
 #include "characters/CharacterManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "alignment/AlignmentManager.h"
 #include "characters/EvacuationRecorder.h"
@@ -10,6 +11,8 @@
 #include "environment/FireManager.h"
 #include "environment/ObstacleManager.h"
 #include "platform/math/Vec2.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -42,6 +45,45 @@ void CharacterManager::Awake() {
 
 void CharacterManager::OnDestroy() {
     ManagerCollection::Release(ManagerCollection::characterManager, this);
+}
+
+std::optional<platform::Vec3> CharacterManager::FindStandingPlace(const Character& person) {
+    const platform::NavigationWorld* walkable = GetScene().GetSystem<platform::NavigationWorld>();
+    const platform::NavMeshAgent* agent = person.navMeshAgent.Get();
+    if (walkable == nullptr || agent == nullptr) {
+        return std::nullopt;
+    }
+    takenPlaces.clear();
+    for (const platform::NodeHandle& handle : characters) {
+        const platform::Node* node = handle.Get();
+        const Character* other = node != nullptr ? node->GetComponent<Character>() : nullptr;
+        const platform::NavMeshAgent* otherAgent = other != nullptr ? other->navMeshAgent.Get() : nullptr;
+        if (other != &person && otherAgent != nullptr && other->standingPlace.has_value()) {
+            takenPlaces.push_back({{other->standingPlace->x, other->standingPlace->z}, otherAgent->radius});
+        }
+    }
+    struct Query {
+        const platform::NavigationWorld& walkable;
+        platform::Vec3 from;
+    };
+    const Query query{*walkable, person.GetNode().GetPosition()};
+    // It stands on the floor and steps there straight.
+    const auto standable = [&query](platform::Vec2 place) {
+        const platform::Vec3 there{place.x, query.from.y, place.y};
+        const platform::Vec3 reached = query.walkable.WalkStraight(query.from, there);
+        return query.walkable.IsWalkable(there) &&
+               std::hypot(reached.x - place.x, reached.z - place.y) < 0.01F;
+    };
+    const platform::Vec3 aim = agent->GetDestination();
+    platform::Vec2 heading{aim.x - query.from.x, aim.z - query.from.z};
+    const float headingLength = heading.Length();
+    heading = headingLength > 0.0F ? heading * (1.0F / headingLength) : platform::Vec2{};
+    const std::optional<platform::Vec2> place =
+        standingPlaces.Find({query.from.x, query.from.z}, heading, agent->radius, takenPlaces, standable);
+    if (!place.has_value()) {
+        return std::nullopt;
+    }
+    return platform::Vec3{place->x, query.from.y, place->y};
 }
 
 std::vector<Character*> CharacterManager::FinishedCharacters() const {

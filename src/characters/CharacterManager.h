@@ -9,6 +9,7 @@
 
 #include "characters/Character.h"
 #include "characters/EvacuationRecorder.h"
+#include "crowd/StandingPlaces.h"
 #include "device/HMD.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Rgba.h"
@@ -159,6 +160,9 @@ public:
     /// The character on `characters[index]`'s node, remembered per node: counting the trapped ten times
     /// a second does not search each person's components.
     [[nodiscard]] const Character* CharacterAt(std::size_t index) const;
+    /// Where `person`, out and standing off the crowd, may stand clear of everyone out before it and of
+    /// walls and obstacles, reached straight from where it stands; none when no such place is near.
+    [[nodiscard]] std::optional<platform::Vec3> FindStandingPlace(const Character& person);
 
 protected:
     void Awake() override;
@@ -167,6 +171,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    StandingPlaces standingPlaces;
+    std::vector<StandingPlaces::Taken> takenPlaces;  // kept to spare allocations
+
     void RestartCharacterCreation();
     /// When everyone who can get out is out and some cannot, shows the time and how many cannot, and
     /// tints those who cannot.

@@ -398,7 +398,8 @@ void DefaultScene::BuildHud(platform::Scene& scene) {
     const Rgba backdrop = materials.panel->color;
     const Rgba white{1.0F, 1.0F, 1.0F, 1.0F};
     Hud panels;
-    panels.text = &AddPanel(hud, "StatusCanvas", {0.0F, 150.0F}, {520.0F, 90.0F}, backdrop, white, 28.0F);
+    // High above the cross-hair: what one aims at just above it (a corner, a person's head) stays in view.
+    panels.text = &AddPanel(hud, "StatusCanvas", {0.0F, 250.0F}, {520.0F, 90.0F}, backdrop, white, 28.0F);
     panels.canvas = panels.text->GetNode().GetParent();
     // Tall enough for a third line: how many cannot reach an exit.
     panels.timerParent = AddPanel(hud, "TimerPanel", {0.0F, 40.0F}, {440.0F, 130.0F}, backdrop, white, 32.0F)

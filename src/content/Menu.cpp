@@ -9,6 +9,7 @@
 #include "content/Shapes.h"
 #include "core/GameManager.h"
 #include "environment/RoomObstacleMaker.h"
+#include "persistence/UnsavedWork.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec2.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ToggleGroup.h"
 #include "ui/MenuHints.h"
 #include "ui/OnOffSwitch.h"
+#include "ui/QuitConfirmation.h"
 #include "ui/UIManager.h"
 
 namespace roomevac {
@@ -270,8 +272,15 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     auto& openSaveLoad =
         AddButton(main, "OpenSaveLoadButton", "Save / Load", {HalfCentre(0), lastRow}, HalfWidth(),
                   On<UIManager>(ui, [](UIManager& m) { m.SetSaveLoadVisibility(true); }));
-    auto& quit = AddButton(main, "QuitButton", "Quit", {HalfCentre(1), lastRow}, HalfWidth(),
-                           On<GameManager>(game, &GameManager::Quit));
+    // Quit asks once when the room or a run is not saved.
+    // On a node of its own: it keeps time and watches saves while the menu is hidden.
+    Node& quitNode = scene.CreateNode("QuitGuard");
+    auto& quitGuard = quitNode.AddComponent<QuitConfirmation>();
+    quitGuard.unsavedWork = quitNode.AddComponent<UnsavedWork>();
+    quitGuard.quit = On<GameManager>(game, &GameManager::Quit);
+    auto& quit = AddButton(main, "QuitButton", QuitConfirmation::CAPTION, {HalfCentre(1), lastRow},
+                           HalfWidth(), On<QuitConfirmation>(quitGuard, &QuitConfirmation::OnQuitPressed));
+    quitGuard.caption = quit.GetNode().GetComponentInChildren<platform::TextLabel>();
 
     // Save/load page, in load mode at first.
     Node& saveLoad = AddNode(menu, "SaveLoadPage", {0.0F, 0.0F});
@@ -378,7 +387,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
         {&startAgents, "Go on: everyone halted walks on to their exit"},
         {&setStarts, "Keep places: where everyone stands now becomes their starting place"},
         {&openSaveLoad, "Save this room or load a saved one"},
-        {&quit, "Quit at once; what is not saved is lost"},
+        {&quit, "Quit; asks once first when the room or a run is not saved"},
         {&switchButton, "Left: load a saved room. Right: save this one"},
         {&files, "The save files; in save mode also Create new file"},
         {&continueButton, "Save or load the chosen file (saving waits for the room anchor)"},
@@ -430,6 +439,7 @@ Menu::Controls Menu::Build(platform::Scene& scene, Node& menuController, Node& p
     controls.openSaveLoadButton = openSaveLoad;
     controls.closeSaveLoadButton = back;
     controls.quitButton = quit;
+    controls.quitConfirmation = quitGuard;
     controls.startingPlacesButton = startingPlaces;
     controls.pointer = widgetPointer;
     return controls;

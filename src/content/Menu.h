@@ -13,6 +13,7 @@ namespace roomevac {
 class CharacterManager;
 class GameManager;
 class OnOffSwitch;
+class QuitConfirmation;
 class RoomObstacleMaker;
 class UIManager;
 
@@ -42,7 +43,8 @@ public:
         platform::Handle<platform::Button> setStartsButton;        ///< SetAllStartingPositions.
         platform::Handle<platform::Button> openSaveLoadButton;     ///< Opens the save/load page.
         platform::Handle<platform::Button> closeSaveLoadButton;    ///< Leaves the save/load page.
-        platform::Handle<platform::Button> quitButton;             ///< GameManager.Quit.
+        platform::Handle<platform::Button> quitButton;             ///< GameManager.Quit, asking first.
+        platform::Handle<QuitConfirmation> quitConfirmation;       ///< What the quit button asks.
         platform::Handle<platform::Button> startingPlacesButton;   ///< UIManager.OnBackToStartingPlaces.
         /// Operates the menu with the other controller's ray; its press is set by the input's owner.
         platform::Handle<platform::WidgetPointer> pointer;

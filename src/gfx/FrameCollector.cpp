@@ -204,6 +204,18 @@ const SkinnedGpuMesh* FrameCollector::ShapeFor(const platform::SkinnedMeshRender
     return shape.gpu->IsEmpty() ? nullptr : shape.gpu.get();
 }
 
+glm::mat4 FrameCollector::BoneWorldMatrix(const platform::Node& bone) const {
+    // Bones come parents first: a bone whose parent was just placed starts from its matrix.
+    const platform::Node* parent = bone.GetParent();
+    for (std::size_t i = lastBones.size() - 1; parent != nullptr && i-- > 0;) {
+        if (lastBones[i] == parent) {
+            return boneWorlds[i] *
+                   PoseMatrix(bone.GetLocalPosition(), bone.GetLocalRotation(), bone.GetLocalScale());
+        }
+    }
+    return NodeWorldMatrix(bone);
+}
+
 float FrameCollector::PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix) {
     const std::vector<platform::NodeHandle>& bones = renderer.GetBones();
     const std::vector<glm::mat4>& inverseBinds = renderer.GetInverseBindMatrices();
@@ -224,16 +236,19 @@ float FrameCollector::PaletteFor(const platform::SkinnedMeshRenderer& renderer, 
     const auto first = static_cast<float>(palette.size());
     AppendRows(palette, nodeMatrix);
     lastBones.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        lastBones.push_back(bones[i].Get());
-    }
+    boneWorlds.clear();
     if (const platform::SkeletonPose* pose = renderer.GetSkeletonPose();
         pose != nullptr && pose->GetPoseBones() == bones && pose->GetPoses().size() == bones.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            lastBones.push_back(bones[i].Get());
+        }
         AppendPosedBones(*pose, inverseBinds, count);
     } else {
         for (std::size_t i = 0; i < count; ++i) {
-            const platform::Node* bone = lastBones[i];
-            AppendRows(palette, bone != nullptr ? NodeWorldMatrix(*bone) * inverseBinds[i] : glm::mat4(0.0F));
+            const platform::Node* bone = bones[i].Get();
+            lastBones.push_back(bone);
+            boneWorlds.push_back(bone != nullptr ? BoneWorldMatrix(*bone) : glm::mat4(0.0F));
+            AppendRows(palette, bone != nullptr ? boneWorlds.back() * inverseBinds[i] : glm::mat4(0.0F));
         }
     }
     lastInverseBinds = &inverseBinds;

@@ -98,6 +98,7 @@ private:
     platform::Mesh bakedMesh;  // a figure with a bone gone, bent on the CPU
     // The last skinned copy's bones, shared by the next one on the same skeleton.
     std::vector<const platform::Node*> lastBones;
+    std::vector<glm::mat4> boneWorlds;  // of lastBones
     const std::vector<glm::mat4>* lastInverseBinds = nullptr;
     glm::mat4 lastNodeMatrix{1.0F};
     float lastPaletteFirst = -1.0F;
@@ -123,6 +124,7 @@ private:
     /// Appends the skin matrices of the first `count` bones of `pose`.
     void AppendPosedBones(const platform::SkeletonPose& pose, const std::vector<glm::mat4>& inverseBinds,
                           std::size_t count);
+    [[nodiscard]] glm::mat4 BoneWorldMatrix(const platform::Node& bone) const;
     const SkinnedGpuMesh* ShapeFor(const platform::SkinnedMeshRenderer& renderer);
     void PaintWidgets();
     ImDrawList& NextWidgetList();

@@ -223,6 +223,7 @@ void SaveLoadManager::CommitSaveFile(const std::string& likelyName,
         return;
     }
     platform::Log::Warning("Wrote save-data to file: " + persistentPath + fileName);
+    ++roomsKept;
     ShowSuccessMessage("Successfully created a save file!");
 }
 
@@ -626,6 +627,7 @@ void SaveLoadManager::BindAnchorToSaveLoadParent(const platform::UnboundAnchor& 
 
 void SaveLoadManager::RecreateInFileFrame(const roomevac::SaveData& data) {
     saveData = data;
+    ++roomsKept;
     if (platform::Node* anchored = saveLoadParent.Get()) {
         // The anchor spot is wherever the user touched, often well above the floor: the file's floor
         // goes to height 0, where the headless scene has its floor.

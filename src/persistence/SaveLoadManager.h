@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,7 @@ public:
     bool inProgress = false;            ///< The save/load page has taken over the primary button.
     std::string persistentPath;         ///< Persistent data directory, absolute, no trailing separator.
     roomevac::SaveData saveData;        ///< The record of the latest load, kept until its content is rebuilt.
+    std::uint64_t roomsKept = 0;        ///< Counts the saves written and the loads rebuilt.
     platform::Handle<platform::SpatialAnchor> spatialAnchor;  ///< The current anchor on `saveLoadParent`.
 
     // The save/load page.

@@ -345,6 +345,48 @@ TEST_F(SimulatorLoopTest, ThePlacementMarkerAndTheCrossHairAreOneBehindAnObstacl
         << crossHair->x << ", " << crossHair->y << ", " << crossHair->z;
 }
 
+TEST_F(SimulatorLoopTest, ExitsArcadesAndObstacleCornersLandAtTheCrossHair) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatorLoopTest&)> arrange;
+        std::function<void(SimulatorLoopTest&)> press;
+        std::function<platform::Vec3(SimulatorLoopTest&)> placed;
+    };
+    const auto space = [](SimulatorLoopTest& t) { t.Tap({DesktopKey::space}); };
+    const Case cases[] = {
+        {"the first corner of an obstacle", [](SimulatorLoopTest& t) { t.Tap({DesktopKey::t}); }, space,
+         [](SimulatorLoopTest& t) { return t.Content().obstacleManager->obstaclePositions[0]; }},
+        {"an exit",
+         [](SimulatorLoopTest& t) {
+             t.Tap({DesktopKey::t});
+             t.Content().gameManager->SetCreationMode(false);
+         },
+         space,
+         [](SimulatorLoopTest& t) { return t.Content().characterManager->GetCurrentDestinations().back(); }},
+        {"an arcade", [](SimulatorLoopTest& t) { t.EnterDemoWithCrowd(1); },
+         [](SimulatorLoopTest& t) { t.Click(platform::DesktopMouseButton::right); },
+         [](SimulatorLoopTest& t) {
+             const auto& arcades = t.Content().obstacleManager->arcades;
+             return arcades.empty() ? platform::Vec3::NoHit() : arcades.back()->GetPosition();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        SetUp();
+        c.arrange(*this);
+        session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 15.0F, 35.0F);
+        Frames(2);
+        const auto crossHair = session->GetView().PointingHit();
+        ASSERT_TRUE(crossHair.has_value());
+        c.press(*this);
+        const platform::Vec3 placed = c.placed(*this);
+        EXPECT_LT(std::hypot(placed.x - crossHair->x, placed.z - crossHair->z), 0.05F)
+            << "placed at " << placed.x << ", " << placed.z << "; cross-hair at " << crossHair->x << ", "
+            << crossHair->z;
+    }
+}
+
 TEST_F(SimulatorLoopTest, ATouchTappedDuringTheCooldownTouchesTheSpotWhenItEnds) {
     Content().gameManager->interactionCooldown = 1.0F;
     Content().gameManager->UpdateLastInteractionTime();
@@ -428,6 +470,19 @@ TEST_F(SimulatorLoopTest, AKeyThatCannotActSaysWhyOnTheContextLine) {
         const std::string line = session->GetView().BuildContent().contextLine;
         EXPECT_EQ(line.rfind(c.reason, 0), 0U) << line;
     }
+}
+
+TEST_F(SimulatorLoopTest, SpaceThatSetsAHeightAboveTheFloorActsWithoutSayingItCannot) {
+    Tap({DesktopKey::t});
+    Content().characterManager->EnterCharacterCreationMode();
+    Tap({DesktopKey::space});  // a person 1.6 m ahead; its height is set where the gaze meets its capsule
+    session->GetInput().SetHead({0.0F, 1.6F, 0.0F}, 0.0F, 0.0F);
+    Frames(2);
+    Tap({DesktopKey::space});
+    ASSERT_FALSE(Content().characterManager->GetHeightAdjustmentInProgress());
+    EXPECT_EQ(Content().characterManager->characters.size(), 1U);
+    const std::string line = session->GetView().BuildContent().contextLine;
+    EXPECT_EQ(line.find("not on the floor"), std::string::npos) << line;
 }
 
 TEST_F(SimulatorLoopTest, TheSavePageSaysPeopleAreSavedWhereTheyStandAndPutsThemBack) {

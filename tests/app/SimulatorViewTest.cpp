@@ -13,6 +13,7 @@
 #include "alignment/AlignmentManager.h"
 #include "app/common/OverviewSubjects.h"
 #include "app/simulator/ContextLine.h"
+#include "characters/Character.h"
 #include "characters/CharacterManager.h"
 #include "content/DefaultScene.h"
 #include "core/GameManager.h"
@@ -112,7 +113,9 @@ TEST_F(SimulatorViewTest, PanelsAreDrawnOverTheStandInRoom) {
     Tick();
     const platform::Node* hud = scene.FindNode("Hud");
     ASSERT_NE(hud, nullptr);
-    const Vec3 statusPanel = hud->TransformPoint({0.0F, 150.0F, 0.0F});
+    const auto* statusImage = scene.FindNode("StatusCanvas")->GetComponent<platform::Image>();
+    const Vec3 statusPanel =
+        hud->TransformPoint({statusImage->anchoredPosition.x, statusImage->anchoredPosition.y, 0.0F});
     ASSERT_LT(statusPanel.z, -1.5F) << "the panel is not behind the wall";
 
     const gfx::RgbaImage over = Draw();
@@ -328,26 +331,52 @@ TEST_F(SimulatorViewTest, TheResultsStayClearOfTheCrossHairShowOnePageAndCoverTh
     EXPECT_LT(throughPage, 0.5F * bare) << "the fire is drawn over the page";
 }
 
-TEST_F(SimulatorViewTest, ARewindShowsTheMomentOfItsSnapshot) {
+TEST_F(SimulatorViewTest, ARewindShowsTheMomentOfItsSnapshotUntilThePersonMovesOn) {
     content.alignmentManager->SetFloorHeightTo(0.0F);
-    content.characterManager->RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), Vec3::One());
+    CharacterManager& characters = *content.characterManager;
+    characters.RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), Vec3::One());
+    characters.AddDestination({3.0F, 0.0F, 2.0F}, false);
     Tick();
-    platform::Node& person = *content.characterManager->characters.front().Get();
+    platform::Node& person = *characters.characters.front().Get();
     auto* rewindable = person.GetComponent<Rewindable>();
     ASSERT_NE(rewindable, nullptr);
+    GameManager& game = *content.gameManager;
+    game.demoMode = true;
+    characters.StartFleeing();
+    Tick(72 * 5);
+    ASSERT_TRUE(person.GetComponent<Character>()->GetArrivalTime().has_value());
     const platform::Node& moment = *content.statusTextManager->rewindMomentText.Get()->GetNode().GetParent();
-    EXPECT_FALSE(moment.IsActiveSelf());
-    rewindable->currentStateIndex = 6;
-    content.gameManager->currentRewindable = *rewindable;
-    Tick();
-    ASSERT_TRUE(moment.IsActiveInHierarchy());
+    const auto shown = [&] {
+        Tick();
+        return moment.IsActiveInHierarchy();
+    };
+    // The trail chosen, the person at a snapshot of the middle of its run.
+    const int middle = rewindable->GetStateCount() / 2;
+    ASSERT_GT(middle, 1);
+    game.currentRewindable = *rewindable;
+    rewindable->ApplyStateAtIndex(middle);
+    ASSERT_TRUE(shown());
     char expected[32];
     std::snprintf(expected, sizeof expected, "Rewind: %.2fs",
-                  6.0 * static_cast<double>(rewindable->saveInterval));
+                  middle * static_cast<double>(rewindable->saveInterval));
     EXPECT_EQ(content.statusTextManager->rewindMomentText.Get()->text, expected);
-    content.gameManager->currentRewindable.Reset();
-    Tick();
-    EXPECT_FALSE(moment.IsActiveSelf());
+    // Resumed, it walks on past that moment; arrived, it stands at its exit again.
+    rewindable->HandleResumeOrHalt(true);
+    EXPECT_FALSE(shown());
+    Tick(72 * 3);
+    EXPECT_FALSE(rewindable->GetResuming());
+    EXPECT_FALSE(shown());
+    // Rewound again, then demo mode left, or the run reset.
+    rewindable->ApplyStateAtIndex(1);
+    ASSERT_TRUE(shown());
+    game.demoMode = false;
+    EXPECT_FALSE(shown());
+    game.demoMode = true;
+    ASSERT_TRUE(shown());
+    characters.ResetCharacters();
+    EXPECT_FALSE(shown());
+    game.currentRewindable.Reset();
+    EXPECT_FALSE(shown());
 }
 
 }  // namespace

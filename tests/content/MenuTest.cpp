@@ -11,6 +11,8 @@
 #include "content/ControllerTooltips.h"
 #include "content/DefaultScene.h"
 #include "core/GameManager.h"
+#include "persistence/SaveLoadManager.h"
+#include "persistence/UnsavedWork.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/storage/TempDirectory.h"
 #include "platform/ui/Button.h"
@@ -21,6 +23,7 @@
 #include "platform/xr/ScriptedXrInput.h"
 #include "ui/MenuHints.h"
 #include "ui/OnOffSwitch.h"
+#include "ui/QuitConfirmation.h"
 #include "ui/StatusTextManager.h"
 #include "ui/Tooltip.h"
 #include "ui/UIManager.h"
@@ -261,6 +264,61 @@ TEST_F(MenuTest, TooltipLinesRunToTheirControlsInDemoMode) {
         EXPECT_GT(platform::Vec3::Distance(points[0], points[1]), 0.01F);
         EXPECT_LE(platform::Vec3::Distance(points[0], tooltip->GetNode().GetPosition()), halfWidth + 1e-4F);
     }
+}
+
+TEST_F(MenuTest, QuitAsksOnceWhenTheRoomOrARunIsNotSaved) {
+    const auto caption = [&] {
+        return menu.quitButton->GetNode().GetComponentInChildren<platform::TextLabel>(true)->text;
+    };
+    const auto press = [&] {
+        menu.quitButton->onClick.Invoke();
+        scene.Tick(FRAME);
+    };
+    // A person placed: the first press warns and asks, the second quits.
+    characters.RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+    scene.Tick(FRAME);
+    press();
+    EXPECT_FALSE(scene.IsQuitRequested());
+    EXPECT_EQ(caption(), QuitConfirmation::CONFIRM_CAPTION);
+    EXPECT_TRUE(Shown(content.statusTextManager->errorParent));
+    EXPECT_EQ(Text(content.statusTextManager->errorText), QuitConfirmation::WARNING);
+    // Left alone, it asks again.
+    for (int frame = 0; frame < 72 * 6; ++frame) {
+        scene.Tick(FRAME);
+    }
+    EXPECT_EQ(caption(), QuitConfirmation::CAPTION);
+    press();
+    EXPECT_FALSE(scene.IsQuitRequested());
+    press();
+    EXPECT_TRUE(scene.IsQuitRequested());
+}
+
+TEST_F(MenuTest, QuitQuitsAtOnceWhenNothingWouldBeLost) {
+    menu.quitButton->onClick.Invoke();
+    EXPECT_TRUE(scene.IsQuitRequested()) << "an empty room";
+}
+
+TEST_F(MenuTest, AfterASaveOnlyLaterChangesOrRunsMakeQuitAsk) {
+    characters.RecreateCharacter({0.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+    characters.AddDestination({2.0F, 0.0F, 2.0F}, false);
+    scene.Tick(FRAME);
+    const UnsavedWork& work = *menu.quitConfirmation->unsavedWork;
+    EXPECT_TRUE(work.WouldBeLost());
+    ++content.saveLoadManager->roomsKept;  // as a save written or a load rebuilt
+    scene.Tick(FRAME);
+    scene.Tick(FRAME);
+    EXPECT_FALSE(work.WouldBeLost());
+    characters.StartFleeing();
+    scene.Tick(FRAME);
+    EXPECT_TRUE(work.WouldBeLost()) << "a run since the save";
+    characters.ResetCharacters();
+    ++content.saveLoadManager->roomsKept;
+    scene.Tick(FRAME);
+    scene.Tick(FRAME);
+    EXPECT_FALSE(work.WouldBeLost());
+    characters.RecreateCharacter({1.0F, 0.0F, 2.0F}, platform::Quat::Identity(), platform::Vec3::One());
+    scene.Tick(FRAME);
+    EXPECT_TRUE(work.WouldBeLost()) << "a person more";
 }
 
 }  // namespace

@@ -412,6 +412,38 @@ TEST(RunnerTest, QuitEndsTheRunInThatFrame) {
     EXPECT_LT(report.gameTime, 0.6F);
 }
 
+TEST(RunnerTest, QuitAsksFirstWhileTheRoomIsNotSavedAndQuitsAtOnceAfterASave) {
+    const std::string build = R"(
+    { "at": 0.5, "ui": "RoomObstacleMaker.CreateObstaclesFromRoom" },
+    { "until": { "message": "Obstacles from the room: 13 new obstacles, 2 new exits" }, "timeout": 1 },)";
+    const std::string save = R"(
+    { "at": 1.5, "ui": "UIManager.SetSaveLoadVisibility", "value": true },
+    { "at": 1.6, "ui": "UIManager.OnToggleSaveLoadMode", "value": false },
+    { "at": 1.7, "tip": [0.0, 1.0, 0.0] }, { "at": 2.4, "hold": ["A"], "for": 0.1 },
+    { "until": { "status": "Room anchor\nDone, use menu to continue" }, "timeout": 3 },
+    { "at": 3.6, "ui": "fileNameDropdown", "value": 0 }, { "at": 3.7, "ui": "saveLoadContinueButton" },
+    { "until": { "message": "Successfully created a save file!" }, "timeout": 1 },)";
+    const auto run = [](const std::string& steps) {
+        const platform::TempDirectory dataDir;
+        RunOptions options;
+        options.dataDir = dataDir.Path();
+        return Runner(platform::SessionFileReader::Parse(R"({ "frameRate": 72,
+          "settings": { "GameManager.useZeroAsFloorHeight": true }, "steps": [)" +
+                                                             steps + R"(
+          { "at": 6.0, "ui": "GameManager.Quit" }, { "at": 6.5, "hold": ["B"], "for": 0.1 } ] })",
+                                                         "quit.json"),
+                      options)
+            .Run();
+    };
+    const RunReport unsaved = run(build);
+    ASSERT_TRUE(unsaved.Succeeded()) << *unsaved.error;
+    EXPECT_FALSE(unsaved.quit) << "one press while the room is not saved only asks";
+    const RunReport saved = run(build + save);
+    ASSERT_TRUE(saved.Succeeded()) << *saved.error;
+    EXPECT_TRUE(saved.quit);
+    EXPECT_LT(saved.gameTime, 6.1F);
+}
+
 TEST(RunnerTest, ScreenshotStepsAreDrawnOffscreenIntoTheScreenshotFolder) {
     // The folder does not exist yet: the run makes it.
     const std::filesystem::path top = std::filesystem::temp_directory_path() / "roomevac-e2e-screenshots";
@@ -639,9 +671,9 @@ TEST(RunnerTest, EveryonePassesTheNarrowestBottleneckInASessionWalkingAndFleeing
         ASSERT_EQ(run.destinations.size(), 1U);
         int crossed = 0;
         for (const RunReport::CharacterRecord& person : run.characters) {
-            // Standing at the exit, beyond the wall: through the gap.
+            // Out at the exit, standing nearer to it than the gap is (3 m): through the gap.
             crossed +=
-                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 1.5F ? 1 : 0;
+                person.arrived && HorizontalDistance(person.position, run.destinations[0]) < 2.9F ? 1 : 0;
         }
         std::cout << "figure: 0.8 m bottleneck in a session, " << (walking ? "walking" : "fleeing")
                   << ": people through: " << crossed << " (expected 30 of 30)" << std::endl;

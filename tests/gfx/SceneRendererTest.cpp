@@ -374,6 +374,61 @@ TEST_F(SceneRendererTest, CopiesKeptFromFrameToFrameLookAsIfDrawnAfresh) {
     expectAsFresh("one renderer hidden");
 }
 
+TEST_F(SceneRendererTest, SphereCopiesLookLikeTheirMeshDrawnAsIs) {
+    // Copies of a round sphere are drawn as squares shaded where each pixel's ray meets the sphere;
+    // drawn as plain meshes in the same places they must look the same: near and large, far and a few
+    // pixels wide, half sunk into an opaque floor, stretched by their node, unlit and lit.
+    AddMesh("Floor", platform::MakeBoxMesh({2.0F, 0.2F, 2.0F}), {0.0F, 1.2F, 2.5F},
+            MakeMaterial({0.5F, 0.4F, 0.3F}, Material::Kind::opaque, true));
+    struct Copies {
+        Vec3 nodeScale;
+        float size;
+        std::shared_ptr<Material> material;
+        std::vector<Vec3> at;
+    };
+    const std::vector<Copies> cases{
+        {Vec3::One(),
+         0.2F,
+         MakeMaterial({1.0F, 1.0F, 1.0F, 0.6F}, Material::Kind::transparent),
+         {{-0.3F, 1.65F, 1.0F}, {0.4F, 1.7F, 6.0F}, {0.2F, 1.5F, 4.0F}, {0.0F, 1.3F, 2.5F}}},
+        {{1.0F, 0.5F, 1.5F},
+         0.3F,
+         MakeMaterial({0.9F, 0.5F, 0.1F, 0.5F}, Material::Kind::transparent, true),
+         {{0.35F, 1.55F, 1.6F}, {-0.5F, 1.3F, 2.2F}}},
+    };
+    const auto sphere = platform::MakeSphereMesh();
+    std::vector<Node*> added;
+    for (const Copies& c : cases) {
+        Node& node = scene.CreateNode("Markers");
+        node.SetLocalScale(c.nodeScale);
+        node.AddComponent<platform::MeshFilter>().SetMesh(sphere);
+        auto& copies = node.AddComponent<platform::InstancedMeshRenderer>();
+        copies.SetSharedMaterial(c.material);
+        copies.instanceScale = c.size;
+        for (const Vec3& at : c.at) {
+            copies.AddInstance({at.x / c.nodeScale.x, at.y / c.nodeScale.y, at.z / c.nodeScale.z});
+        }
+        added.push_back(&node);
+    }
+    const RgbaImage asSpheres = Draw();
+    for (Node* node : added) {
+        node->SetActive(false);
+    }
+    const RgbaImage nothing = Draw();
+    for (const Copies& c : cases) {
+        for (const Vec3& at : c.at) {
+            AddMesh("Sphere", sphere, at, c.material).SetLocalScale(c.nodeScale * c.size);
+        }
+    }
+    const RgbaImage asMeshes = Draw();
+
+    // Only edge pixels differ (the mesh's are covered sample by sample), and none by much.
+    const int spherePixels = DifferingPixels(asMeshes, nothing, 12);
+    EXPECT_GT(spherePixels, WIDTH * HEIGHT / 50);
+    EXPECT_LE(DifferingPixels(asSpheres, asMeshes, 12), spherePixels / 5) << spherePixels;
+    EXPECT_EQ(DifferingPixels(asSpheres, asMeshes, 64), 0);
+}
+
 TEST_F(SceneRendererTest, TrailsKeptFromFrameToFrameLookAsIfDrawnAfresh) {
     Node& walker = scene.CreateNode("Walker");
     auto& trail = walker.AddComponent<platform::TrailRenderer>();

@@ -28,7 +28,7 @@ std::string SaveLoadStep(const DefaultScene& scene) {
     if (scene.saveLoadManager->alignmentPositionSet) {
         return "Save: the room anchor is placed; click Continue once it is saved";
     }
-    return "Save: T touches the room anchor spot under the cross-hair (hold the menu open with G)";
+    return "Save: aim beside the menu at a surface, T places the room anchor there, then click Continue";
 }
 
 std::string DemoStep(const DefaultScene& scene) {

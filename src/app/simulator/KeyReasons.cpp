@@ -72,7 +72,10 @@ Reason WhyNotPrimary(const std::string& key, const DefaultScene& content) {
         }
         return std::nullopt;
     }
-    if (!InSetUpStep(content) && !PointsAtFloor(content)) {
+    // A height is set where the gaze meets the box or the person being sized, above the floor.
+    const bool sizing = content.obstacleManager->GetHeightAdjustmentInProgress() ||
+                        content.characterManager->GetHeightAdjustmentInProgress();
+    if (!InSetUpStep(content) && !sizing && !PointsAtFloor(content)) {
         return Sure(key + ": the cross-hair is not on the floor; aim at the floor");
     }
     return std::nullopt;

@@ -82,6 +82,10 @@ bool NavMeshAgent::Warp(const Vec3& position) {
     return World().WarpAgent(*this, position);
 }
 
+bool NavMeshAgent::MoveYielded(const Vec3& target) {
+    return IsActiveAndEnabled() && World().MoveYieldedAgent(*this, target);
+}
+
 void NavMeshAgent::OnEnable() {
     World().AttachAgent(*this);
 }

@@ -87,6 +87,10 @@ public:
     /// Places the agent at the mesh point nearest to `position`, moving its node there; drops the path.
     /// False when no mesh is near.
     bool Warp(const Vec3& position);
+    /// While yielded: walks the node straight towards `target` over the mesh (the rim and obstacles stop
+    /// it), keeping the agent out of the crowd, arrived and holding its path. False when it has not
+    /// yielded.
+    bool MoveYielded(const Vec3& target);
 
 protected:
     void OnEnable() override;

@@ -32,6 +32,7 @@ constexpr int LAYERS_PER_TILE = 1;  // the floor is one flat surface
 constexpr int QUERY_NODES = 4096;
 constexpr int MAX_PATH_POLYS = 256;
 constexpr int MAX_STRAIGHT_PATH = 128;
+constexpr int MAX_WALK_POLYS = 64;         // polygons a straight walk over the mesh may cross
 constexpr float FOLLOW_TOLERANCE = 1e-4F;  // node moved from outside by more than this: place the agent again
 constexpr float STRAIGHT_LINE_MARGIN = 1e-4F;  // relative, for lower bounds of path lengths
 constexpr float ARRIVE_EPSILON = 0.01F;        // this close to the end the agent is put onto it
@@ -514,18 +515,16 @@ bool NavigationWorld::IsWalkable(const Vec3& point, float tolerance) const {
     return dx * dx + dz * dz <= tolerance * tolerance;
 }
 
-float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
-    constexpr float NONE = std::numeric_limits<float>::infinity();
+int NavigationWorld::PlanCorners(const Vec3& from, const Vec3& to, std::span<float> corners, Vec3& start,
+                                 Vec3& end) const {
     if (!detour) {
-        return NONE;
+        return -1;
     }
     const Vec3 extents{settings.attachSearchDistance, settings.agentHeight, settings.attachSearchDistance};
-    Vec3 start;
-    Vec3 end;
     const dtPolyRef startRef = detour->Nearest(from, extents, start);
     const dtPolyRef endRef = detour->Nearest(to, extents, end);
     if (startRef == 0 || endRef == 0) {
-        return NONE;
+        return -1;
     }
     const Float3 a = ToFloat3(start);
     const Float3 b = ToFloat3(end);
@@ -534,13 +533,24 @@ float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
     if (dtStatusFailed(detour->query->findPath(startRef, endRef, a.data(), b.data(), &detour->filter,
                                                path.data(), &count, MAX_PATH_POLYS)) ||
         count == 0 || path[static_cast<std::size_t>(count - 1)] != endRef) {
-        return NONE;
+        return -1;
     }
-    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
     int cornerCount = 0;
     if (dtStatusFailed(detour->query->findStraightPath(a.data(), b.data(), path.data(), count, corners.data(),
-                                                       nullptr, nullptr, &cornerCount, MAX_STRAIGHT_PATH))) {
-        return NONE;
+                                                       nullptr, nullptr, &cornerCount,
+                                                       static_cast<int>(corners.size() / 3)))) {
+        return -1;
+    }
+    return cornerCount;
+}
+
+float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
+    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    Vec3 start;
+    Vec3 end;
+    const int cornerCount = PlanCorners(from, to, corners, start, end);
+    if (cornerCount < 0) {
+        return std::numeric_limits<float>::infinity();
     }
     float length = 0.0F;
     Vec3 previous = start;
@@ -550,6 +560,42 @@ float NavigationWorld::PathLength(const Vec3& from, const Vec3& to) const {
         previous = corner;
     }
     return length + Vec3::Distance(previous, end);
+}
+
+void NavigationWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& way) const {
+    std::array<float, MAX_STRAIGHT_PATH * 3> corners{};
+    Vec3 start;
+    Vec3 end;
+    const int cornerCount = PlanCorners(from, to, corners, start, end);
+    way.clear();
+    for (int i = 0; i < cornerCount; ++i) {
+        way.push_back(ToVec3(&corners[static_cast<std::size_t>(i) * 3]));
+    }
+    if (cornerCount >= 0 && (way.empty() || Vec3::Distance(way.back(), end) > ARRIVE_EPSILON)) {
+        way.push_back(end);
+    }
+}
+
+Vec3 NavigationWorld::WalkStraight(const Vec3& from, const Vec3& to) const {
+    if (!detour || !IsFinite(to)) {
+        return from;
+    }
+    Vec3 nearest;
+    const dtPolyRef ref = detour->Nearest(from, {NEAR_MESH, settings.agentHeight, NEAR_MESH}, nearest);
+    if (ref == 0) {
+        return from;
+    }
+    const Float3 start = ToFloat3(detour->Inside(ref, nearest));
+    const Float3 target{to.x, start[1], to.z};
+    Float3 reached{};
+    std::array<dtPolyRef, MAX_WALK_POLYS> visited{};
+    int count = 0;
+    if (dtStatusFailed(detour->query->moveAlongSurface(ref, start.data(), target.data(), &detour->filter,
+                                                       reached.data(), visited.data(), &count,
+                                                       static_cast<int>(visited.size())))) {
+        return from;
+    }
+    return {reached[0], from.y, reached[2]};
 }
 
 float NavigationWorld::GetTileWorldSize() const {
@@ -951,6 +997,17 @@ bool NavigationWorld::WarpAgent(NavMeshAgent& agent, const Vec3& position) {
     }
     agent.state.hasDestination = false;
     return PlaceAgent(agent, position);
+}
+
+bool NavigationWorld::MoveYieldedAgent(NavMeshAgent& agent, const Vec3& target) {
+    if (!agent.state.parked) {
+        return false;
+    }
+    Node& node = agent.GetNode();
+    node.SetPosition(WalkStraight(node.GetPosition(), target));
+    // Moved by the world itself: the agent stays out of the crowd.
+    agent.state.lastWritten = node.GetPosition();
+    return true;
 }
 
 void NavigationWorld::SetAgentStopped(NavMeshAgent& agent, bool stopped) {

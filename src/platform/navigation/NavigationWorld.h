@@ -105,6 +105,14 @@ public:
     /// Length of the shortest walk on the mesh between the points nearest to `from` and `to`; +infinity when
     /// the mesh does not connect them.
     [[nodiscard]] float PathLength(const Vec3& from, const Vec3& to) const;
+    /// Writes the corners of the shortest walk on the mesh between the points nearest to `from` and `to`,
+    /// ending at the latter, into `way` (its earlier content dropped); empty when the mesh does not connect
+    /// them. A `way` kept between calls spares allocations.
+    void FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& way) const;
+    /// Where a straight walk over the mesh from the point nearest to `from` towards `to` ends, at `from`'s
+    /// height: `to` when nothing is in the way, else where the rim or an obstacle stops it; `from` when
+    /// that is off the mesh.
+    [[nodiscard]] Vec3 WalkStraight(const Vec3& from, const Vec3& to) const;
     /// Edge of one mesh tile, metres: obstacle changes rebuild the tiles under them.
     [[nodiscard]] float GetTileWorldSize() const;
     /// The Detour mesh itself (tools, benchmarks); nullptr before the first build. Changes with every build.
@@ -175,6 +183,10 @@ private:
     bool SetAgentDestination(NavMeshAgent& agent, const Vec3& target);
     void ResetAgentPath(NavMeshAgent& agent);
     bool WarpAgent(NavMeshAgent& agent, const Vec3& position);
+    bool MoveYieldedAgent(NavMeshAgent& agent, const Vec3& target);
+    /// Plans the walk between the points nearest to `from` and `to` into `corners` (x, y, z each); the
+    /// number of corners, or -1 when the mesh does not connect them. `start` and `end` get those points.
+    int PlanCorners(const Vec3& from, const Vec3& to, std::span<float> corners, Vec3& start, Vec3& end) const;
     void SetAgentStopped(NavMeshAgent& agent, bool stopped);
     void ApplyAgentParameters(NavMeshAgent& agent, bool force);
     void StepCrowd(float seconds);
