@@ -291,7 +291,17 @@ Evacuation RunWholeEvacuation(RunningRoom& room) {
     const std::int64_t bytesBefore = liveBytes.load();
     const std::int64_t recordBefore = room.EvacuationRecordBytes();
     const float start = room.scene.GetTime();
-    while (!room.EveryoneOut() && room.scene.GetTime() - start < MAX_EVACUATION_SECONDS) {
+    // Who is still in, looked up once: the check between frames stays out of the profile.
+    std::vector<const roomevac::Character*> inside;
+    for (const platform::NodeHandle& person : room.characters->characters) {
+        inside.push_back(person->GetComponent<roomevac::Character>());
+    }
+    const auto everyoneOut = [&inside] {
+        std::erase_if(inside,
+                      [](const roomevac::Character* person) { return person->GetArrivalTime().has_value(); });
+        return inside.empty();
+    };
+    while (!everyoneOut() && room.scene.GetTime() - start < MAX_EVACUATION_SECONDS) {
         const double crowdSoFar = world.GetCrowdUpdateSeconds();
         const auto frameStart = Clock::now();
         room.scene.Tick(FRAME);

@@ -3,10 +3,19 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace bench {
 namespace {
 
 GlCallCounter::Counts counts;
+bool runDraws = true;
+
+void CountDraw(GLsizei vertices, GLsizei copies) {
+    ++counts.drawCalls;
+    counts.vertices +=
+        static_cast<std::uint64_t>(std::max(vertices, 0)) * static_cast<std::uint64_t>(std::max(copies, 0));
+}
 
 std::uint64_t BytesPerTexel(GLenum format, GLenum type) {
     std::uint64_t channels = 4;
@@ -47,20 +56,29 @@ std::uint64_t TexelBytes(GLsizei width, GLsizei height, GLenum format, GLenum ty
         count;                                    \
         real_##name args;                         \
     }
+// Draw calls are handed on only while draws run.
+#define COUNTED_DRAW(name, params, args, vertices, copies) \
+    decltype(epoxy_##name) real_##name = nullptr;          \
+    void EPOXY_CALLSPEC counted_##name params {            \
+        CountDraw(vertices, copies);                       \
+        if (runDraws) {                                    \
+            real_##name args;                              \
+        }                                                  \
+    }
 
-COUNTED(glDrawArrays, (GLenum mode, GLint first, GLsizei n), (mode, first, n), ++counts.drawCalls)
-COUNTED(glDrawElements, (GLenum mode, GLsizei n, GLenum type, const void* indices), (mode, n, type, indices),
-        ++counts.drawCalls)
-COUNTED(glDrawArraysInstanced, (GLenum mode, GLint first, GLsizei n, GLsizei instances),
-        (mode, first, n, instances), ++counts.drawCalls)
-COUNTED(glDrawElementsInstanced,
-        (GLenum mode, GLsizei n, GLenum type, const void* indices, GLsizei instances),
-        (mode, n, type, indices, instances), ++counts.drawCalls)
-COUNTED(glDrawElementsBaseVertex, (GLenum mode, GLsizei n, GLenum type, const void* indices, GLint base),
-        (mode, n, type, indices, base), ++counts.drawCalls)
-COUNTED(glDrawRangeElements,
-        (GLenum mode, GLuint start, GLuint end, GLsizei n, GLenum type, const void* indices),
-        (mode, start, end, n, type, indices), ++counts.drawCalls)
+COUNTED_DRAW(glDrawArrays, (GLenum mode, GLint first, GLsizei n), (mode, first, n), n, 1)
+COUNTED_DRAW(glDrawElements, (GLenum mode, GLsizei n, GLenum type, const void* indices),
+             (mode, n, type, indices), n, 1)
+COUNTED_DRAW(glDrawArraysInstanced, (GLenum mode, GLint first, GLsizei n, GLsizei instances),
+             (mode, first, n, instances), n, instances)
+COUNTED_DRAW(glDrawElementsInstanced,
+             (GLenum mode, GLsizei n, GLenum type, const void* indices, GLsizei instances),
+             (mode, n, type, indices, instances), n, instances)
+COUNTED_DRAW(glDrawElementsBaseVertex, (GLenum mode, GLsizei n, GLenum type, const void* indices, GLint base),
+             (mode, n, type, indices, base), n, 1)
+COUNTED_DRAW(glDrawRangeElements,
+             (GLenum mode, GLuint start, GLuint end, GLsizei n, GLenum type, const void* indices),
+             (mode, start, end, n, type, indices), n, 1)
 COUNTED(glBufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),
         (target, size, data, usage),
         counts.bytesUploaded += data != nullptr && size > 0 ? static_cast<std::uint64_t>(size) : 0U)
@@ -79,6 +97,7 @@ COUNTED(glTexSubImage2D,
         counts.bytesUploaded += TexelBytes(w, h, format, type, pixels))
 
 #undef COUNTED
+#undef COUNTED_DRAW
 
 template <typename Function>
 bool Wrap(const char* name, Function& entry, Function& real, Function counted) {
@@ -106,6 +125,10 @@ GlCallCounter::Counts GlCallCounter::Get() {
 
 void GlCallCounter::Reset() {
     counts = {};
+}
+
+void GlCallCounter::RunDraws(bool run) {
+    runDraws = run;
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@ class GlCallCounter {
 public:
     struct Counts {
         std::uint64_t drawCalls = 0;
+        std::uint64_t vertices = 0;  ///< vertices drawn: per call its vertex count times its copies
         std::uint64_t bytesUploaded = 0;
     };
 
@@ -18,6 +19,9 @@ public:
     static bool Install();
     static Counts Get();
     static void Reset();
+    /// With `run` false the draw calls are counted but not handed to the GL: what is left is the
+    /// drawing's own CPU time, without the GL's (which a software GL spends on the same CPU).
+    static void RunDraws(bool run);
 };
 
 }  // namespace bench

@@ -4,6 +4,8 @@
 // draw calls per eye, bytes handed to the GL, heap allocations per headset frame and the drawing time
 // (both eyes, the scene collected once).
 //   bench_xr_frame [FRAMES]    (default 100 frames per crowd size)
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +55,9 @@ Row Measure(int people, int frames) {
     static const bool COUNTING = bench::GlCallCounter::Install();
     if (people == 10) {
         std::printf("on %s\n", headset.Describe().c_str());
+        // Both eyes in one pass would need the GL's multiview; the eyes are drawn one after the other.
+        std::printf("GL_OVR_multiview2: %s\n",
+                    epoxy_has_gl_extension("GL_OVR_multiview2") ? "offered" : "not offered by this GL");
     }
     platform::Scene scene;
     roomevac::DefaultScene::Options options{headset.GetInput(), {}, std::nullopt, {}};

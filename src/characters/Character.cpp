@@ -330,6 +330,17 @@ void Character::Rest() {
         animatorEnabledAtRest = figure->IsEnabled();
         figure->SetEnabled(false);
     }
+    for (const platform::Handle<platform::Component>& part : pausedAtRest) {
+        if (platform::Component* component = part.Get()) {
+            component->PauseUpdates();
+        }
+    }
+    // A ghost spawner with ghosts left ages them on, and pauses once they are gone.
+    for (const platform::Handle<GhostTrace>& trace : {ghostTraceHumanoid, ghostTraceSphere}) {
+        if (GhostTrace* ghosts = trace.Get(); ghosts != nullptr && ghosts->ghosts.empty()) {
+            ghosts->PauseUpdates();
+        }
+    }
 }
 
 void Character::Wake() {
@@ -339,6 +350,16 @@ void Character::Wake() {
     resting = false;
     if (platform::Animator* figure = animator.Get()) {
         figure->SetEnabled(animatorEnabledAtRest);
+    }
+    for (const platform::Handle<platform::Component>& part : pausedAtRest) {
+        if (platform::Component* component = part.Get()) {
+            component->ResumeUpdates();
+        }
+    }
+    for (const platform::Handle<GhostTrace>& trace : {ghostTraceHumanoid, ghostTraceSphere}) {
+        if (GhostTrace* ghosts = trace.Get()) {
+            ghosts->ResumeUpdates();
+        }
     }
 }
 

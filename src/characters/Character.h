@@ -56,6 +56,9 @@ public:
     platform::Handle<platform::TrailRenderer> trailRenderer;  ///< The line drawn in trace mode trail.
     platform::Handle<GhostTrace> ghostTraceHumanoid;          ///< Ghost spawner of trace mode ghostHumanoid.
     platform::Handle<GhostTrace> ghostTraceSphere;            ///< Ghost spawner of trace mode ghostSphere.
+    /// Parts with nothing to do while the character rests (its gait, its recorder and the recorder's
+    /// trail): their frame steps pause then. The ghost spawners pause themselves once their ghosts are gone.
+    std::vector<platform::Handle<platform::Component>> pausedAtRest;
     /// Speed of the step aside to the standing place once out, m/s; 0: people stand where they arrived,
     /// in one another. [Limit: >= 0]
     float stepAsideSpeed = 0.8F;

@@ -510,12 +510,27 @@ bool CharacterManager::GetAnyoneAwayFromStart() const {
 
 int CharacterManager::CountTrapped() const {
     int trapped = 0;
-    for (const platform::NodeHandle& handle : characters) {  // every frame of a run: no list is built
-        const platform::Node* node = handle.Get();
-        const Character* character = node != nullptr ? node->GetComponent<Character>() : nullptr;
+    for (std::size_t i = 0; i < characters.size(); ++i) {  // often in a run: no list is built
+        const Character* character = CharacterAt(i);
         trapped += character != nullptr && character->IsTrapped() ? 1 : 0;
     }
     return trapped;
+}
+
+const Character* CharacterManager::CharacterAt(std::size_t index) const {
+    knownCharacters.resize(characters.size());
+    const platform::Node* node = characters[index].Get();
+    KnownCharacter& known = knownCharacters[index];
+    const Character* character = known.character.Get();
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (known.node != node || character == nullptr || character->IsDestroyed() ||
+        &character->GetNode() != node) {
+        character = node->GetComponent<Character>();
+        known = {node, platform::Handle<const Character>(character)};
+    }
+    return character;
 }
 
 void CharacterManager::Update() {

@@ -157,6 +157,9 @@ public:
 
     /// People of the current run who cannot reach their exit.
     [[nodiscard]] int CountTrapped() const;
+    /// The character on `characters[index]`'s node, remembered per node: counting the trapped ten times
+    /// a second does not search each person's components.
+    [[nodiscard]] const Character* CharacterAt(std::size_t index) const;
     /// Where `person`, out and standing off the crowd, may stand clear of everyone out before it and of
     /// walls and obstacles, reached straight from where it stands; none when no such place is near.
     [[nodiscard]] std::optional<platform::Vec3> FindStandingPlace(const Character& person);
@@ -176,6 +179,11 @@ private:
     /// tints those who cannot.
     void ShowTrappedOutcome();
     void TintTrapped();
+    struct KnownCharacter {
+        const platform::Node* node = nullptr;
+        platform::Handle<const Character> character;
+    };
+    mutable std::vector<KnownCharacter> knownCharacters;  ///< Same order as `characters`.
     void UntintTrapped();
     void FinalizeNewCharacter();
     void CreateCharacter(const platform::Vec3& pos);

@@ -196,12 +196,15 @@ platform::Template Templates::Character(const Materials& materials,
                 character.closeThresholdMultiplier = s.closeThresholdMultiplier;
                 character.trailRenderer = trail;
 
+                // What has nothing to do while the character rests pauses its frame steps then.
                 if (parts.gaitSpeed) {
-                    AddGaitSpeed(root, s, (*made)++);
+                    character.pausedAtRest.emplace_back(AddGaitSpeed(root, s, (*made)++));
                 }
                 if (parts.recorder) {
                     Rewindable& recorder = AddRecorder(root, materials, s, *figure.animator);
                     character.rewindable = recorder;
+                    character.pausedAtRest.emplace_back(recorder);
+                    character.pausedAtRest.emplace_back(recorder.rewindTrail);
                     if (parts.ghostTraces) {
                         AddGhostTraces(character, materials, s.radius);
                     }
@@ -209,11 +212,12 @@ platform::Template Templates::Character(const Materials& materials,
             }};
 }
 
-void Templates::AddGaitSpeed(Node& root, const CharacterSettings& s, std::uint32_t person) {
+GaitSpeed& Templates::AddGaitSpeed(Node& root, const CharacterSettings& s, std::uint32_t person) {
     auto& gait = root.AddComponent<GaitSpeed>();
     gait.distribution = s.speeds;
     gait.person = person;
     gait.DrawSpeeds();
+    return gait;
 }
 
 Rewindable& Templates::AddRecorder(Node& root, const Materials& materials, const CharacterSettings& s,

@@ -89,7 +89,7 @@ public:
                                                       CharacterParts parts);
 
 private:
-    static void AddGaitSpeed(platform::Node& root, const CharacterSettings& s, std::uint32_t person);
+    static GaitSpeed& AddGaitSpeed(platform::Node& root, const CharacterSettings& s, std::uint32_t person);
     static Rewindable& AddRecorder(platform::Node& root, const Materials& materials,
                                    const CharacterSettings& s, platform::Animator& animator);
     static void AddGhostTraces(roomevac::Character& character, const Materials& materials, float radius);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
@@ -203,6 +204,18 @@ const SkinnedGpuMesh* FrameCollector::ShapeFor(const platform::SkinnedMeshRender
     return shape.gpu->IsEmpty() ? nullptr : shape.gpu.get();
 }
 
+glm::mat4 FrameCollector::BoneWorldMatrix(const platform::Node& bone) const {
+    // Bones come parents first: a bone whose parent was just placed starts from its matrix.
+    const platform::Node* parent = bone.GetParent();
+    for (std::size_t i = lastBones.size() - 1; parent != nullptr && i-- > 0;) {
+        if (lastBones[i] == parent) {
+            return boneWorlds[i] *
+                   PoseMatrix(bone.GetLocalPosition(), bone.GetLocalRotation(), bone.GetLocalScale());
+        }
+    }
+    return NodeWorldMatrix(bone);
+}
+
 float FrameCollector::PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix) {
     const std::vector<platform::NodeHandle>& bones = renderer.GetBones();
     const std::vector<glm::mat4>& inverseBinds = renderer.GetInverseBindMatrices();
@@ -223,15 +236,44 @@ float FrameCollector::PaletteFor(const platform::SkinnedMeshRenderer& renderer, 
     const auto first = static_cast<float>(palette.size());
     AppendRows(palette, nodeMatrix);
     lastBones.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const platform::Node* bone = bones[i].Get();
-        lastBones.push_back(bone);
-        AppendRows(palette, bone != nullptr ? NodeWorldMatrix(*bone) * inverseBinds[i] : glm::mat4(0.0F));
+    boneWorlds.clear();
+    if (const platform::SkeletonPose* pose = renderer.GetSkeletonPose();
+        pose != nullptr && pose->GetPoseBones() == bones && pose->GetPoses().size() == bones.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            lastBones.push_back(bones[i].Get());
+        }
+        AppendPosedBones(*pose, inverseBinds, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const platform::Node* bone = bones[i].Get();
+            lastBones.push_back(bone);
+            boneWorlds.push_back(bone != nullptr ? BoneWorldMatrix(*bone) : glm::mat4(0.0F));
+            AppendRows(palette, bone != nullptr ? boneWorlds.back() * inverseBinds[i] : glm::mat4(0.0F));
+        }
     }
     lastInverseBinds = &inverseBinds;
     lastNodeMatrix = nodeMatrix;
     lastPaletteFirst = first;
     return first;
+}
+
+void FrameCollector::AppendPosedBones(const platform::SkeletonPose& pose,
+                                      const std::vector<glm::mat4>& inverseBinds, std::size_t count) {
+    // Each bone from its parent's matrix, as its node's world matrix is made, without a walk up the
+    // nodes per bone; the bone nodes are not read.
+    const std::span<const platform::BonePose> poses = pose.GetPoses();
+    const std::span<const int> parents = pose.GetPoseParents();
+    const std::span<const Vec3> scales = pose.GetPoseScales();
+    const glm::mat4 root = NodeWorldMatrix(pose.GetPoseRoot());
+    boneMatrices.resize(poses.size());
+    for (std::size_t i = 0; i < poses.size(); ++i) {
+        const int parent = parents[i];
+        boneMatrices[i] = (parent >= 0 ? boneMatrices[static_cast<std::size_t>(parent)] : root) *
+                          PoseMatrix(poses[i].position, poses[i].rotation, scales[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendRows(frame->palette, boneMatrices[i] * inverseBinds[i]);
+    }
 }
 
 void FrameCollector::AddSkinned(const std::shared_ptr<platform::Component>& owner,

@@ -19,6 +19,7 @@ class Scene;
 class Component;
 class InstancedMeshRenderer;
 class SkinnedMeshRenderer;
+class SkeletonPose;
 class TrailRenderer;
 class Widget;
 class WidgetPointer;
@@ -97,9 +98,11 @@ private:
     platform::Mesh bakedMesh;  // a figure with a bone gone, bent on the CPU
     // The last skinned copy's bones, shared by the next one on the same skeleton.
     std::vector<const platform::Node*> lastBones;
+    std::vector<glm::mat4> boneWorlds;  // of lastBones
     const std::vector<glm::mat4>* lastInverseBinds = nullptr;
     glm::mat4 lastNodeMatrix{1.0F};
     float lastPaletteFirst = -1.0F;
+    std::vector<glm::mat4> boneMatrices;  // world matrices of a posed figure's bones
 
     CollectedFrame* frame = nullptr;
     std::uint32_t layers = 0;
@@ -118,6 +121,10 @@ private:
     void EndPools();
     void AddStrip(std::size_t first, float width, const platform::Material& material);
     float PaletteFor(const platform::SkinnedMeshRenderer& renderer, const glm::mat4& nodeMatrix);
+    /// Appends the skin matrices of the first `count` bones of `pose`.
+    void AppendPosedBones(const platform::SkeletonPose& pose, const std::vector<glm::mat4>& inverseBinds,
+                          std::size_t count);
+    [[nodiscard]] glm::mat4 BoneWorldMatrix(const platform::Node& bone) const;
     const SkinnedGpuMesh* ShapeFor(const platform::SkinnedMeshRenderer& renderer);
     void PaintWidgets();
     ImDrawList& NextWidgetList();

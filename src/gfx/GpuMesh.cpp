@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include "gfx/SphereShape.h"
+
 namespace gfx {
 namespace {
 
@@ -79,6 +81,7 @@ void GpuMesh::Upload(const platform::Mesh& mesh) {
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
     centre = count > 0 ? (low + high) * 0.5F : Vec3::Zero();
+    sphereRadius = RoundSphereRadius(mesh);
 
     const std::vector<std::uint32_t> indices = GpuMesh::TriangleIndices(mesh);
     indexCount = static_cast<int>(indices.size());

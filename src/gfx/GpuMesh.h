@@ -27,6 +27,8 @@ public:
     [[nodiscard]] bool IsEmpty() const { return indexCount == 0; }
     /// Centre of the vertices' bounding box, in the mesh's own frame.
     [[nodiscard]] const platform::Vec3& GetCentre() const { return centre; }
+    /// The radius of the round sphere about its origin that the mesh is, or 0 (RoundSphereRadius).
+    [[nodiscard]] float GetSphereRadius() const { return sphereRadius; }
 
     /// One normal per vertex: `mesh.normals` when it has one per vertex, else the area-weighted
     /// normals of the front faces meeting at each vertex.
@@ -40,6 +42,7 @@ private:
     unsigned int indexBuffer = 0;
     int indexCount = 0;
     platform::Vec3 centre;
+    float sphereRadius = 0.0F;
 };
 
 }  // namespace gfx

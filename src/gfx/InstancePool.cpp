@@ -177,4 +177,13 @@ void InstancePool::Draw() const {
     mesh.DrawInstanced(static_cast<int>(pageCount * PAGE));
 }
 
+void InstancePool::DrawAsSpheres() const {
+    if (shown == 0) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    PointMeshInstances(0);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pageCount * PAGE));
+}
+
 }  // namespace gfx

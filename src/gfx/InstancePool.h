@@ -38,6 +38,9 @@ public:
     void EndFrame(std::uint64_t frame);
     /// Draws every copy with the instanced mesh program in use.
     void Draw() const;
+    /// Draws every copy as a square of four corners (a triangle strip) with the sphere program and a
+    /// vertex array without attributes of its own in use.
+    void DrawAsSpheres() const;
 
     [[nodiscard]] const GpuMesh& GetMesh() const { return mesh; }
     [[nodiscard]] bool IsEmpty() const { return shown == 0; }

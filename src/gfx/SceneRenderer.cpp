@@ -78,8 +78,9 @@ struct LitProgram {
     GLint lightColor;
     GLint ambient;
 
-    LitProgram(const char* name, const std::string& vertexSource, bool gles, bool linearOutput)
-        : program(name, vertexSource, LIT_FRAGMENT_SHADER, gles, linearOutput),
+    LitProgram(const char* name, const std::string& vertexSource, bool gles, bool linearOutput,
+               const char* fragmentSource = LIT_FRAGMENT_SHADER)
+        : program(name, vertexSource, std::string(LIGHT_FUNCTION) + fragmentSource, gles, linearOutput),
           viewProjection(program.Uniform("uViewProjection")),
           lit(program.Uniform("uLit")),
           toLight(program.Uniform("uToLight")),
@@ -130,6 +131,7 @@ struct SceneRenderer::ViewSetup {
     Vec3 eye;
     Vec3 eyeRight;
     Vec3 eyeUp;
+    float pixelPerMetre = 0.0F;  // world width of one pixel per metre of distance
     float minWidthPerMetre = 0.0F;
     bool fadeBackground = false;
     float backgroundOpacity = 1.0F;
@@ -139,6 +141,12 @@ struct SceneRenderer::Resources {
     BonePalette palette;
     LitProgram meshProgram;
     LitProgram skinProgram;
+    LitProgram sphereProgram;
+    GLint sphereEye;
+    GLint sphereRadius;
+    GLint spherePixelPerMetre;
+    GLint sphereFarHalf;
+    GLuint sphereVertexArray = 0;  // no vertex attributes: the corners come from the vertex number
     ShaderProgram colorProgram;
     ShaderProgram trailProgram;
     GLint trailViewProjection;
@@ -182,6 +190,12 @@ struct SceneRenderer::Resources {
                       "#define PALETTE_ROWS " + std::to_string(palette.GetChunkRows()) + "\n" +
                           NORMAL_MATRIX_FUNCTION + SKINNED_MESH_VERTEX_SHADER,
                       gles, linearOutput),
+          sphereProgram("sphere", std::string(NORMAL_MATRIX_FUNCTION) + SPHERE_VERTEX_SHADER, gles,
+                        linearOutput, SPHERE_FRAGMENT_SHADER),
+          sphereEye(sphereProgram.program.Uniform("uEye")),
+          sphereRadius(sphereProgram.program.Uniform("uRadius")),
+          spherePixelPerMetre(sphereProgram.program.Uniform("uPixelPerMetre")),
+          sphereFarHalf(sphereProgram.program.Uniform("uFarHalf")),
           colorProgram("color", COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles, linearOutput),
           trailProgram("trail", TRAIL_VERTEX_SHADER, COLOR_FRAGMENT_SHADER, gles, linearOutput),
           trailViewProjection(trailProgram.Uniform("uViewProjection")),
@@ -196,6 +210,7 @@ struct SceneRenderer::Resources {
           widgets(ui.GetWorldFont()),
           collector(meshes, ui, widgets, palette.GetChunkRows()) {
         skinProgram.program.BindUniformBlock("Palette", PALETTE_BINDING);
+        glGenVertexArrays(1, &sphereVertexArray);
         glGenVertexArrays(1, &colorVertexArray);
         glBindVertexArray(colorVertexArray);
         colorVertices.Fill(nullptr, 0);
@@ -212,7 +227,10 @@ struct SceneRenderer::Resources {
         glBindVertexArray(0);
     }
 
-    ~Resources() { glDeleteVertexArrays(1, &colorVertexArray); }
+    ~Resources() {
+        glDeleteVertexArrays(1, &colorVertexArray);
+        glDeleteVertexArrays(1, &sphereVertexArray);
+    }
     Resources(const Resources&) = delete;
     Resources& operator=(const Resources&) = delete;
 
@@ -370,8 +388,8 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
     setup.eyeUp = view.rotation * Vec3::Up();
     const float fov = std::isfinite(view.fieldOfView) ? std::clamp(view.fieldOfView, 1.0F, 179.0F) : 60.0F;
     // World width of one pixel per metre of distance, for the thinnest line.
-    const float pixelPerMetre = 2.0F * std::tan(glm::radians(fov) * 0.5F) / static_cast<float>(height);
-    setup.minWidthPerMetre = std::max(minLinePixels, 0.0F) * pixelPerMetre;
+    setup.pixelPerMetre = 2.0F * std::tan(glm::radians(fov) * 0.5F) / static_cast<float>(height);
+    setup.minWidthPerMetre = std::max(minLinePixels, 0.0F) * setup.pixelPerMetre;
     setup.fadeBackground = view.backgroundOpacity < 1.0F;
     setup.backgroundOpacity = std::clamp(view.backgroundOpacity, 0.0F, 1.0F);
 
@@ -399,9 +417,15 @@ void SceneRenderer::PrepareView(RenderTarget& into, const RenderView& view, View
             strip.width, setup.eye, setup.minWidthPerMetre, strip.color);
     }
     r.opaqueStripVertices = r.colorStaging.size();
-    // Figures out of this view are left out: bending them is most of a crowd's drawing.
+    // Figures out of this view are left out: bending them is most of a crowd's drawing. The room is
+    // that of every collected copy, so that a crowd walking into view takes none.
     r.skinStaging.clear();
     r.skinShown.clear();
+    std::size_t skinCopies = frame.blendedSkins.size();
+    for (const SkinBatch& batch : frame.skinBatches) {
+        skinCopies += batch.instances.size();
+    }
+    r.skinStaging.reserve(skinCopies);
     for (const SkinBatch& batch : frame.skinBatches) {
         const std::size_t before = r.skinStaging.size();
         for (std::size_t i = 0; i < batch.instances.size(); ++i) {
@@ -561,6 +585,7 @@ void SceneRenderer::PrepareBlended(const ViewSetup& setup) {
     Resources& r = *resources;
     const CollectedFrame& frame = r.frame;
     r.viewItems.clear();
+    r.viewItems.reserve(frame.blended.size());  // room for all, seen or not (the faded add theirs)
     r.classes.clear();
     const auto addItem = [&](const BlendedItem& item, bool alone) {
         const std::size_t c = ClassOf(r.classes, item.color, item.lit, alone);
@@ -726,6 +751,11 @@ void SceneRenderer::DrawBlended(const ViewSetup& setup) {
             r.DrawColorVertices(draw.first, draw.count);
             continue;
         }
+        if (draw.kind == BlendedItem::Kind::pool && !draw.fullyOpaque &&
+            static_cast<const InstancePool*>(draw.mesh)->GetMesh().GetSphereRadius() > 0.0F) {
+            DrawSphereCopies(setup, *static_cast<const InstancePool*>(draw.mesh), draw.lit);
+            continue;
+        }
         const bool skin = draw.kind == BlendedItem::Kind::skin;
         const LitProgram& program = skin ? r.skinProgram : r.meshProgram;
         r.UseLit(program, *this, setup.viewProjection);
@@ -760,6 +790,22 @@ void SceneRenderer::DrawBlended(const ViewSetup& setup) {
         }
         glBindVertexArray(0);
     }
+}
+
+void SceneRenderer::DrawSphereCopies(const ViewSetup& setup, const InstancePool& pool, bool lit) {
+    // A few pixels a copy instead of hundreds of faces: the far half of every copy, then the near.
+    Resources& r = *resources;
+    r.UseLit(r.sphereProgram, *this, setup.viewProjection);
+    glUniform1i(r.sphereProgram.lit, lit ? 1 : 0);
+    glUniform3f(r.sphereEye, setup.eye.x, setup.eye.y, setup.eye.z);
+    glUniform1f(r.sphereRadius, pool.GetMesh().GetSphereRadius());
+    glUniform1f(r.spherePixelPerMetre, setup.pixelPerMetre);
+    glBindVertexArray(r.sphereVertexArray);
+    for (const int farHalf : {1, 0}) {
+        glUniform1i(r.sphereFarHalf, farHalf);
+        pool.DrawAsSpheres();
+    }
+    glBindVertexArray(0);
 }
 
 void SceneRenderer::DrawParticles(const ViewSetup& setup) {

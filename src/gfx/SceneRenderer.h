@@ -19,6 +19,7 @@ class Scene;
 
 namespace gfx {
 
+class InstancePool;
 class RenderTarget;
 
 /// Draws a scene into a render target, reading it only. A frame is collected once (Collect: the scene
@@ -31,7 +32,8 @@ class RenderTarget;
 ///  3. UI widgets as quads in their nodes' planes, in hierarchy order, later ones on top, hidden by
 ///     opaque meshes in front of them except those on background layers;
 ///  4. transparent meshes, lines and trails, farthest first, blended; things of one colour are drawn
-///     together (their order does not change the picture);
+///     together (their order does not change the picture); instanced copies of a round sphere are
+///     drawn as squares facing the eye, each pixel shaded where its ray meets the sphere;
 ///  5. particle effects as additive camera-facing discs;
 ///  6. widgets drawn on top.
 /// Only components that are enabled on active nodes whose layer is in `layerMask` are drawn; a
@@ -82,9 +84,10 @@ private:
 
     void PrepareView(RenderTarget& into, const RenderView& view, ViewSetup& setup);  // pass 1
     void PrepareBlended(const ViewSetup& setup);
-    void DrawOpaque(const ViewSetup& setup);        // pass 2
-    void DrawWidgets(const ViewSetup& setup);       // pass 3
-    void DrawBlended(const ViewSetup& setup);       // pass 4
+    void DrawOpaque(const ViewSetup& setup);   // pass 2
+    void DrawWidgets(const ViewSetup& setup);  // pass 3
+    void DrawBlended(const ViewSetup& setup);  // pass 4
+    void DrawSphereCopies(const ViewSetup& setup, const InstancePool& pool, bool lit);
     void DrawParticles(const ViewSetup& setup);     // pass 5
     void DrawWidgetsOnTop(const ViewSetup& setup);  // pass 6
     void LayDepth(const ViewSetup& setup, bool ofBackground);

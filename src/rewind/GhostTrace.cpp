@@ -36,6 +36,7 @@ void GhostTrace::DestroyAllGhosts() {
     }
     ghosts.clear();
     destroying = false;
+    PauseIfIdle();
 }
 
 void GhostTrace::ApplyRewindStateIndex(int index) {
@@ -66,12 +67,6 @@ void GhostTrace::Update() {
     if (destroying) {
         return;
     }
-    // A resting character stands where it is and nothing is left to age: no step to take. Should it be
-    // moved before it wakes, the next step still counts the whole way from `lastPosition`.
-    if (ghosts.empty() && OwnerResting()) {
-        return;
-    }
-
     // 1. The path length counts in every frame, spawning or not.
     const platform::Vec3 position = GetNode().GetPosition();
     distanceTraveled += platform::Vec3::Distance(position, lastPosition);
@@ -102,6 +97,15 @@ void GhostTrace::Update() {
             }
         }
         std::erase_if(ghosts, [](const GhostContainer& container) { return container.life <= 0.0F; });
+        PauseIfIdle();
+    }
+}
+
+void GhostTrace::PauseIfIdle() {
+    // A resting character stands where it is and nothing is left to age: no step to take until it wakes.
+    // Should it be moved before then, the next step still counts the whole way from `lastPosition`.
+    if (ghosts.empty() && OwnerResting()) {
+        PauseUpdates();
     }
 }
 

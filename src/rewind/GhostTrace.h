@@ -71,6 +71,8 @@ protected:
 private:
     /// Its character is out and resting.
     [[nodiscard]] bool OwnerResting() const;
+    /// Pauses the frame steps while there is nothing to age and the character rests.
+    void PauseIfIdle();
     void SpawnGhost();
     void ApplyFadingOpacities();
     void SearchParent();

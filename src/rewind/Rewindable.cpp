@@ -96,6 +96,11 @@ void Rewindable::SetRecording(bool value) {
         trail->emitting = value;
     }
     if (value) {
+        // Paused while its character rested.
+        ResumeUpdates();
+        if (platform::TrailRenderer* trail = rewindTrail.Get()) {
+            trail->ResumeUpdates();
+        }
         // One interval back, so the first frame step takes a snapshot at once. Should now - saveInterval
         // round up, step it down until that frame's test passes.
         const float now = GetScene().GetTime();

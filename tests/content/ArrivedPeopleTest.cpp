@@ -103,6 +103,14 @@ TEST_F(ArrivedPeopleTest, AnArrivedPersonRestsAtItsLastPoseAndRecordsNothing) {
     EXPECT_EQ(person->GetPosition(), where);
     EXPECT_EQ(Recorder().GetStateCount(), snapshots);
     EXPECT_EQ(Figure().GetCurrentStateInfo().normalizedTime, idleTime);
+    // Nothing of it takes a frame step but the character itself, which looks out for a new walk.
+    for (const platform::Handle<platform::Component>& part : Person().pausedAtRest) {
+        EXPECT_TRUE(part->AreUpdatesPaused());
+    }
+    EXPECT_EQ(Person().pausedAtRest.size(), 3U);
+    EXPECT_TRUE(Person().ghostTraceHumanoid->AreUpdatesPaused());
+    EXPECT_TRUE(Person().ghostTraceSphere->AreUpdatesPaused());
+    EXPECT_FALSE(Person().AreUpdatesPaused());
 }
 
 TEST_F(ArrivedPeopleTest, TheRecordedPathKeepsAboutAPointPerSnapshotAndStillMakesTheTube) {
@@ -157,6 +165,10 @@ TEST_F(ArrivedPeopleTest, AResetWakesTheFigureAndTheNextRunRestsAgain) {
     EXPECT_FALSE(Person().resting);
     EXPECT_TRUE(Figure().IsEnabled());
     EXPECT_EQ(Recorder().GetStateCount(), 0);
+    for (const platform::Handle<platform::Component>& part : Person().pausedAtRest) {
+        EXPECT_FALSE(part->AreUpdatesPaused());
+    }
+    EXPECT_FALSE(Person().ghostTraceHumanoid->AreUpdatesPaused());
     // An idle figure at the start is animated again.
     const std::vector<float> pose = Pose();
     for (int frame = 0; frame < 36; ++frame) {

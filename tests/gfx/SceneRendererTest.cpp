@@ -278,19 +278,27 @@ TEST_F(SceneRendererTest, SkinnedMeshFollowsItsBone) {
 }
 
 TEST_F(SceneRendererTest, FigureBentOnTheGpuLooksLikeItsShapeBakedOnTheCpu) {
-    // Ahead, and at the left edge with its middle just out of view (it must not be left out).
-    for (const Vec3& at : {Vec3{0.0F, 0.9F, 1.8F}, Vec3{-1.55F, 0.9F, 1.8F}}) {
-        SCOPED_TRACE(at.x);
+    // Ahead, and at the left edge with its middle just out of view (it must not be left out); bent by
+    // hand, and running (the drawing reads the animator's pose, the baking the bone nodes).
+    for (const auto& [at, running] :
+         {std::pair{Vec3{0.0F, 0.9F, 1.8F}, false}, std::pair{Vec3{-1.55F, 0.9F, 1.8F}, false},
+          std::pair{Vec3{0.0F, 0.9F, 1.8F}, true}}) {
+        SCOPED_TRACE(testing::Message() << at.x << (running ? " running" : " bent"));
         Node& root = scene.CreateNode("Person");
         root.SetPosition(at);
         root.SetRotation(Quat::Euler(0.0F, 150.0F, 0.0F));
         root.SetLocalScale({1.0F, 0.8F, 1.2F});  // not uniform: normals must turn with the faces
         const platform::ProceduralHumanoid::Parts figure = platform::ProceduralHumanoid::Build(scene, root);
-        figure.animator->SetEnabled(false);
-        const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
-        for (std::size_t i = 0; i < bones.size(); ++i) {
-            const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
-            bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+        if (running) {
+            figure.animator->Play("Run", 0, 0.3F);
+            figure.animator->Evaluate(0.05F);
+        } else {
+            figure.animator->SetEnabled(false);
+            const std::vector<platform::NodeHandle>& bones = figure.body->GetBones();
+            for (std::size_t i = 0; i < bones.size(); ++i) {
+                const auto turn = static_cast<float>(i % 5) * 20.0F - 40.0F;
+                bones[i]->SetLocalRotation(Quat::Euler(turn, 0.5F * turn, -turn));
+            }
         }
         const auto lit = MakeMaterial({0.9F, 0.6F, 0.1F}, Material::Kind::opaque, true);
         figure.body->SetSharedMaterial(lit);
@@ -364,6 +372,61 @@ TEST_F(SceneRendererTest, CopiesKeptFromFrameToFrameLookAsIfDrawnAfresh) {
     expectAsFresh("node moved");
     glass.SetEnabled(false);
     expectAsFresh("one renderer hidden");
+}
+
+TEST_F(SceneRendererTest, SphereCopiesLookLikeTheirMeshDrawnAsIs) {
+    // Copies of a round sphere are drawn as squares shaded where each pixel's ray meets the sphere;
+    // drawn as plain meshes in the same places they must look the same: near and large, far and a few
+    // pixels wide, half sunk into an opaque floor, stretched by their node, unlit and lit.
+    AddMesh("Floor", platform::MakeBoxMesh({2.0F, 0.2F, 2.0F}), {0.0F, 1.2F, 2.5F},
+            MakeMaterial({0.5F, 0.4F, 0.3F}, Material::Kind::opaque, true));
+    struct Copies {
+        Vec3 nodeScale;
+        float size;
+        std::shared_ptr<Material> material;
+        std::vector<Vec3> at;
+    };
+    const std::vector<Copies> cases{
+        {Vec3::One(),
+         0.2F,
+         MakeMaterial({1.0F, 1.0F, 1.0F, 0.6F}, Material::Kind::transparent),
+         {{-0.3F, 1.65F, 1.0F}, {0.4F, 1.7F, 6.0F}, {0.2F, 1.5F, 4.0F}, {0.0F, 1.3F, 2.5F}}},
+        {{1.0F, 0.5F, 1.5F},
+         0.3F,
+         MakeMaterial({0.9F, 0.5F, 0.1F, 0.5F}, Material::Kind::transparent, true),
+         {{0.35F, 1.55F, 1.6F}, {-0.5F, 1.3F, 2.2F}}},
+    };
+    const auto sphere = platform::MakeSphereMesh();
+    std::vector<Node*> added;
+    for (const Copies& c : cases) {
+        Node& node = scene.CreateNode("Markers");
+        node.SetLocalScale(c.nodeScale);
+        node.AddComponent<platform::MeshFilter>().SetMesh(sphere);
+        auto& copies = node.AddComponent<platform::InstancedMeshRenderer>();
+        copies.SetSharedMaterial(c.material);
+        copies.instanceScale = c.size;
+        for (const Vec3& at : c.at) {
+            copies.AddInstance({at.x / c.nodeScale.x, at.y / c.nodeScale.y, at.z / c.nodeScale.z});
+        }
+        added.push_back(&node);
+    }
+    const RgbaImage asSpheres = Draw();
+    for (Node* node : added) {
+        node->SetActive(false);
+    }
+    const RgbaImage nothing = Draw();
+    for (const Copies& c : cases) {
+        for (const Vec3& at : c.at) {
+            AddMesh("Sphere", sphere, at, c.material).SetLocalScale(c.nodeScale * c.size);
+        }
+    }
+    const RgbaImage asMeshes = Draw();
+
+    // Only edge pixels differ (the mesh's are covered sample by sample), and none by much.
+    const int spherePixels = DifferingPixels(asMeshes, nothing, 12);
+    EXPECT_GT(spherePixels, WIDTH * HEIGHT / 50);
+    EXPECT_LE(DifferingPixels(asSpheres, asMeshes, 12), spherePixels / 5) << spherePixels;
+    EXPECT_EQ(DifferingPixels(asSpheres, asMeshes, 64), 0);
 }
 
 TEST_F(SceneRendererTest, TrailsKeptFromFrameToFrameLookAsIfDrawnAfresh) {

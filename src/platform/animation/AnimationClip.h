@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/animation/BonePose.h"
+#include "platform/math/BonePose.h"
 #include "platform/math/Quat.h"
 #include "platform/math/QuatArc.h"
 #include "platform/math/Vec3.h"

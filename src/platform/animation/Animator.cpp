@@ -5,13 +5,27 @@
 #include <string>
 
 #include "platform/animation/AnimatorController.h"
-#include "platform/animation/ClipSampleCache.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
 
+Animator::~Animator() {
+    // Only when destroyed without its destroy step: the bones must not ask a freed animator.
+    for (const NodeHandle& bone : skeleton.GetBones()) {
+        if (Node* node = bone.Get(); node != nullptr && IsDeferredTo(*node, this)) {
+            Defer(*node, nullptr);
+        }
+    }
+}
+
+void Animator::OnDestroy() {
+    Unbind();
+}
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> value) {
+    Unbind();
     controller = std::move(value);
     parameters.clear();
     current = {};
@@ -121,6 +135,7 @@ void Animator::Update() {
 }
 
 void Animator::Bind() {
+    Unbind();
     std::vector<std::string> names;
     for (const auto& state : controller->GetStates()) {
         if (state.clip) {
@@ -132,11 +147,7 @@ void Animator::Bind() {
         }
     }
     skeleton = Skeleton::Find(GetNode(), names);
-    sampleCache = &GetScene().GetOrAddSystem<ClipSampleCache>();
-    restPose = skeleton.CapturePose();
-    pose.state = -1;
-    nextPose.state = -1;
-    trackBones.clear();
+    std::vector<std::vector<int>> trackBones;
     for (const auto& state : controller->GetStates()) {
         std::vector<int>& bones = trackBones.emplace_back();
         if (state.clip) {
@@ -145,7 +156,86 @@ void Animator::Bind() {
             }
         }
     }
+    parents.clear();
+    scales.clear();
+    for (std::size_t i = 0; i < skeleton.Size(); ++i) {
+        const Node* bone = skeleton.GetBone(i);
+        const Node* up = bone != nullptr ? bone->GetParent() : nullptr;
+        const auto found = std::find_if(skeleton.GetBones().begin(), skeleton.GetBones().end(),
+                                        [up](const NodeHandle& other) { return other.Get() == up; });
+        parents.push_back(up != nullptr && found != skeleton.GetBones().end()
+                              ? static_cast<int>(found - skeleton.GetBones().begin())
+                              : -1);
+        scales.push_back(bone != nullptr ? bone->GetLocalScale() : Vec3::One());
+    }
+    poseBuffer = &GetScene().GetOrAddSystem<BonePoseBuffer>();
+    poseSlot = poseBuffer->Add(controller, skeleton.CapturePose(), std::move(trackBones));
+    for (const NodeHandle& bone : skeleton.GetBones()) {
+        if (Node* node = bone.Get()) {
+            Defer(*node, this);
+        }
+    }
     bound = true;
+    OfferPose();
+}
+
+void Animator::Unbind() {
+    if (!bound) {
+        return;
+    }
+    WritePendingPoses();
+    for (const NodeHandle& bone : skeleton.GetBones()) {
+        if (Node* node = bone.Get(); node != nullptr && IsDeferredTo(*node, this)) {
+            Defer(*node, nullptr);
+        }
+    }
+    poseBuffer->Remove(poseSlot);
+    poseSlot = {};
+    bound = false;
+}
+
+void Animator::OfferPose() {
+    // Drawing computes each bone from its parent's: every bone must be found and hang on the root or
+    // on a bone before it.
+    for (std::size_t i = 0; i < skeleton.Size(); ++i) {
+        const Node* bone = skeleton.GetBone(i);
+        if (bone == nullptr || parents[i] >= static_cast<int>(i) ||
+            (parents[i] < 0 && bone->GetParent() != &GetNode())) {
+            return;
+        }
+    }
+    for (SkinnedMeshRenderer* skin : GetNode().GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+        if (skin->GetBones() == skeleton.GetBones()) {
+            skin->SetSkeletonPose(*this, *this);
+        }
+    }
+}
+
+void Animator::TakeWrittenPose(const Node& node) {
+    const int index = skeleton.IndexOf(node);
+    if (!bound || index < 0) {
+        return;
+    }
+    const auto bone = static_cast<std::size_t>(index);
+    poseBuffer->EditPoses(poseSlot)[bone] = {node.GetLocalPosition(), node.GetLocalRotation()};
+    scales[bone] = node.GetLocalScale();
+}
+
+std::span<const BonePose> Animator::GetPoses() const {
+    return bound ? poseBuffer->Poses(poseSlot) : std::span<const BonePose>{};
+}
+
+void Animator::WritePendingPoses() {
+    if (!nodesBehind || !bound) {
+        return;
+    }
+    nodesBehind = false;
+    const std::span<const BonePose> poses = poseBuffer->Poses(poseSlot);
+    for (std::size_t i = 0; i < skeleton.Size(); ++i) {
+        if (Node* node = skeleton.GetBone(i)) {
+            WriteLocalPose(*node, poses[i].position, poses[i].rotation);
+        }
+    }
 }
 
 void Animator::TakeTransitions() {
@@ -198,47 +288,28 @@ void Animator::Advance(Playing& playing, double animatorSeconds) const {
     playing.normalizedTime += animatorSeconds * static_cast<double>(state.speed) / length;
 }
 
-void Animator::SampleState(const Playing& playing, PoseBuffer& out) const {
-    // A clip writes the same values at every sample: what it leaves alone is still the rest pose when
-    // the buffer last held this state and no blend has touched it since.
-    if (out.state != playing.state) {
-        out.bones = restPose;
-        out.state = playing.state;
-    }
+float Animator::ClipTimeOf(const Playing& playing) const {
     const auto& state = controller->GetStates()[static_cast<std::size_t>(playing.state)];
-    if (!state.clip) {
-        return;
+    return state.clip ? state.clip->ClipTime(playing.normalizedTime) : 0.0F;
+}
+
+PoseKey Animator::CurrentKey() const {
+    PoseKey key{current.state, ClipTimeOf(current)};
+    // A fade that has not progressed (as when frozen at speed 0) shows the playing state unchanged.
+    if (const float weight = FadeWeight(); next.state >= 0 && weight > 0.0F) {
+        key.nextState = next.state;
+        key.nextTime = ClipTimeOf(next);
+        key.weight = weight;
     }
-    const float time = state.clip->ClipTime(playing.normalizedTime);
-    const std::vector<BonePose>& sampled = sampleCache->Sample(state.clip, time);
-    // What the clip animates, and nothing else, as sampling each track into its bone would write.
-    const auto& tracks = state.clip->GetTracks();
-    const std::vector<int>& bones = trackBones[static_cast<std::size_t>(playing.state)];
-    for (std::size_t track = 0; track < bones.size(); ++track) {
-        if (bones[track] < 0) {
-            continue;
-        }
-        BonePose& bone = out.bones[static_cast<std::size_t>(bones[track])];
-        if (!tracks[track].positions.empty()) {
-            bone.position = sampled[track].position;
-        }
-        if (!tracks[track].rotations.empty()) {
-            bone.rotation = sampled[track].rotation;
-        }
-    }
+    return key;
 }
 
 void Animator::ApplyPose() {
-    SampleState(current, pose);
-    // A fade that has not progressed (as when frozen at speed 0) shows the playing state unchanged.
-    if (const float weight = FadeWeight(); next.state >= 0 && weight > 0.0F) {
-        SampleState(next, nextPose);
-        for (std::size_t i = 0; i < pose.bones.size(); ++i) {
-            pose.bones[i] = BonePose::Blend(pose.bones[i], nextPose.bones[i], weight);
-        }
-        pose.state = -1;
+    if (poseBuffer->Request(poseSlot, CurrentKey())) {
+        MarkPosesChanged(GetScene());
     }
-    skeleton.ApplyPose(pose.bones);
+    // Also when the pose is the same: a bone moved from outside is put back, as a written pose would.
+    nodesBehind = true;
 }
 
 Animator::StateInfo Animator::InfoOf(const Playing& playing) const {

@@ -2,23 +2,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "platform/animation/BonePose.h"
+#include "platform/animation/BonePoseBuffer.h"
 #include "platform/animation/Skeleton.h"
+#include "platform/math/BonePose.h"
+#include "platform/render/SkeletonPose.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/DeferredPose.h"
 
 namespace platform {
 
 class AnimatorController;
-class ClipSampleCache;
 
 /// Plays an AnimatorController on the bones below its node. It has one layer, layer 0. Each frame
 /// step it takes the first transition whose conditions hold, advances the playing state (and the
 /// state it fades into) by frame time x speed x state speed / clip length cycles, and poses the bones.
 /// A disabled animator keeps its pose, its state and its parameters.
-class Animator : public Component {
+///
+/// The pose lives in the scene's BonePoseBuffer, sampled there with every other figure's once a frame;
+/// the bone nodes take it only when something reads or writes one of them. Skinned meshes below the
+/// node whose bones are the skeleton's, in its order, read the pose from the animator. A bone set from
+/// outside shows as set until the animator next poses it; after moving bones to other parents, set the
+/// controller again.
+class Animator : public Component, public SkeletonPose, private DeferredPose {
 public:
     /// What layer 0 is playing.
     struct StateInfo {
@@ -43,6 +52,10 @@ public:
     [[nodiscard]] const std::shared_ptr<const AnimatorController>& GetController() const {
         return controller;
     }
+    ~Animator() override;
+    Animator() = default;
+    Animator(const Animator&) = delete;
+    Animator& operator=(const Animator&) = delete;
 
     /// Unknown parameters are ignored with a warning.
     void SetBool(std::string_view name, bool value);
@@ -69,8 +82,17 @@ public:
     /// calls it with the scene's frame time.
     void Evaluate(float deltaSeconds);
 
+    // The pose, one entry per bone of the skeleton (the bones the clips name, as first named).
+    [[nodiscard]] const Node& GetPoseRoot() const override { return GetNode(); }
+    [[nodiscard]] const std::vector<NodeHandle>& GetPoseBones() const override { return skeleton.GetBones(); }
+    [[nodiscard]] std::span<const int> GetPoseParents() const override { return parents; }
+    [[nodiscard]] std::span<const Vec3> GetPoseScales() const override { return scales; }
+    /// Empty until the animator has bound its bones.
+    [[nodiscard]] std::span<const BonePose> GetPoses() const override;
+
 protected:
     void Update() override;
+    void OnDestroy() override;
 
 private:
     struct Playing {
@@ -87,24 +109,27 @@ private:
     float fadeDuration = 0.0F;
 
     bool bound = false;
-    ClipSampleCache* sampleCache = nullptr;  ///< The scene's, found when binding.
     Skeleton skeleton;
-    std::vector<BonePose> restPose;
-    std::vector<std::vector<int>> trackBones;  ///< Per state: skeleton index of each clip track.
-    /// A sampled pose and the state it holds (-1: none, or blended).
-    struct PoseBuffer {
-        std::vector<BonePose> bones;
-        int state = -1;
-    };
-    PoseBuffer pose;  ///< Scratch buffers reused every step.
-    PoseBuffer nextPose;
+    std::vector<int> parents;  ///< Of each bone, its parent bone, or -1 (see GetPoseParents).
+    std::vector<Vec3> scales;
+    BonePoseBuffer* poseBuffer = nullptr;  ///< The scene's, found when binding.
+    BonePoseBuffer::Slot poseSlot;
+    bool nodesBehind = false;  ///< The bone nodes have not taken the latest pose asked for.
 
     void Bind();
+    /// Writes the last pose into the bones and lets them go.
+    void Unbind();
+    /// Skinned meshes below that bend with these bones read them from here.
+    void OfferPose();
     void TakeTransitions();
     void StartFade(int state, float duration);
     void Advance(Playing& playing, double animatorSeconds) const;
-    void SampleState(const Playing& playing, PoseBuffer& out) const;
+    /// Asks the pose buffer for the pose of the present state, time and fade.
     void ApplyPose();
+    [[nodiscard]] PoseKey CurrentKey() const;
+    [[nodiscard]] float ClipTimeOf(const Playing& playing) const;
+    void WritePendingPoses() override;
+    void TakeWrittenPose(const Node& node) override;
     [[nodiscard]] StateInfo InfoOf(const Playing& playing) const;
     [[nodiscard]] float FadeWeight() const;
     [[nodiscard]] bool CheckLayer(int layer, std::string_view operation) const;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/animation/AnimationClip.h"
-#include "platform/animation/BonePose.h"
+#include "platform/math/BonePose.h"
 #include "platform/scene/SceneSystem.h"
 
 namespace platform {

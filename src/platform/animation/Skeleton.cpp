@@ -34,6 +34,13 @@ int Skeleton::IndexOf(std::string_view name) const {
     return found != names.end() ? static_cast<int>(found - names.begin()) : -1;
 }
 
+int Skeleton::IndexOf(const Node& node) const {
+    const auto found = std::find(nodes.begin(), nodes.end(), &node);
+    return found != nodes.end() && bones[static_cast<std::size_t>(found - nodes.begin())].Get() == &node
+               ? static_cast<int>(found - nodes.begin())
+               : -1;
+}
+
 std::vector<BonePose> Skeleton::CapturePose() const {
     std::vector<BonePose> pose(bones.size());
     for (std::size_t i = 0; i < bones.size(); ++i) {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/animation/BonePose.h"
+#include "platform/math/BonePose.h"
 #include "platform/scene/Handle.h"
 
 namespace platform {
@@ -25,6 +25,8 @@ public:
     [[nodiscard]] std::size_t Size() const { return bones.size(); }
     /// Index of the bone with this name, or -1.
     [[nodiscard]] int IndexOf(std::string_view name) const;
+    /// Index of the bone on `node`, or -1.
+    [[nodiscard]] int IndexOf(const Node& node) const;
     [[nodiscard]] const std::string& GetName(std::size_t index) const { return names.at(index); }
     /// The bone's node, or nullptr when it was not found or has been destroyed.
     [[nodiscard]] Node* GetBone(std::size_t index) const { return bones.at(index).Get(); }

@@ -43,6 +43,16 @@ glm::mat3 NormalMatrix(const glm::mat4& skin) {
 
 }  // namespace
 
+void SkinnedMeshRenderer::SetSkeletonPose(const Component& owner, const SkeletonPose& pose) {
+    skeletonPoseOwner = Handle<const Component>(owner);
+    skeletonPose = &pose;
+}
+
+const SkeletonPose* SkinnedMeshRenderer::GetSkeletonPose() const {
+    const Component* owner = skeletonPoseOwner.Get();
+    return owner != nullptr && !owner->IsDestroyed() ? skeletonPose : nullptr;
+}
+
 void SkinnedMeshRenderer::SetBindPoses(const std::vector<BindPose>& poses) {
     inverseBindMatrices.clear();
     inverseBindMatrices.reserve(poses.size());

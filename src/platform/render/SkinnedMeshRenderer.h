@@ -11,6 +11,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkeletonPose.h"
 #include "platform/scene/Handle.h"
 
 namespace platform {
@@ -53,6 +54,12 @@ public:
     void SetBones(std::vector<NodeHandle> nodes) { bones = std::move(nodes); }
     [[nodiscard]] const std::vector<NodeHandle>& GetBones() const { return bones; }
 
+    /// Where the bones' poses are kept together (an animator's), owned by `owner`; drawing reads them
+    /// there when its bones are the pose's, in its order.
+    void SetSkeletonPose(const Component& owner, const SkeletonPose& pose);
+    /// The pose set, or nullptr when none is set or its owner is gone.
+    [[nodiscard]] const SkeletonPose* GetSkeletonPose() const;
+
     /// One per bone: where the bone stood relative to this node when the mesh was bound.
     void SetBindPoses(const std::vector<BindPose>& poses);
     /// Binds the mesh to the bones as they stand now, relative to this node.
@@ -70,6 +77,8 @@ private:
     std::shared_ptr<const Mesh> sharedMesh;
     std::shared_ptr<const std::vector<BoneWeight>> boneWeights;
     std::vector<NodeHandle> bones;
+    Handle<const Component> skeletonPoseOwner;
+    const SkeletonPose* skeletonPose = nullptr;  ///< Read only while its owner lives.
     std::vector<glm::mat4> inverseBindMatrices;  ///< This node's frame to each bone's frame at bind time.
 };
 

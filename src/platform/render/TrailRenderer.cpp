@@ -16,6 +16,10 @@ constexpr double AGE_EPSILON = 1e-6;
 
 void TrailRenderer::AddPosition(const Vec3& position) {
     points.push_back({position, GetScene().GetTimePrecise()});
+    if (points.size() == 1) {
+        firstBirth = points.front().birthTime;
+    }
+    lastPosition = position;
 }
 
 std::size_t TrailRenderer::FirstLiveIndex() const {
@@ -23,7 +27,7 @@ std::size_t TrailRenderer::FirstLiveIndex() const {
         GetScene().GetTimePrecise() - std::max(0.0, static_cast<double>(time)) - AGE_EPSILON;
     // Birth times never decrease along the list, so the live points are a suffix, found by halving: an
     // hour-long trail is not walked every frame. Mostly every point is live.
-    if (points.empty() || points.front().birthTime >= oldestBirth) {
+    if (points.empty() || firstBirth >= oldestBirth) {
         return 0;
     }
     const auto first = std::partition_point(points.begin(), points.end(), [oldestBirth](const Point& point) {
@@ -55,15 +59,17 @@ std::span<const TrailRenderer::Point> TrailRenderer::GetLivePoints() const {
 
 void TrailRenderer::Update() {
     // 1. Drop the points that have outlived `time`.
-    const std::size_t expired = FirstLiveIndex();
-    dropped += expired;
-    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(expired));
+    if (const std::size_t expired = FirstLiveIndex(); expired > 0) {
+        dropped += expired;
+        points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(expired));
+        firstBirth = points.empty() ? 0.0 : points.front().birthTime;
+    }
     // 2. Extend the trail to the node once it has moved far enough from the last point.
     if (!emitting) {
         return;
     }
     const Vec3 position = GetNode().GetPosition();
-    if (points.empty() || Vec3::Distance(position, points.back().position) >= minVertexDistance) {
+    if (points.empty() || Vec3::Distance(position, lastPosition) >= minVertexDistance) {
         AddPosition(position);
     }
 }

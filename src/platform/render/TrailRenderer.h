@@ -54,6 +54,10 @@ protected:
 
 private:
     std::vector<Point> points;  // oldest first; may still hold points that expired since the last step
+    // The first point's birth and the last point's place, kept here: the frame step of a long trail
+    // then reads neither end of it.
+    double firstBirth = 0.0;
+    Vec3 lastPosition;
     std::uint64_t dropped = 0;  // points removed from the front since the trail was made
 
     [[nodiscard]] std::size_t FirstLiveIndex() const;

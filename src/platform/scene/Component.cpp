@@ -52,7 +52,29 @@ void Component::RunAwake() {
 
 void Component::RunStart() {
     started = true;
+    RefreshStepFlags();
     Start();
+}
+
+void Component::PauseUpdates() {
+    updatesPaused = true;
+    RefreshStepFlags();
+}
+
+void Component::ResumeUpdates() {
+    updatesPaused = false;
+    RefreshStepFlags();
+}
+
+void Component::RefreshStepFlags() const {
+    const bool stepping = started && activeAndEnabledSeen;
+    Scene& scene = GetScene();
+    if (updateSlot < scene.updateFlags.size()) {
+        scene.updateFlags[updateSlot] = stepping && !updatesPaused ? 1 : 0;
+    }
+    if (fixedSlot < scene.fixedFlags.size()) {
+        scene.fixedFlags[fixedSlot] = stepping ? 1 : 0;
+    }
 }
 
 void Component::RunDestroy() {
@@ -61,6 +83,7 @@ void Component::RunDestroy() {
     }
     if (activeAndEnabledSeen) {
         activeAndEnabledSeen = false;
+        RefreshStepFlags();
         OnDisable();
     }
     destroyed = true;
@@ -75,6 +98,7 @@ void Component::RefreshActiveState() {
         return;
     }
     activeAndEnabledSeen = now;
+    RefreshStepFlags();
     if (now) {
         GetScene().startsPending = true;
         OnEnable();

@@ -32,6 +32,12 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    /// A component with nothing to do per frame until something happens to it can stop its frame steps
+    /// meanwhile; it keeps its place in the frame order.
+    void PauseUpdates();
+    void ResumeUpdates();
+    [[nodiscard]] bool AreUpdatesPaused() const { return updatesPaused; }
+
     /// Calls `operation` after `delay` seconds of game time, known by `name` until it runs.
     void Invoke(const std::string& name, float delay, std::function<void()> operation);
     void CancelInvoke(const std::string& name);
@@ -58,7 +64,12 @@ private:
     bool awakened = false;
     bool started = false;
     bool destroyed = false;
-    bool activeAndEnabledSeen = false;
+    bool activeAndEnabledSeen = false;  ///< Awake, enabled and on an active node, as last told.
+    bool updatesPaused = false;
+    // Places in the scene's lists of frame and fixed steps, whose flags say whether a step is due.
+    std::size_t updateSlot = NO_SLOT;
+    std::size_t fixedSlot = NO_SLOT;
+    static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
     bool updateOverridden = true;  ///< False once the base's empty frame step ran.
     bool fixedUpdateOverridden = true;
 
@@ -66,6 +77,8 @@ private:
     void RunStart();
     void RunDestroy();
     void RefreshActiveState();
+    /// Tells the scene whether the frame and fixed steps are due, after any change of what decides it.
+    void RefreshStepFlags() const;
 };
 
 }  // namespace platform

@@ -111,29 +111,38 @@ void Node::SetLayer(int value) {
 }
 
 void Node::SetLocalPosition(const Vec3& value) {
+    SettlePose();
     localPosition = value;
     TouchTransform();
+    PoseWritten();
 }
 
 void Node::SetLocalRotation(const Quat& value) {
+    SettlePose();
     localRotation = value;
     TouchTransform();
+    PoseWritten();
 }
 
 void Node::SetLocalScale(const Vec3& value) {
+    SettlePose();
     localScale = value;
     TouchTransform();
+    PoseWritten();
 }
 
 Vec3 Node::GetPosition() const {
+    SettlePose();
     return parent != nullptr ? parent->TransformPoint(localPosition) : localPosition;
 }
 
 Quat Node::GetRotation() const {
+    SettlePose();
     return parent != nullptr ? parent->GetRotation() * localRotation : localRotation;
 }
 
 Vec3 Node::GetLossyScale() const {
+    SettlePose();
     return parent != nullptr ? Vec3::Scale(parent->GetLossyScale(), localScale) : localScale;
 }
 
@@ -151,16 +160,19 @@ void Node::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
 }
 
 Vec3 Node::TransformPoint(const Vec3& local) const {
+    SettlePose();
     const Vec3 inParent = localPosition + localRotation * Vec3::Scale(localScale, local);
     return parent != nullptr ? parent->TransformPoint(inParent) : inParent;
 }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
+    SettlePose();
     const Vec3 inParent = parent != nullptr ? parent->InverseTransformPoint(world) : world;
     return SafeDivide(localRotation.Inverse() * (inParent - localPosition), localScale);
 }
 
 Vec3 Node::TransformVector(const Vec3& local) const {
+    SettlePose();
     const Vec3 inParent = localRotation * Vec3::Scale(localScale, local);
     return parent != nullptr ? parent->TransformVector(inParent) : inParent;
 }
@@ -172,7 +184,7 @@ void Node::Translate(const Vec3& delta, Space space) {
 void Node::Rotate(const Vec3& axis, float degrees, Space space) {
     const Quat turn = Quat::AngleAxis(degrees, axis);
     if (space == Space::self) {
-        SetLocalRotation((localRotation * turn).Normalized());
+        SetLocalRotation((GetLocalRotation() * turn).Normalized());
     } else {
         SetRotation((turn * GetRotation()).Normalized());
     }

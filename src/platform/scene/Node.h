@@ -9,6 +9,7 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/DeferredPose.h"
 
 namespace platform {
 
@@ -50,9 +51,18 @@ public:
     void SetLayer(int value);
 
     // Local pose.
-    [[nodiscard]] const Vec3& GetLocalPosition() const { return localPosition; }
-    [[nodiscard]] const Quat& GetLocalRotation() const { return localRotation; }
-    [[nodiscard]] const Vec3& GetLocalScale() const { return localScale; }
+    [[nodiscard]] const Vec3& GetLocalPosition() const {
+        SettlePose();
+        return localPosition;
+    }
+    [[nodiscard]] const Quat& GetLocalRotation() const {
+        SettlePose();
+        return localRotation;
+    }
+    [[nodiscard]] const Vec3& GetLocalScale() const {
+        SettlePose();
+        return localScale;
+    }
     void SetLocalPosition(const Vec3& value);
     void SetLocalRotation(const Quat& value);
     void SetLocalScale(const Vec3& value);
@@ -105,11 +115,13 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class DeferredPose;
 
     // The transform first: it sits beside the shared count that every handle checks, so a frame that
     // poses many bones reads fewer memory lines per node.
     Scene* scene;
     Node* parent = nullptr;
+    DeferredPose* deferredPose = nullptr;  ///< Holds this node's pose while it is not written here.
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
@@ -123,6 +135,18 @@ private:
     void AttachComponent(const std::shared_ptr<Component>& component);
     void DetachComponent(const Component& component);
     void TouchTransform();
+    /// Tells the holder of this node's pose that it has been set here.
+    void PoseWritten() const {
+        if (deferredPose != nullptr) {
+            deferredPose->TakeWrittenPose(*this);
+        }
+    }
+    /// Takes in a pose held elsewhere before this node's pose is used.
+    void SettlePose() const {
+        if (deferredPose != nullptr) {
+            deferredPose->WritePendingPoses();
+        }
+    }
     void RefreshSubtreeActiveState();
 };
 

@@ -186,8 +186,12 @@ void Scene::SetFixedDeltaTime(float seconds) {
 void Scene::RegisterComponent(const std::shared_ptr<Component>& component) {
     components.push_back(component);
     unstarted.push_back(component);
+    component->updateSlot = updaters.size();
     updaters.push_back({component, component.get()});
+    updateFlags.push_back(0);
+    component->fixedSlot = fixedUpdaters.size();
     fixedUpdaters.push_back({component, component.get()});
+    fixedFlags.push_back(0);
     if (buildDepth > 0) {
         awakeQueue.push_back(component);
     } else {
@@ -240,22 +244,43 @@ void Scene::RunStarts() {
     }
 }
 
+template <class Keep>
+void Scene::CompactStepped(std::vector<SteppedComponent>& list, std::vector<std::uint8_t>& flags,
+                           std::size_t Component::*slot, Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!keep(list[i])) {
+            if (!list[i].handle.expired()) {
+                list[i].component->*slot = Component::NO_SLOT;
+            }
+            continue;
+        }
+        if (kept != i) {  // a weak pointer moved onto itself is left empty
+            list[kept] = std::move(list[i]);
+            flags[kept] = flags[i];
+        }
+        list[kept].component->*slot = kept;
+        ++kept;
+    }
+    list.resize(kept);
+    flags.resize(kept);
+}
+
 void Scene::RunUpdates() {
     const std::size_t count = updaters.size();
     bool anyEmpty = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (updaters[i].handle.expired()) {
+        // Expired entries have no flag set: their components have had their destroy step.
+        if (updateFlags[i] == 0 || updaters[i].handle.expired()) {
             continue;
         }
         Component* component = updaters[i].component;
-        if (component->started && component->IsActiveAndEnabled()) {
-            component->Update();
-            anyEmpty = anyEmpty || !component->updateOverridden;
-        }
+        component->Update();
+        anyEmpty = anyEmpty || !component->updateOverridden;
     }
     if (anyEmpty) {
-        std::erase_if(updaters, [](const SteppedComponent& stepped) {
-            return stepped.handle.expired() || !stepped.component->updateOverridden;
+        CompactStepped(updaters, updateFlags, &Component::updateSlot, [](const SteppedComponent& stepped) {
+            return !stepped.handle.expired() && stepped.component->updateOverridden;
         });
     }
 }
@@ -270,19 +295,18 @@ void Scene::RunFixedSteps() {
         const std::size_t count = fixedUpdaters.size();
         bool anyEmpty = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (fixedUpdaters[i].handle.expired()) {
+            if (fixedFlags[i] == 0 || fixedUpdaters[i].handle.expired()) {
                 continue;
             }
             Component* component = fixedUpdaters[i].component;
-            if (component->started && component->IsActiveAndEnabled()) {
-                component->FixedUpdate();
-                anyEmpty = anyEmpty || !component->fixedUpdateOverridden;
-            }
+            component->FixedUpdate();
+            anyEmpty = anyEmpty || !component->fixedUpdateOverridden;
         }
         if (anyEmpty) {
-            std::erase_if(fixedUpdaters, [](const SteppedComponent& stepped) {
-                return stepped.handle.expired() || !stepped.component->fixedUpdateOverridden;
-            });
+            CompactStepped(fixedUpdaters, fixedFlags, &Component::fixedSlot,
+                           [](const SteppedComponent& stepped) {
+                               return !stepped.handle.expired() && stepped.component->fixedUpdateOverridden;
+                           });
         }
         for (std::size_t i = 0; i < systems.size(); ++i) {
             systems[i].second->FixedStep(*this);
@@ -348,9 +372,9 @@ void Scene::RunDestruction() {
         for (auto* list : {&components, &unstarted}) {
             std::erase_if(*list, IsGone);
         }
-        for (auto* list : {&updaters, &fixedUpdaters}) {
-            std::erase_if(*list, IsGoneStepped<SteppedComponent>);
-        }
+        const auto alive = [](const SteppedComponent& stepped) { return !IsGoneStepped(stepped); };
+        CompactStepped(updaters, updateFlags, &Component::updateSlot, alive);
+        CompactStepped(fixedUpdaters, fixedFlags, &Component::fixedSlot, alive);
     }
 }
 

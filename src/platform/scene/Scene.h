@@ -91,6 +91,7 @@ public:
 private:
     friend class Node;
     friend class Component;
+    friend class DeferredPose;
 
     struct DelayedCall {
         double due;
@@ -125,6 +126,10 @@ private:
     bool startsPending = false;
     std::vector<SteppedComponent> updaters;
     std::vector<SteppedComponent> fixedUpdaters;
+    // One per entry of the lists above: whether its step is due (started, active, enabled, not paused),
+    // kept by the components as that changes, so that the loops touch only the components they step.
+    std::vector<std::uint8_t> updateFlags;
+    std::vector<std::uint8_t> fixedFlags;
     bool componentsDestroyed = false;  // the lists hold destroyed components
     std::vector<std::shared_ptr<Component>> awakeQueue;
     int buildDepth = 0;
@@ -153,6 +158,10 @@ private:
     void RunStarts();
     void RunUpdates();
     void RunFixedSteps();
+    /// Drops the entries `keep` refuses, keeping the order, and tells the rest their new places.
+    template <class Keep>
+    void CompactStepped(std::vector<SteppedComponent>& list, std::vector<std::uint8_t>& flags,
+                        std::size_t Component::*slot, Keep keep);
     void RunDelayedCalls();
     void RunDestruction();
     void DestroyNodeNow(Node& node);

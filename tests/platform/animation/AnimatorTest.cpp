@@ -220,6 +220,35 @@ TEST_F(AnimatorFixture, ADisabledAnimatorKeepsItsPoseAndTime) {
     EXPECT_NEAR(animator.GetCurrentStateInfo().normalizedTime, 5 * FRAME / SWING_LENGTH, 1e-6F);
 }
 
+TEST_F(AnimatorFixture, BonesTakeThePoseWhenReadAndWhatIsSetOnThemStandsUntilTheNextPose) {
+    animator.SetController(MakeController(1.0F, true));
+    Node& hand = scene.CreateNode("Hand", &arm);
+    hand.SetLocalPosition({0.0F, -0.5F, 0.0F});
+    Run(10);
+    // What hangs on a bone follows the pose when read.
+    const Quat swung = Quat::AngleAxis(SwingAngle(10 * FRAME / SWING_LENGTH), Vec3::Right());
+    EXPECT_LT(Vec3::Distance(hand.GetPosition(), arm.GetPosition() + swung * Vec3(0.0F, -0.5F, 0.0F)), 1e-5F);
+    ASSERT_EQ(animator.GetPoses().size(), 1U);
+    EXPECT_EQ(animator.GetPoses()[0].rotation, arm.GetLocalRotation());
+
+    // Set from outside, a bone stands so, in the pose as well, until the animator poses it again.
+    arm.SetLocalRotation(Quat::Identity());
+    EXPECT_EQ(animator.GetPoses()[0].rotation, Quat::Identity());
+    EXPECT_EQ(arm.GetLocalRotation(), Quat::Identity());
+    Run(1);
+    EXPECT_NEAR(ArmAngle(), SwingAngle(11 * FRAME / SWING_LENGTH), 0.01F);
+
+    // A destroyed animator leaves its bones in their last pose, nodes of their own again.
+    scene.Destroy(animator);
+    Run(1);
+    const Quat last = arm.GetLocalRotation();
+    Run(3);
+    EXPECT_EQ(arm.GetLocalRotation(), last);
+    arm.SetLocalRotation(Quat::Identity());
+    Run(1);
+    EXPECT_EQ(arm.GetLocalRotation(), Quat::Identity());
+}
+
 TEST_F(AnimatorFixture, UnknownParametersStatesAndLayersAreIgnoredWithAWarning) {
     auto log = std::make_shared<CaptureLogSink>();
     const ScopedLogSink attach(log);

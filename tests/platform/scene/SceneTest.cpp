@@ -89,6 +89,44 @@ TEST(SceneLifecycle, InactiveAndDisabledComponentsGetNoFrameSteps) {
     EXPECT_EQ(child.updates, 1);
 }
 
+TEST(SceneLifecycle, StepsPausedStoppedOrResumedDuringAFrameTakeEffectAtOnceInFrameOrder) {
+    std::vector<std::string> journal;
+    Scene scene;
+    auto& a = scene.CreateNode("a").AddComponent<Recorder>(journal, "a");
+    Node& bNode = scene.CreateNode("b");
+    auto& b = bNode.AddComponent<Recorder>(journal, "b");
+    auto& c = scene.CreateNode("c").AddComponent<Recorder>(journal, "c");
+    a.onUpdate = [&](Recorder& self) {
+        if (self.updates == 2) {
+            c.PauseUpdates();
+            bNode.SetActive(false);
+        } else if (self.updates == 3) {
+            c.ResumeUpdates();
+            bNode.SetActive(true);
+        }
+    };
+    const auto frame = [&] {
+        journal.clear();
+        scene.Tick(FRAME);
+        return journal;
+    };
+    const std::vector<std::string> all{"a.Update", "b.Update", "c.Update"};
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update",
+                                                 "c.Update"}));
+    const int fixedBefore = c.fixedUpdates;
+    EXPECT_EQ(frame(), std::vector<std::string>{"a.Update"});
+    EXPECT_GT(c.fixedUpdates, fixedBefore) << "a paused frame step leaves the fixed steps going";
+    EXPECT_EQ(frame(), all);
+
+    // With b gone the steps close up; c still answers to its own pause.
+    scene.Destroy(b);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "b.OnDestroy"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a.Update", "c.Update"}));
+    c.PauseUpdates();
+    EXPECT_EQ(frame(), std::vector<std::string>{"a.Update"});
+    EXPECT_TRUE(c.AreUpdatesPaused());
+}
+
 TEST(SceneLifecycle, AWaitingComponentStartsInTheFrameAfterItBecomesActiveAndEnabled) {
     // After idle frames, each way of becoming active and enabled: the component starts in the next frame.
     enum class Way { enable, activateAncestor, moveUnderActiveNode, enabledByAnotherStart };
